@@ -1,0 +1,162 @@
+#include "app/io/line_connection.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace orvandel {
+
+namespace {
+
+constexpr size_t kRecvChunk = 16 * 1024;
+
+struct AddrInfoDeleter {
+  void operator()(addrinfo* info) const { ::freeaddrinfo(info); }
+};
+
+}  // namespace
+
+bool LineConnection::Connect(const std::string& host, uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* raw = nullptr;
+  const std::string service = std::to_string(port);
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &raw) != 0) return false;
+  std::unique_ptr<addrinfo, AddrInfoDeleter> infos(raw);
+  for (addrinfo* info = infos.get(); info != nullptr; info = info->ai_next) {
+    int fd = ::socket(info->ai_family, info->ai_socktype | SOCK_CLOEXEC, info->ai_protocol);
+    if (fd < 0) continue;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (aborted_) {
+        ::close(fd);
+        return false;
+      }
+      fd_.reset(fd);
+    }
+    int rc;
+    do {
+      rc = ::connect(fd, info->ai_addr, info->ai_addrlen);
+    } while (rc != 0 && errno == EINTR && !aborted());
+    if (rc == 0 && !aborted()) {
+      int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      return true;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    fd_.reset();
+    if (aborted_) return false;
+  }
+  return false;
+}
+
+void LineConnection::SetReadTimeout(int64_t ms) {
+  reads_fail_ = ms < 0;
+  if (ms < 0) return;
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(ms / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (fd_.valid()) ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+bool LineConnection::SendLine(std::string_view text) {
+  std::string wire;
+  wire.reserve(text.size() + 2);
+  wire.append(text);
+  wire.append("\r\n");
+  size_t done = 0;
+  while (done < wire.size()) {
+    if (aborted() || !fd_.valid()) return false;
+    ssize_t n = ::send(fd_.get(), wire.data() + done, wire.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool LineConnection::FillBuffer() {
+  if (at_end_ || reads_fail_ || !fd_.valid()) return false;
+  if (buffer_pos_ > 0) {
+    buffer_.erase(0, buffer_pos_);
+    buffer_pos_ = 0;
+  }
+  const size_t old_size = buffer_.size();
+  buffer_.resize(old_size + kRecvChunk);
+  for (;;) {
+    if (aborted()) break;
+    ssize_t n = ::recv(fd_.get(), buffer_.data() + old_size, kRecvChunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0 && !aborted()) {
+      buffer_.resize(old_size + static_cast<size_t>(n));
+      return true;
+    }
+    if (n == 0 && !aborted()) at_end_ = true;
+    break;  // end, time-out (EAGAIN), reset, or an abort's shutdown
+  }
+  buffer_.resize(old_size);
+  if (aborted()) at_end_ = false;
+  return false;
+}
+
+LineConnection::Read LineConnection::ReadLine(std::string* line) {
+  line->clear();
+  size_t scan_from = buffer_pos_;
+  for (;;) {
+    if (skip_lf_ && buffer_pos_ < buffer_.size()) {
+      skip_lf_ = false;
+      if (buffer_[buffer_pos_] == '\n') ++buffer_pos_;
+      scan_from = buffer_pos_;
+    }
+    for (size_t i = scan_from; i < buffer_.size(); ++i) {
+      const char c = buffer_[i];
+      if (c != '\n' && c != '\r') continue;
+      line->assign(buffer_, buffer_pos_, i - buffer_pos_);
+      buffer_pos_ = i + 1;
+      if (c == '\r') {
+        if (buffer_pos_ < buffer_.size()) {
+          if (buffer_[buffer_pos_] == '\n') ++buffer_pos_;
+        } else {
+          skip_lf_ = true;
+        }
+      }
+      return Read::kLine;
+    }
+    if (buffer_.size() - buffer_pos_ > kMaxLineBytes) return Read::kError;
+    scan_from = buffer_.size() - buffer_pos_;  // offsets shift when FillBuffer compacts
+    if (!FillBuffer()) {
+      if (!at_end_) return Read::kError;
+      if (buffer_pos_ == buffer_.size()) return Read::kEnd;
+      line->assign(buffer_, buffer_pos_, std::string::npos);
+      buffer_pos_ = buffer_.size();
+      return Read::kLine;
+    }
+    scan_from += buffer_pos_;
+  }
+}
+
+void LineConnection::Abort() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  aborted_ = true;
+  // shutdown (not close) wakes a recv or connect blocked on another thread at once.
+  if (fd_.valid()) ::shutdown(fd_.get(), SHUT_RDWR);
+}
+
+bool LineConnection::aborted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return aborted_;
+}
+
+void LineConnection::Close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fd_.reset();
+}
+
+}  // namespace orvandel

@@ -1,0 +1,69 @@
+// A blocking TCP client connection that speaks in lines, as NNTP does.
+//
+// One thread owns a LineConnection and calls Connect, SendLine and ReadLine on it. Any other
+// thread may call Abort() to make a blocked Connect or ReadLine return at once with a failure
+// (a "Stop" that must not wait for the network); the owner still closes the socket.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "app/io/unique_fd.h"
+
+namespace orvandel {
+
+class LineConnection {
+ public:
+  // A reply line longer than this fails the read, as a time-out does.
+  static constexpr size_t kMaxLineBytes = 1 << 20;
+
+  enum class Read {
+    kLine,   // a line was read (its line end removed)
+    kEnd,    // the stream ended with no bytes left: there is no line
+    kError,  // a failure, a time-out, an abort or an over-long line
+  };
+
+  LineConnection() = default;
+  ~LineConnection() = default;
+  LineConnection(const LineConnection&) = delete;
+  LineConnection& operator=(const LineConnection&) = delete;
+
+  // Looks `host` up (IPv4 and IPv6) and connects to the first address that accepts, with the
+  // system's own connect time-out. Returns false when none does or when aborted.
+  // REQUIRES: not connected yet.
+  bool Connect(const std::string& host, uint16_t port);
+
+  // Every later read fails when no data arrives within `ms` milliseconds; 0 waits without limit;
+  // a negative value makes every read fail.
+  void SetReadTimeout(int64_t ms);
+
+  // Sends `text` followed by CR LF. Returns false on failure.
+  bool SendLine(std::string_view text);
+
+  // Reads the next line. A line ends at LF, CR or CR LF; at the end of the stream the bytes
+  // without a line end form a last line.
+  Read ReadLine(std::string* line);
+
+  // Thread-safe. Makes a blocked or later Connect/ReadLine/SendLine fail promptly.
+  void Abort();
+  bool aborted() const;
+
+  // Closes the socket; also done by the destructor.
+  void Close();
+
+ private:
+  bool FillBuffer();  // reads more bytes into buffer_; false on end, failure or abort
+
+  mutable std::mutex mutex_;  // guards fd_ against Abort() from another thread, and aborted_
+  UniqueFd fd_;               // the socket, once created
+  bool aborted_ = false;      // Abort() was called
+  bool reads_fail_ = false;   // a negative time-out: every read fails
+  bool at_end_ = false;       // the peer closed its side
+  bool skip_lf_ = false;      // the last line ended in CR at a buffer end: drop a leading LF
+  std::string buffer_;        // received bytes not yet handed out
+  size_t buffer_pos_ = 0;     // first unconsumed byte of buffer_
+};
+
+}  // namespace orvandel

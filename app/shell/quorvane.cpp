@@ -1,0 +1,381 @@
+#include "app/shell/quorvane.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScreen>
+
+#include <cstdio>
+#include <exception>
+
+#include "app/shell/help_text.h"
+#include "app/shell/latin1.h"
+#include "app/shell/qt_interaction.h"
+#include "app/shell/widget_style.h"
+
+namespace orvandel {
+
+namespace {
+
+// Controls of the Define Newsgroup List page, front first. Raising them back to front leaves
+// the match list box backmost and the download hint panel in front of it.
+template <typename... Widgets>
+void StackFrontFirst(Widgets&... widgets) {
+  QWidget* front_first[] = {&widgets...};
+  for (size_t i = sizeof...(Widgets); i-- > 0;) front_first[i]->raise();
+}
+
+}  // namespace
+
+Quorvane::Quorvane(QuorvaneOptions options)
+    : group_zip(options.settings.group_zip),
+      dataDir(options.data_dir),
+      nntpPort(options.nntp_port),
+      settings(options.settings),
+      interaction_(options.interaction) {
+  if (interaction_ == nullptr) {
+    own_interaction_ = std::make_unique<QtInteraction>(this);
+    interaction_ = own_interaction_.get();
+  }
+  try {
+    jbInit();
+  } catch (const std::exception& error) {
+    // Construction ends here; main still places and shows what was built.
+    std::fprintf(stderr, "%s\n", error.what());
+  }
+}
+
+Quorvane::~Quorvane() {
+  // Workers write into the controls: they go before the controls do.
+  workers.QuitAll();
+}
+
+std::string Quorvane::DataFile(const std::string& name) const {
+  if (dataDir.empty() || dataDir == ".") return name;
+  return dataDir + "/" + name;
+}
+
+void Quorvane::jbInit() {
+  setVisible(true);
+  BuildWindow();
+  PrepareLogo();
+  setVisible(true);
+  RunStartUp();
+}
+
+void Quorvane::BuildWindow() {
+  setWindowTitle("Orvandel 4.01");
+  setFixedSize(620, 435);
+  setFont(DefaultFont());
+  SetColours(*this, QColor(Qt::black), QColor(Qt::black));
+
+  BuildMenus();
+  // Pages in the order the window holds them; all full-size pages cover the credits line.
+  BuildSearchServersPage();
+  BuildFindServersPage();
+  BuildDefineNewsgroupPage();
+  BuildAboutPage();
+  BuildHelpPage();
+
+  label15.setParent(this);
+  label15.setText("Orvandel 4.01 - open news server search");
+  label15.setGeometry(144, 407, 362, 25);
+  SetColours(label15, QColor(64, 64, 168), QColor(Qt::black));
+  label15.lower();
+  // Children added to a window that is already visible must be shown explicitly.
+  label15.setVisible(true);
+  menuBar1.setVisible(true);
+
+  panel3.setVisible(false);
+  panel1.setVisible(true);
+  panel2.setVisible(false);
+  panel4.setVisible(false);
+  panel5.setVisible(false);
+  WireControls();
+  menuBar1.raise();
+}
+
+void Quorvane::BuildMenus() {
+  menuBar1.setParent(this);
+  menuBar1.setGeometry(0, 0, 620, 20);
+  menuBar1.setNativeMenuBar(false);
+  // The window's own colours are black on black; the menu bar keeps the toolkit's.
+  QPalette toolkit = QApplication::palette();
+  toolkit.setResolveMask(~QPalette::ResolveMask(0));  // every role its own, none inherited
+  menuBar1.setPalette(toolkit);
+  menuBar1.setAutoFillBackground(true);
+  menuItem5 = menu4.addAction("Server List");
+  menuItem6 = menu5.addAction("Server List");
+  menuItem8 = menu5.addAction("Search Result");
+  menu1.addMenu(&menu4);
+  menu1.addMenu(&menu5);
+  menu1.addSeparator();
+  menuItem10 = menu1.addAction("Exit");
+  menuItem1 = menu2.addAction("Find Servers");
+  menuItem2 = menu2.addAction("Define Search");
+  menu2.addSeparator();
+  menuItem3 = menu2.addAction("Search Servers");
+  menuItem7 = menu3.addAction("Help Topics");
+  menuItem9 = menu3.addAction("About");
+  menuBar1.addMenu(&menu1);
+  menuBar1.addMenu(&menu2);
+  menuBar1.addMenu(&menu3);
+}
+
+void Quorvane::BuildSearchServersPage() {
+  PlacePage(panel3, *this, {4, 22, 613, 411}, std::nullopt, SystemControlColour());
+  PlaceLabel(label28, panel3, "Search Servers", {11, 23, 156, 21});
+  label28.setFont(NamedFont("TimesRoman", true, 20));
+  PlaceLabel(label16, panel3, "Servers searched so far:", {10, 39, 145, 19});
+  PlaceList(list6, panel3, {10, 55, 241, 251}, ListColours::kToolkitDefault);
+  PlaceLabel(label20, panel3, "Search result", {260, 36, 93, 23});
+  PlaceList(list1, panel3, {260, 54, 344, 322}, ListColours::kWhiteBackgroundOnly);
+  PlaceButton(button10, panel3, "Start", {10, 309, 93, 19});
+  PlaceButton(button11, panel3, "Stop", {102, 309, 70, 19});
+  PlaceButton(button16, panel3, "Clear", {172, 309, 81, 19});
+  PlaceButton(button9, panel3, "Del. unresponsive  servers", {10, 329, 242, 20});
+  PlaceField(textField6, panel3, "10", {12, 354, 39, 16}, FieldColours::kWhiteBackgroundOnly);
+  PlaceLabel(label31, panel3, "Server timeout ( seconds )", {57, 350, 148, 23});
+  PlaceField(textField7, panel3, "15", {12, 375, 39, 16}, FieldColours::kWhiteBackgroundOnly);
+  PlaceLabel(label32, panel3, "simultaneous connections", {56, 375, 150, 17});
+  PlaceButton(button8, panel3, "Go to selection", {262, 378, 121, 22});
+  PlaceButton(button19, panel3, "Save result as html doc.", {384, 378, 140, 22});
+  PlaceLabel(label29, panel3, "", {9, 393, 251, 15});
+}
+
+void Quorvane::BuildFindServersPage() {
+  PlacePage(panel1, *this, {3, 20, 612, 410}, QColor(235, 235, 255), SystemControlColour());
+  PlaceLabel(label6, panel1, "Find Servers", {10, 29, 174, 23});
+  label6.setFont(NamedFont("TimesRoman", true, 25));
+  PlaceLabel(label5, panel1, "Enter a web address. Use ctrl/v to past from the clipboard.",
+             {10, 49, 322, 23});
+  PlaceField(textField3, panel1, "http://", {10, 69, 251, 19}, FieldColours::kBlackOnWhite);
+  PlaceButton(button1, panel1, "Add", {264, 69, 43, 20});
+  PlaceLabel(label34, panel1, "Manually add Open News Server address", {356, 50, 247, 21});
+  PlaceField(textField8, panel1, "", {355, 68, 210, 22}, FieldColours::kTextOnly);
+  PlaceButton(button23, panel1, "Add", {566, 68, 39, 22});
+  PlaceLabel(label17, panel1, "Select web address to be searched", {10, 90, 244, 23});
+  PlaceList(list2, panel1, {11, 112, 329, 254}, ListColours::kBlackOnWhite);
+  PlaceLabel(label7, panel1, "Current Server List", {355, 92, 157, 23});
+  PlaceList(list4, panel1, {356, 112, 247, 256}, ListColours::kBlackOnWhite);
+  PlaceButton(button12, panel1, "Search", {11, 367, 83, 21});
+  PlaceButton(button17, panel1, "Stop", {95, 367, 61, 21});
+  PlaceButton(button7, panel1, "Remove url", {156, 367, 82, 21});
+  PlaceButton(buttonA, panel1, "Visit Url", {238, 367, 82, 21});
+  PlaceButton(button13, panel1, "Clear list", {356, 369, 82, 21});
+  PlaceButton(button24, panel1, "Del", {438, 369, 70, 21});
+  PlaceButton(buttonB, panel1, "Save list", {508, 369, 82, 21});
+  PlaceLabel(label23, panel1, "", {11, 389, 225, 19});
+}
+
+void Quorvane::BuildDefineNewsgroupPage() {
+  PlacePage(panel2, *this, {4, 23, 612, 407}, QColor(192, 192, 216), SystemControlColour());
+  PlaceLabel(label18, panel2, "Define Newsgroup List", {9, 23, 188, 25});
+  label18.setFont(NamedFont("TimesRoman", true, 18));
+  PlaceLabel(label1, panel2, "Search for groups containing:", {8, 43, 169, 19});
+  PlaceField(textField1, panel2, "", {9, 63, 230, 22}, FieldColours::kBlackOnWhite);
+  PlaceButton(button15, panel2, "Search", {240, 62, 54, 24});
+  PlaceLabel(label2, panel2, "Manually add group", {307, 44, 164, 23});
+  PlaceField(textField2, panel2, "", {307, 62, 229, 23}, FieldColours::kBlackOnWhite);
+  PlaceButton(button6, panel2, "Submit", {540, 61, 56, 25});
+  PlaceLabel(label33, panel2, "Matches found", {9, 84, 228, 14});
+  PlaceLabel(label3, panel2, "Required NewsGroup List", {307, 81, 259, 23});
+
+  // The download hint panel: no colours of its own, so it shows the page's.
+  panel7.setParent(&panel2);
+  panel7.setGeometry(10, 104, 285, 274);
+  PlaceLabel(label24, panel7, "To search for newsgroups", {57, 22, 169, 23});
+  label24.setFont(NamedFont("Dialog", true, 12));
+  PlaceLabel(label25, panel7, "Download this list of 80,000: ", {56, 41, 180, 23});
+  label25.setFont(NamedFont("Dialog", true, 12));
+  PlaceButton(button14, panel7, "Download Group.zip", {69, 67, 128, 20});
+  SetColours(button14, QColor(Qt::black), SystemControlColour(), QPalette::Button);
+  PlaceLabel(label26, panel7, "Unzip this file in the same ", {59, 93, 146, 23});
+  PlaceLabel(label27, panel7, "directory as Orvandel", {62, 112, 146, 23});
+  panel7.setAutoFillBackground(true);
+  panel7.setVisible(false);
+
+  PlaceList(list7, panel2, {8, 101, 288, 279}, ListColours::kBlackOnWhite);
+  PlaceList(list5, panel2, {307, 100, 291, 279}, ListColours::kBlackOnWhite);
+  PlaceButton(button20, panel2, "Update NewsGroups", {7, 382, 131, 19});
+  PlaceButton(button21, panel2, "Stop", {138, 382, 68, 19});
+  PlaceButton(button2, panel2, "Add group >", {207, 382, 90, 19});
+  button2.setFont(NamedFont("Dialog", false, 12));
+  PlaceButton(button3, panel2, "Del", {307, 380, 58, 21});
+  PlaceButton(button4, panel2, "up", {365, 380, 48, 21});
+  PlaceButton(button5, panel2, "Down", {414, 380, 54, 21});
+  PlaceButton(button22, panel2, "Clear all", {468, 380, 70, 21});
+
+  StackFrontFirst(panel7, textField1, list5, button22, button6, textField2, label2, label18,
+                  button5, button4, button3, button2, label3, button15, label1, button21, button20,
+                  label33, list7);
+}
+
+void Quorvane::BuildAboutPage() {
+  PlacePage(panel4, *this, {97, 88, 427, 235}, QColor(Qt::white), QColor(0, 0, 40));
+  label11.setParent(&panel4);
+  label11.setText("Orvandel 4");
+  label11.setGeometry(47, 27, 332, 53);
+  label11.setFont(NamedFont("Serif", true, 50));
+  label10.setParent(&panel4);
+  label10.setText("Searching open news servers for newsgroups of interest.");
+  label10.setGeometry(44, 91, 339, 23);
+  for (QLabel* label : {&label11, &label10}) {
+    SetColours(*label, QColor(Qt::white), QColor(0, 0, 40));
+    label->setAutoFillBackground(false);
+  }
+  can.setParent(&panel4);
+  can.setGeometry(0, 0, 600, 600);
+  can.raise();  // the canvas is in front of both labels
+}
+
+void Quorvane::BuildHelpPage() {
+  PlacePage(panel5, *this, {5, 21, 611, 410}, QColor(Qt::black), SystemControlColour());
+  PlaceLabel(label14, panel5, "Help Topics", {8, 43, 177, 21});
+  label14.setFont(NamedFont("TimesRoman", true, 20));
+  textArea2.setParent(&panel5);
+  textArea2.setGeometry(25, 71, 526, 324);
+  textArea2.setFont(NamedFont("Verdana", false, 14));
+  SetColours(textArea2, QColor(Qt::black), QColor(Qt::white), QPalette::Base);
+  textArea2.setLineWrapMode(QPlainTextEdit::NoWrap);
+  textArea2.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  textArea2.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  textArea2.setPlainText(ToDisplay(HelpText(settings.home_page)));
+  textArea2.setReadOnly(true);  // selectable, not editable
+  textArea2.moveCursor(QTextCursor::Start);
+}
+
+void Quorvane::PrepareLogo() {
+  const QString path = QString::fromLocal8Bit(DataFile("orvandel.jpg").c_str());
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    can.setVisible(false);
+    return;
+  }
+  file.close();
+  // A file that is not a picture gives a null image: the canvas stays and draws nothing.
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  can.setImage(reader.read());
+}
+
+void Quorvane::WireControls() {
+  auto on = [this](auto& sender, auto signal, void (Quorvane::*handler)()) {
+    QObject::connect(&sender, signal, this, [this, handler] { (this->*handler)(); });
+  };
+  auto on_action = [this](QAction* action, void (Quorvane::*handler)()) {
+    QObject::connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  on_action(menuItem5, &Quorvane::menuItem5_actionPerformed);
+  on_action(menuItem6, &Quorvane::menuItem6_actionPerformed);
+  on_action(menuItem8, &Quorvane::menuItem8_actionPerformed);
+  on_action(menuItem10, &Quorvane::menuItem10_actionPerformed);
+  on_action(menuItem1, &Quorvane::menuItem1_actionPerformed);
+  on_action(menuItem2, &Quorvane::menuItem2_actionPerformed);
+  on_action(menuItem3, &Quorvane::menuItem3_actionPerformed);
+  on_action(menuItem7, &Quorvane::menuItem7_actionPerformed);
+  on_action(menuItem9, &Quorvane::menuItem9_actionPerformed);
+
+  // Find Servers page
+  on(button1, &QPushButton::clicked, &Quorvane::button1_actionPerformed);
+  on(textField3, &QLineEdit::returnPressed, &Quorvane::textField3_actionPerformed);
+  on(button23, &QPushButton::clicked, &Quorvane::button23_actionPerformed);
+  on(button12, &QPushButton::clicked, &Quorvane::button12_actionPerformed);
+  on(button17, &QPushButton::clicked, &Quorvane::button17_actionPerformed);
+  on(button7, &QPushButton::clicked, &Quorvane::button7_actionPerformed);
+  on(buttonA, &QPushButton::clicked, &Quorvane::buttonA_actionPerformed);
+  on(button13, &QPushButton::clicked, &Quorvane::button13_actionPerformed);
+  on(button24, &QPushButton::clicked, &Quorvane::button24_actionPerformed);
+  on(buttonB, &QPushButton::clicked, &Quorvane::buttonB_actionPerformed);
+
+  // Define Newsgroup List page
+  on(button15, &QPushButton::clicked, &Quorvane::button15_actionPerformed);
+  on(textField1, &QLineEdit::returnPressed, &Quorvane::textField1_actionPerformed);
+  on(textField2, &QLineEdit::returnPressed, &Quorvane::textField2_actionPerformed);
+  on(button6, &QPushButton::clicked, &Quorvane::button6_actionPerformed);
+  on(button20, &QPushButton::clicked, &Quorvane::button20_actionPerformed);
+  on(button21, &QPushButton::clicked, &Quorvane::button21_actionPerformed);
+  on(button2, &QPushButton::clicked, &Quorvane::button2_actionPerformed);
+  on(button3, &QPushButton::clicked, &Quorvane::button3_actionPerformed);
+  on(button4, &QPushButton::clicked, &Quorvane::button4_actionPerformed);
+  on(button5, &QPushButton::clicked, &Quorvane::button5_actionPerformed);
+  on(button22, &QPushButton::clicked, &Quorvane::button22_actionPerformed);
+  on(button14, &QPushButton::clicked, &Quorvane::button14_actionPerformed);
+
+  // Search Servers page
+  on(button10, &QPushButton::clicked, &Quorvane::button10_actionPerformed);
+  on(button11, &QPushButton::clicked, &Quorvane::button11_actionPerformed);
+  on(button16, &QPushButton::clicked, &Quorvane::button16_actionPerformed);
+  on(button9, &QPushButton::clicked, &Quorvane::button9_actionPerformed);
+  on(button8, &QPushButton::clicked, &Quorvane::button8_actionPerformed);
+  on(button19, &QPushButton::clicked, &Quorvane::button19_actionPerformed);
+  QObject::connect(&list1, &ListBox::lineActivated, this,
+                   [this](int index) { list1_actionPerformed(index); });
+  QObject::connect(&list6, &ListBox::lineActivated, this, [this](int index) { click(index); });
+}
+
+void Quorvane::RunStartUp() {
+  TestMasterList();
+  LoadWebAddresses();
+  LoadServerList();
+  LoadRequiredList();
+}
+
+void Quorvane::Hide() {
+  panel1.setVisible(false);
+  panel2.setVisible(false);
+  panel3.setVisible(false);
+  panel4.setVisible(false);
+  panel5.setVisible(false);
+}
+
+void Quorvane::ShowPage(QWidget& page) {
+  Hide();
+  page.setVisible(true);
+}
+
+QWidget* Quorvane::VisiblePage() {
+  for (QWidget* page : {&panel1, &panel2, &panel3, &panel4, &panel5}) {
+    if (page->isVisibleTo(this)) return page;
+  }
+  return nullptr;
+}
+
+void Quorvane::menuItem1_actionPerformed() { ShowPage(panel1); }
+void Quorvane::menuItem2_actionPerformed() { ShowPage(panel2); }
+void Quorvane::menuItem3_actionPerformed() { ShowPage(panel3); }
+void Quorvane::menuItem7_actionPerformed() { ShowPage(panel5); }
+void Quorvane::menuItem9_actionPerformed() { ShowPage(panel4); }
+void Quorvane::menuItem10_actionPerformed() { interaction_->EndProcess(0); }
+void Quorvane::click(int) {}
+
+void Quorvane::popup(const std::string& text) { interaction_->ShowMessage(text); }
+
+void Quorvane::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  interaction_->EndProcess(0);
+}
+
+QPoint Quorvane::CentredPosition(QSize screen, QSize window) {
+  int height = window.height();
+  int width = window.width();
+  if (height > screen.height()) height = screen.height();
+  if (width > screen.width()) width = screen.width();
+  return QPoint((screen.width() - width) / 2, (screen.height() - height) / 2);
+}
+
+std::unique_ptr<Quorvane> Quorvane::main(const std::vector<std::u16string>& /*args*/,
+                                         QuorvaneOptions options) {
+  auto window = std::make_unique<Quorvane>(std::move(options));
+  QSize screen(1024, 768);
+  if (QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->geometry().size();
+  window->move(CentredPosition(screen, window->size()));
+  window->setFixedSize(620, 435);
+  window->menuItem1_actionPerformed();
+  window->show();
+  return window;
+}
+
+}  // namespace orvandel

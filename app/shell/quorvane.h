@@ -1,0 +1,262 @@
+// The main window: every control of the five pages, the menus, and the state that pages and
+// workers share.
+//
+// Widgets are touched only on the GUI thread. Workers reach the window through the thread-safe
+// fields below and through the ListBox and SyncLabel controls, whose lines and texts they may
+// read and change from their own threads.
+//
+// The handlers of each subsystem are defined in that subsystem's folder (app/servers,
+// app/groups, app/scan); this folder holds the window, its pages, the page switching, the
+// message box and the start-up sequence.
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/interaction.h"
+#include "app/shell/list_box.h"
+#include "app/shell/my_canvas.h"
+#include "app/shell/settings.h"
+#include "app/shell/sync_label.h"
+#include "app/shell/worker.h"
+
+namespace orvandel {
+
+class Test;
+class Find;
+class Search;
+class Class1;
+
+// Where the window keeps its files and whom it asks; the defaults are the real program's.
+struct QuorvaneOptions {
+  std::string data_dir = ".";             // folder of the data files
+  uint16_t nntp_port = 119;               // port of every news server
+  Interaction* interaction = nullptr;     // nullptr: the real dialogs and desktop
+  Settings settings;                      // addresses the program opens or writes by default
+};
+
+// Cells of a result row: host name, banner, speed text, posting, then one per wanted newsgroup.
+using ResultRow = std::vector<std::optional<std::string>>;
+
+class Quorvane : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window and runs the start-up sequence (loads the data files).
+  // REQUIRES: a QApplication exists; called on its thread.
+  explicit Quorvane(QuorvaneOptions options = {});
+  ~Quorvane() override;
+  Quorvane(const Quorvane&) = delete;
+  Quorvane& operator=(const Quorvane&) = delete;
+
+  // The application's entry: builds the window, centres it on the primary screen and shows it.
+  // The arguments are ignored. The returned window lives until the process ends.
+  static std::unique_ptr<Quorvane> main(const std::vector<std::u16string>& args,
+                                        QuorvaneOptions options = {});
+
+  // Where `main` puts a window of `window` size on a screen of `screen` size.
+  static QPoint CentredPosition(QSize screen, QSize window);
+
+  // Hides every page.
+  void Hide();
+  // Shows the modal message box with `text`; returns once "OK" has closed it.
+  void popup(const std::string& text);
+
+  // Path of data file `name` in the data folder.
+  std::string DataFile(const std::string& name) const;
+
+  // ================= shared state =================
+  // ---- server table ----
+  // Makes each change of the server list (sv, m and the server list box) one step.
+  std::recursive_mutex serverListLock;
+  std::vector<std::string> sv;         // host names; 0..m-1 valid. Guarded by serverListLock
+  std::atomic<int32_t> m{0};           // valid positions of sv; written under serverListLock
+  std::vector<int32_t> sf;             // unresponsive mark per position. Guarded by resultLock
+  // ---- wanted newsgroups and results ----
+  std::mutex resultLock;               // guards sf and mem
+  std::vector<std::string> group;      // wanted newsgroups, copied at a scan's start
+  std::vector<ResultRow> mem;          // result row per server position. Guarded by resultLock
+  std::vector<std::string> connect;    // line table: entry k+1 is line k's address. Under print
+  int32_t ln = 0;                      // lines since the last "Clear". Guarded by print
+  // ---- scan control ----
+  int32_t threads = 0;                 // "simultaneous connections", read at "Start"
+  int32_t seconds = 0;                 // "Server timeout ( seconds )", read at "Start"
+  std::atomic<int32_t> srv{0};         // next server position a probe claims
+  std::atomic<int32_t> don{0};         // server positions counted as tested
+  std::atomic<bool> halt{false};       // no scan runs: the last one completed or was stopped
+  std::mutex print;                    // the append lock over list1, ln and connect
+  std::weak_ptr<Test> ta;              // the last probe worker started
+  // ---- other workers ----
+  std::weak_ptr<Find> fd;              // the newest finder
+  std::weak_ptr<Search> sch;           // the newest word search
+  std::atomic<bool> schst{false};      // stop request of the word search
+  std::weak_ptr<Class1> nwg;           // the last discovery worker started
+  std::atomic<bool> stp{false};        // stop request and end mark of a discovery run
+  std::atomic<int32_t> svno{0};        // next server list line a discovery worker claims
+  std::atomic<int32_t> finl{0};        // servers finished in the current discovery run
+  // ---- settings ----
+  std::string group_zip;               // download address of the newsgroup-list archive
+  const std::string dataDir;           // folder of the data files
+  const uint16_t nntpPort;             // port of every news server
+  const Settings settings;             // default addresses
+  WorkerSet workers;                   // every worker started, joined when the window goes
+
+  // ================= controls =================
+  QMenuBar menuBar1;
+  QMenu menu1{"File"};
+  QMenu menu4{"Open"};
+  QMenu menu5{"Save"};
+  QMenu menu2{"Project"};
+  QMenu menu3{"Help"};
+  QAction* menuItem5 = nullptr;   // File > Open > Server List (owned by menu4)
+  QAction* menuItem6 = nullptr;   // File > Save > Server List (owned by menu5)
+  QAction* menuItem8 = nullptr;   // File > Save > Search Result (owned by menu5)
+  QAction* menuItem10 = nullptr;  // File > Exit (owned by menu1)
+  QAction* menuItem1 = nullptr;   // Project > Find Servers (owned by menu2)
+  QAction* menuItem2 = nullptr;   // Project > Define Search (owned by menu2)
+  QAction* menuItem3 = nullptr;   // Project > Search Servers (owned by menu2)
+  QAction* menuItem7 = nullptr;   // Help > Help Topics (owned by menu3)
+  QAction* menuItem9 = nullptr;   // Help > About (owned by menu3)
+
+  QLabel label15;  // credits line, behind all pages
+
+  // Search Servers page
+  QWidget panel3;
+  QLabel label28, label16, label20, label31, label32;
+  ListBox list6;  // server log list box
+  ListBox list1;  // results list box
+  QPushButton button10, button11, button16, button9, button8, button19;
+  QLineEdit textField6, textField7;
+  SyncLabel label29;  // scan status label
+
+  // Find Servers page
+  QWidget panel1;
+  QLabel label6, label5, label34, label17, label7;
+  QLineEdit textField3, textField8;
+  QPushButton button1, button23, button12, button17, button7, buttonA, button13, button24, buttonB;
+  ListBox list2;       // web-address list box
+  ListBox list4;       // server list box
+  SyncLabel label23;   // finder status label
+
+  // Define Newsgroup List page
+  QWidget panel2;
+  QLabel label18, label1, label2, label33, label3;
+  QLineEdit textField1, textField2;
+  QPushButton button15, button6, button20, button21, button2, button3, button4, button5, button22;
+  ListBox list7;   // match list box
+  ListBox list5;   // required list box
+  QWidget panel7;  // download hint panel
+  QLabel label24, label25, label26, label27;
+  QPushButton button14;
+
+  // About page
+  QWidget panel4;
+  MyCanvas can;  // logo picture
+  QLabel label11, label10;
+
+  // Help Topics page
+  QWidget panel5;
+  QLabel label14;
+  QPlainTextEdit textArea2;
+
+  // Components of the "Update groups" dialog, created once with the window and placed into the
+  // dialog each time it opens.
+  QLineEdit days, sec, thread;
+  ListBox groups;  // new-groups list box
+  SyncLabel mes;   // status label of the dialog
+
+  // ================= handlers =================
+  // Page switching and ending (app/shell).
+  void menuItem1_actionPerformed();
+  void menuItem2_actionPerformed();
+  void menuItem3_actionPerformed();
+  void menuItem7_actionPerformed();
+  void menuItem9_actionPerformed();
+  void menuItem10_actionPerformed();
+  void click(int index);  // server log list box: does nothing
+
+  // Server list and web addresses (app/servers).
+  void menuItem5_actionPerformed();  // open server list
+  void menuItem6_actionPerformed();  // save server list
+  void buttonB_actionPerformed();    // "Save list"
+  void button23_actionPerformed();   // add server
+  void button24_actionPerformed();   // "Del"
+  void button13_actionPerformed();   // "Clear list"
+  void button1_actionPerformed();    // add web address
+  void textField3_actionPerformed(); // Enter in the web-address field
+  void button7_actionPerformed();    // "Remove url"
+  void buttonA_actionPerformed();    // "Visit Url"
+  void button12_actionPerformed();   // finder "Search"
+  void button17_actionPerformed();   // finder "Stop"
+  void save_add();
+  void LoadWebAddresses();           // start-up
+  void LoadServerList();             // start-up
+
+  // Newsgroups (app/groups).
+  void button15_actionPerformed();   // word search
+  void textField1_actionPerformed(); // Enter in the search field
+  void button21_actionPerformed();   // stop the word search
+  void button14_actionPerformed();   // "Download Group.zip"
+  void button2_actionPerformed();    // "Add group >"
+  void button3_actionPerformed();    // "Del"
+  void button4_actionPerformed();    // "up"
+  void button5_actionPerformed();    // "Down"
+  void button6_actionPerformed();    // "Submit"
+  void textField2_actionPerformed(); // Enter in the manual group field
+  void button22_actionPerformed();   // "Clear all"
+  void button20_actionPerformed();   // "Update NewsGroups"
+  void save_test();
+  void newnews();
+  void TestMasterList();             // start-up
+  void LoadRequiredList();           // start-up
+
+  // Scan and results (app/scan).
+  void button10_actionPerformed();   // "Start"
+  void button11_actionPerformed();   // "Stop"
+  void button16_actionPerformed();   // "Clear"
+  void button9_actionPerformed();    // prune unresponsive servers
+  void button8_actionPerformed();    // "Go to selection"
+  void list1_actionPerformed(int index);  // results line activated
+  void button19_actionPerformed();   // HTML report
+  void menuItem8_actionPerformed();  // save the result list
+
+  // Which page is visible (for tests and screenshots); nullptr when none.
+  QWidget* VisiblePage();
+  Interaction& interaction() { return *interaction_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void jbInit();
+  void BuildWindow();
+  void BuildSearchServersPage();
+  void BuildFindServersPage();
+  void BuildDefineNewsgroupPage();
+  void BuildAboutPage();
+  void BuildHelpPage();
+  void BuildMenus();
+  void WireControls();
+  void PrepareLogo();
+  void RunStartUp();
+  void ShowPage(QWidget& page);
+
+  std::unique_ptr<Interaction> own_interaction_;  // the real one, when none was given
+  Interaction* interaction_;                      // whom the window asks
+};
+
+}  // namespace orvandel

@@ -1,0 +1,44 @@
+#include "app/shell/sync_label.h"
+
+#include <QMetaObject>
+
+#include "app/shell/latin1.h"
+
+namespace orvandel {
+
+SyncLabel::SyncLabel(QWidget* parent) : QLabel(parent), gui_thread_(std::this_thread::get_id()) {
+  setTextFormat(Qt::PlainText);
+}
+
+void SyncLabel::SetText(std::string text) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_ = std::move(text);
+    if (std::this_thread::get_id() != gui_thread_) {
+      if (flush_scheduled_) return;
+      flush_scheduled_ = true;
+    }
+  }
+  if (std::this_thread::get_id() == gui_thread_) {
+    Flush();
+  } else {
+    QMetaObject::invokeMethod(this, "Flush", Qt::QueuedConnection);
+  }
+}
+
+std::string SyncLabel::Text() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
+
+void SyncLabel::Flush() {
+  QString shown;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    flush_scheduled_ = false;
+    shown = ToDisplay(text_);
+  }
+  setText(shown);
+}
+
+}  // namespace orvandel

@@ -1,0 +1,33 @@
+#include "app/shell/worker.h"
+
+#include <algorithm>
+
+namespace orvandel {
+
+void WorkerSet::Add(std::shared_ptr<Worker> worker) {
+  std::vector<std::shared_ptr<Worker>> reaped;  // destroyed (joined) outside the lock
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto done = std::stable_partition(workers_.begin(), workers_.end(), [](const auto& w) {
+    return !(w->Finished() && w.use_count() == 1);
+  });
+  reaped.assign(std::make_move_iterator(done), std::make_move_iterator(workers_.end()));
+  workers_.erase(done, workers_.end());
+  workers_.push_back(std::move(worker));
+}
+
+void WorkerSet::QuitAll() {
+  std::vector<std::shared_ptr<Worker>> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    all.swap(workers_);
+  }
+  for (auto& worker : all) worker->RequestQuit();
+  all.clear();  // each worker's destructor joins its thread
+}
+
+size_t WorkerSet::size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return workers_.size();
+}
+
+}  // namespace orvandel

@@ -1,0 +1,113 @@
+#include "app/io/line_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "tests/support/loopback_server.h"
+
+namespace orvandel {
+namespace {
+
+using testing::LoopbackServer;
+using testing::Peer;
+using Clock = std::chrono::steady_clock;
+
+TEST(LineConnection, ReadsLinesOfEveryEndStyleAndALastLineWithoutEnd) {
+  LoopbackServer server([](Peer& peer) {
+    // Pieces split inside a CR LF and inside a line.
+    peer.Send("200 hello\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    peer.Send("\nsec");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    peer.Send("ond\nthird\r\rfifth\xff");
+  });
+  LineConnection connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+  connection.SetReadTimeout(5000);
+  std::string line;
+  std::vector<std::string> lines;
+  while (connection.ReadLine(&line) == LineConnection::Read::kLine) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"200 hello", "second", "third", "", "fifth\xff"}));
+  EXPECT_EQ(connection.ReadLine(&line), LineConnection::Read::kEnd);
+}
+
+TEST(LineConnection, SendsCrLfAfterEachCommand) {
+  std::promise<std::string> received;
+  LoopbackServer server([&received](Peer& peer) {
+    std::string lines = peer.ReadLine();
+    lines += peer.ReadLine();
+    received.set_value(lines);
+  });
+  LineConnection connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+  EXPECT_TRUE(connection.SendLine("group alt.test"));
+  EXPECT_TRUE(connection.SendLine("list"));
+  EXPECT_EQ(received.get_future().get(), "group alt.test\r\nlist\r\n");
+}
+
+TEST(LineConnection, ReadTimesOutWithoutData) {
+  LoopbackServer server([](Peer& peer) { peer.WaitForClose(); });
+  LineConnection connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+  connection.SetReadTimeout(200);
+  std::string line;
+  const auto start = Clock::now();
+  EXPECT_EQ(connection.ReadLine(&line), LineConnection::Read::kError);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
+}
+
+TEST(LineConnection, NegativeTimeoutFailsEveryRead) {
+  LoopbackServer server([](Peer& peer) {
+    peer.Send("200 hi\r\n");
+    peer.WaitForClose();
+  });
+  LineConnection connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+  connection.SetReadTimeout(-1000);
+  std::string line;
+  EXPECT_EQ(connection.ReadLine(&line), LineConnection::Read::kError);
+}
+
+TEST(LineConnection, LineOverOneMebibyteFailsTheRead) {
+  LoopbackServer server([](Peer& peer) {
+    peer.Send(std::string(LineConnection::kMaxLineBytes + 10, 'x'));
+    peer.WaitForClose();
+  });
+  LineConnection connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+  connection.SetReadTimeout(5000);
+  std::string line;
+  EXPECT_EQ(connection.ReadLine(&line), LineConnection::Read::kError);
+}
+
+TEST(LineConnection, AbortFromAnotherThreadWakesABlockedRead) {
+  LoopbackServer server([](Peer& peer) { peer.WaitForClose(); });
+  LineConnection connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+  connection.SetReadTimeout(0);  // would wait forever
+  std::thread stopper([&connection] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    connection.Abort();
+  });
+  std::string line;
+  const auto start = Clock::now();
+  EXPECT_EQ(connection.ReadLine(&line), LineConnection::Read::kError);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  stopper.join();
+}
+
+TEST(LineConnection, UnknownHostAndClosedPortFail) {
+  LineConnection unknown;
+  EXPECT_FALSE(unknown.Connect("no-such-host.invalid", 119));
+  // A port that was just free on loopback refuses.
+  uint16_t port;
+  { LoopbackServer probe([](Peer&) {}); port = probe.port(); }
+  LineConnection refused;
+  EXPECT_FALSE(refused.Connect("127.0.0.1", port));
+}
+
+}  // namespace
+}  // namespace orvandel

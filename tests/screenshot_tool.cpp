@@ -1,0 +1,44 @@
+// Writes a PNG of each page of the real window, started in the current folder, into the folder
+// given as the first argument. Run by scripts/screenshot under Xvfb.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <QThread>
+
+#include <cstdio>
+
+#include "app/shell/quorvane.h"
+#include "tests/support/gui_test.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    return 2;
+  }
+  QApplication application(argc, argv);
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(out);
+  orvandel::testing::RecordingInteraction ui;
+  orvandel::QuorvaneOptions options;
+  options.interaction = &ui;
+  auto window = orvandel::Quorvane::main({}, options);
+  struct Page {
+    QAction* item;
+    const char* name;
+  } pages[] = {{window->menuItem1, "find-servers"},
+               {window->menuItem2, "define-newsgroup-list"},
+               {window->menuItem3, "search-servers"},
+               {window->menuItem7, "help-topics"},
+               {window->menuItem9, "about"}};
+  int failures = 0;
+  for (const auto& page : pages) {
+    page.item->trigger();
+    orvandel::testing::Pump(300);
+    const QString file = out + "/" + page.name + ".png";
+    if (!window->grab().save(file)) ++failures;
+    std::printf("%s\n", file.toLocal8Bit().constData());
+  }
+  return failures == 0 ? 0 : 1;
+}

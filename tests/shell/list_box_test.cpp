@@ -1,0 +1,79 @@
+// The list box that workers write: the model is exact at once, the widget catches up in
+// batches on the GUI thread.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/shell/list_box.h"
+#include "app/shell/sync_label.h"
+#include "tests/support/gui_test.h"
+
+namespace orvandel {
+namespace {
+
+using testing::WaitUntil;
+
+TEST(ListBoxTest, WorkerAppendsReachTheWidgetInBatches) {
+  ListBox box;
+  int inserts = 0;
+  QObject::connect(box.model(), &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
+  std::thread worker([&box] {
+    for (int i = 0; i < 10000; ++i) box.Append("line " + std::to_string(i));
+  });
+  worker.join();
+  EXPECT_EQ(box.Count(), 10000);             // the model is exact at once
+  EXPECT_EQ(box.model()->rowCount(), 0);     // the widget waits for the GUI thread
+  ASSERT_TRUE(WaitUntil([&] { return box.model()->rowCount() == 10000; }));
+  EXPECT_LE(inserts, 3);
+  EXPECT_EQ(box.model()->index(9999, 0).data().toString(), "line 9999");
+}
+
+TEST(ListBoxTest, GuiThreadChangesShowAtOnceAndSelectionFollows) {
+  ListBox box;
+  box.AppendMany({"a", "b", "c"});
+  EXPECT_EQ(box.model()->rowCount(), 3);
+  EXPECT_EQ(box.SelectedIndex(), -1);
+  box.Select(1);
+  EXPECT_EQ(box.SelectedIndex(), 1);
+  box.SetAt(1, "B");
+  EXPECT_EQ(box.LineAt(1), "B");
+  box.RemoveAt(7);  // out of range: ignored
+  box.RemoveAt(0);
+  EXPECT_EQ(box.Lines(), (std::vector<std::string>{"B", "c"}));
+  box.Select(5);
+  EXPECT_EQ(box.SelectedIndex(), -1);
+  EXPECT_EQ(box.TakeAll(), (std::vector<std::string>{"B", "c"}));
+  EXPECT_EQ(box.Count(), 0);
+  EXPECT_EQ(box.model()->rowCount(), 0);
+}
+
+TEST(ListBoxTest, MixedWorkerChangesKeepTheWidgetEqualToTheModel) {
+  ListBox box;
+  std::thread worker([&box] {
+    for (int round = 0; round < 200; ++round) {
+      box.Append("x" + std::to_string(round));
+      if (round % 7 == 0) box.RemoveAt(0);
+      if (round % 50 == 0) box.Clear();
+      if (round % 11 == 0) box.SetAt(0, "set");
+    }
+  });
+  worker.join();
+  ASSERT_TRUE(WaitUntil([&] { return box.model()->rowCount() == box.Count(); }));
+  const auto lines = box.Lines();
+  for (int i = 0; i < box.Count(); ++i) {
+    EXPECT_EQ(box.model()->index(i, 0).data().toString().toStdString(), lines[i]);
+  }
+}
+
+TEST(SyncLabelTest, WorkerTextReachesTheWidget) {
+  SyncLabel label;
+  std::thread worker([&label] {
+    for (int i = 0; i <= 100; ++i) label.SetText(std::to_string(i) + " servers left to test");
+  });
+  worker.join();
+  EXPECT_EQ(label.Text(), "100 servers left to test");
+  ASSERT_TRUE(WaitUntil([&] { return label.text() == "100 servers left to test"; }));
+}
+
+}  // namespace
+}  // namespace orvandel

@@ -1,0 +1,91 @@
+// The start-up sequence over a real data folder, with and without each data file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/io/lines_file.h"
+#include "tests/support/gui_test.h"
+
+namespace orvandel {
+namespace {
+
+using testing::ReadBytes;
+using testing::WindowFixture;
+using testing::WriteBytes;
+using Lines = std::vector<std::string>;
+
+TEST(StartUp, FirstStartInAnEmptyFolderCreatesTheDefaults) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  const Settings defaults;
+  EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), "alt.test");
+  EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")),
+            defaults.first_server_page + "\r\n" + defaults.second_server_page);
+  EXPECT_EQ(w.list5.Lines(), Lines{"alt.test"});
+  EXPECT_EQ(w.list2.Lines(), (Lines{defaults.first_server_page, defaults.second_server_page}));
+  EXPECT_EQ(w.list4.Count(), 0);
+  EXPECT_EQ(w.m.load(), 0);
+  EXPECT_EQ(w.label23.Text(), "");
+  EXPECT_FALSE(testing::Exists(f.dir.File("servers.txt")));
+  // No master list: the download hint panel covers the match list box.
+  EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
+  EXPECT_TRUE(w.panel7.geometry().intersects(w.list7.geometry()));
+  EXPECT_TRUE(f.ui.messages().empty());
+  EXPECT_FALSE(w.halt.load());
+}
+
+TEST(StartUp, SecondStartReadsTheDefaultsBack) {
+  WindowFixture f;
+  f.Open();
+  f.window.reset();
+  Quorvane& again = f.Open();
+  EXPECT_EQ(again.list5.Lines(), Lines{"alt.test"});
+  EXPECT_EQ(again.list2.Count(), 2);
+  EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), "alt.test");
+}
+
+TEST(StartUp, LoadsExistingFilesWithAnyLineEnds) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("groups.txt"), "alt.test\r\n");
+  WriteBytes(f.dir.File("websites.txt"), "");
+  WriteBytes(f.dir.File("servers.txt"), "news.a.example\nnews.b.example\r\rnews.a.example");
+  WriteBytes(f.dir.File("test.txt"), "comp.lang.c\rde.test\r");
+  Quorvane& w = f.Open();
+  EXPECT_FALSE(w.panel7.isVisibleTo(&w.panel2));
+  // An empty websites.txt is an empty list, not the defaults.
+  EXPECT_EQ(w.list2.Count(), 0);
+  EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), "");
+  const Lines servers = {"news.a.example", "news.b.example", "", "news.a.example"};
+  EXPECT_EQ(w.list4.Lines(), servers);
+  EXPECT_EQ(w.m.load(), 4);
+  EXPECT_EQ(Lines(w.sv.begin(), w.sv.begin() + 4), servers);
+  EXPECT_EQ(w.label23.Text(), "Found 4 servers");
+  EXPECT_EQ(w.list5.Lines(), (Lines{"comp.lang.c", "de.test"}));
+}
+
+TEST(StartUp, FilesThatOpenButCannotBeReadAreNeverReplaced) {
+  WindowFixture f;
+  for (const char* name : {"websites.txt", "servers.txt", "test.txt"}) {
+    std::filesystem::create_directory(f.dir.File(name));
+  }
+  Quorvane& w = f.Open();
+  EXPECT_TRUE(std::filesystem::is_directory(f.dir.File("websites.txt")));
+  EXPECT_TRUE(std::filesystem::is_directory(f.dir.File("test.txt")));
+  EXPECT_EQ(w.list2.Count(), 0);
+  EXPECT_EQ(w.list5.Count(), 0);
+  EXPECT_EQ(w.list4.Count(), 0);
+  EXPECT_EQ(w.label23.Text(), "");  // a failed read does not set the count
+}
+
+TEST(StartUp, BytesAboveAsciiRoundTripThroughTheLists) {
+  WindowFixture f;
+  const std::string name = "de.alt.gr\xfc\xdf";
+  WriteBytes(f.dir.File("test.txt"), name + "\r\n");
+  Quorvane& w = f.Open();
+  ASSERT_EQ(w.list5.Lines(), Lines{name});
+  w.save_test();
+  EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), name + "\r\n");
+}
+
+}  // namespace
+}  // namespace orvandel

@@ -1,0 +1,244 @@
+// The main window: layout, pages, menus, the message box, ending, help and about pages.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/help_text.h"
+#include "app/shell/message_box.h"
+#include "tests/support/gui_test.h"
+
+namespace orvandel {
+namespace {
+
+using testing::WindowFixture;
+
+TEST(Window, TitleSizeAndStartPage) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  EXPECT_EQ(w.windowTitle(), "Orvandel 4.01");
+  EXPECT_EQ(w.size(), QSize(620, 435));
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());  // not resizable
+  EXPECT_EQ(w.VisiblePage(), &w.panel1);
+  EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::black));
+}
+
+TEST(Window, CentringClampsToTheScreen) {
+  EXPECT_EQ(Quorvane::CentredPosition({1024, 768}, {620, 435}), QPoint(202, 166));
+  EXPECT_EQ(Quorvane::CentredPosition({600, 768}, {620, 435}), QPoint(0, 166));
+  EXPECT_EQ(Quorvane::CentredPosition({1024, 400}, {620, 435}), QPoint(202, 0));
+  EXPECT_EQ(Quorvane::CentredPosition({1025, 769}, {620, 435}), QPoint(202, 167));
+}
+
+TEST(Window, MainShowsTheFindServersPage) {
+  testing::TempDir dir;
+  testing::RecordingInteraction ui;
+  QuorvaneOptions options;
+  options.data_dir = dir.path();
+  options.interaction = &ui;
+  auto w = Quorvane::main({u"ignored", u"args"}, options);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->VisiblePage(), &w->panel1);
+}
+
+TEST(Window, MenuItemsSwitchToExactlyOnePage) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  struct Case {
+    QAction* item;
+    QWidget* page;
+  } cases[] = {{w.menuItem3, &w.panel3}, {w.menuItem2, &w.panel2}, {w.menuItem7, &w.panel5},
+               {w.menuItem9, &w.panel4}, {w.menuItem1, &w.panel1}};
+  for (const auto& c : cases) {
+    c.item->trigger();
+    EXPECT_EQ(w.VisiblePage(), c.page) << c.item->text().toStdString();
+    int visible = 0;
+    for (QWidget* page : {&w.panel1, &w.panel2, &w.panel3, &w.panel4, &w.panel5}) {
+      visible += page->isVisibleTo(&w);
+    }
+    EXPECT_EQ(visible, 1);
+  }
+  w.Hide();
+  EXPECT_EQ(w.VisiblePage(), nullptr);
+}
+
+TEST(Window, MenusHoldTheirItemsInOrder) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  auto texts = [](QMenu& menu) {
+    QStringList list;
+    for (QAction* a : menu.actions()) list << (a->isSeparator() ? "-" : a->text());
+    return list;
+  };
+  QStringList bar;
+  for (QAction* a : w.menuBar1.actions()) bar << a->text();
+  EXPECT_EQ(bar, (QStringList{"File", "Project", "Help"}));
+  EXPECT_EQ(texts(w.menu1), (QStringList{"Open", "Save", "-", "Exit"}));
+  EXPECT_EQ(texts(w.menu4), (QStringList{"Server List"}));
+  EXPECT_EQ(texts(w.menu5), (QStringList{"Server List", "Search Result"}));
+  EXPECT_EQ(texts(w.menu2), (QStringList{"Find Servers", "Define Search", "-", "Search Servers"}));
+  EXPECT_EQ(texts(w.menu3), (QStringList{"Help Topics", "About"}));
+}
+
+TEST(Window, ControlsStandWhereTheyBelong) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  struct Case {
+    QWidget* control;
+    QWidget* page;
+    QRect geometry;
+  } cases[] = {
+      {&w.panel3, &w, {4, 22, 613, 411}},      {&w.panel1, &w, {3, 20, 612, 410}},
+      {&w.panel2, &w, {4, 23, 612, 407}},      {&w.panel4, &w, {97, 88, 427, 235}},
+      {&w.panel5, &w, {5, 21, 611, 410}},      {&w.label15, &w, {144, 407, 362, 25}},
+      {&w.textField3, &w.panel1, {10, 69, 251, 19}}, {&w.list4, &w.panel1, {356, 112, 247, 256}},
+      {&w.buttonB, &w.panel1, {508, 369, 82, 21}},   {&w.label23, &w.panel1, {11, 389, 225, 19}},
+      {&w.panel7, &w.panel2, {10, 104, 285, 274}},   {&w.list7, &w.panel2, {8, 101, 288, 279}},
+      {&w.button14, &w.panel7, {69, 67, 128, 20}},   {&w.button22, &w.panel2, {468, 380, 70, 21}},
+      {&w.list1, &w.panel3, {260, 54, 344, 322}},    {&w.button9, &w.panel3, {10, 329, 242, 20}},
+      {&w.label29, &w.panel3, {9, 393, 251, 15}},    {&w.textArea2, &w.panel5, {25, 71, 526, 324}},
+      {&w.can, &w.panel4, {0, 0, 600, 600}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.control->parentWidget(), c.page) << c.control->metaObject()->className();
+    EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->metaObject()->className();
+  }
+  EXPECT_EQ(w.button9.text(), "Del. unresponsive  servers");
+  EXPECT_EQ(w.textField6.text(), "10");
+  EXPECT_EQ(w.textField7.text(), "15");
+  EXPECT_EQ(w.textField3.text(), "http://");
+  EXPECT_EQ(w.label5.text(), "Enter a web address. Use ctrl/v to past from the clipboard.");
+  EXPECT_TRUE(w.label6.font().bold());
+  EXPECT_EQ(w.label6.font().pixelSize(), 25);
+  EXPECT_EQ(w.button1.palette().color(QPalette::Button), QColor(160, 160, 170));
+  EXPECT_EQ(w.panel4.palette().color(QPalette::Window), QColor(0, 0, 40));
+}
+
+TEST(Window, DefineNewsgroupPageStacksTheHintPanelInFrontAndTheMatchListBackmost) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  const QObjectList children = w.panel2.children();  // back to front
+  QList<QWidget*> widgets;
+  for (QObject* child : children) {
+    if (auto* widget = qobject_cast<QWidget*>(child)) widgets << widget;
+  }
+  ASSERT_FALSE(widgets.isEmpty());
+  EXPECT_EQ(widgets.front(), &w.list7);
+  EXPECT_EQ(widgets.back(), &w.panel7);
+  EXPECT_LT(widgets.indexOf(&w.list5), widgets.indexOf(&w.textField1));
+}
+
+TEST(Window, ExitAndTheCloseControlEndTheProcessWithZero) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  w.menuItem10->trigger();
+  QCloseEvent close;
+  QApplication::sendEvent(&w, &close);
+  EXPECT_FALSE(close.isAccepted());
+  EXPECT_EQ(f.ui.exit_statuses(), (std::vector<int>{0, 0}));
+}
+
+TEST(Window, PopupGoesThroughTheInteraction) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  w.popup("Hello");
+  EXPECT_EQ(f.ui.messages(), (std::vector<std::string>{"Hello"}));
+}
+
+TEST(MessageBoxTest, OnlyOkClosesIt) {
+  QWidget owner;
+  MessageBox box(&owner, "Blimey! You've got this one already, mate!");
+  EXPECT_EQ(box.windowTitle(), "Message");
+  EXPECT_EQ(box.geometry(), QRect(200, 200, 250, 75));
+  EXPECT_TRUE(box.isModal());
+  int closes_tried = 0;
+  QTimer::singleShot(0, &box, [&] {
+    QCloseEvent close;
+    QApplication::sendEvent(&box, &close);
+    closes_tried += !close.isAccepted();
+    box.reject();  // Escape
+    EXPECT_TRUE(box.isVisible());
+    auto buttons = box.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.front()->text(), "OK");
+    EXPECT_EQ(buttons.front()->geometry(), QRect(96, 45, 67, 24));
+    buttons.front()->click();
+  });
+  EXPECT_EQ(box.exec(), QDialog::Accepted);
+  EXPECT_EQ(closes_tried, 1);
+  auto labels = box.findChildren<QLabel*>();
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels.front()->text(), "Blimey! You've got this one already, mate!");
+}
+
+TEST(HelpPage, TextHasItsSixtyEightLinesExactly) {
+  const std::string text = HelpText("http://home.example/");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 68u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "\t\t\tSUMMARY ");
+  for (int n : {2, 8, 9, 19, 21, 24, 26, 32, 43, 57}) {
+    EXPECT_EQ(lines[n - 1].back(), ' ') << "line " << n;
+    EXPECT_NE(lines[n - 1][lines[n - 1].size() - 2], ' ') << "line " << n;
+  }
+  EXPECT_EQ(lines[57], " ");
+  EXPECT_EQ(lines[58], " ");
+  EXPECT_EQ(lines[63], " To download the latest version of Orvandel or mail me visit the url -");
+  EXPECT_EQ(lines[64], "");
+  EXPECT_EQ(lines[65], "http://home.example/");
+  EXPECT_EQ(lines[66], " ");
+  EXPECT_EQ(lines[67], "");
+  EXPECT_NE(text.find(" a. Goto the `Project` menu and select the `Define search` tab. \n"),
+            std::string::npos);
+}
+
+TEST(HelpPage, AreaIsReadOnlyWithBothScrollBars) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  w.menuItem7->trigger();
+  EXPECT_TRUE(w.textArea2.isReadOnly());
+  EXPECT_EQ(w.textArea2.toPlainText().toStdString(), HelpText(w.settings.home_page));
+  EXPECT_EQ(w.textArea2.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(w.textArea2.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(w.textArea2.font().pixelSize(), 14);
+}
+
+TEST(AboutPage, LogoRules) {
+  {  // no file: the canvas is hidden and the two labels show
+    WindowFixture f;
+    Quorvane& w = f.Open();
+    EXPECT_FALSE(w.can.isVisibleTo(&w.panel4));
+    EXPECT_TRUE(w.label11.isVisibleTo(&w.panel4));
+    EXPECT_EQ(w.label11.text(), "Orvandel 4");
+    EXPECT_EQ(w.label10.text(), "Searching open news servers for newsgroups of interest.");
+  }
+  {  // a file that is not a picture: the canvas stays in front and draws nothing
+    WindowFixture f;
+    testing::WriteBytes(f.dir.File("orvandel.jpg"), "this is not a picture");
+    Quorvane& w = f.Open();
+    EXPECT_TRUE(w.can.isVisibleTo(&w.panel4));
+    EXPECT_TRUE(w.can.image().isNull());
+  }
+  {  // a picture: drawn at its natural size
+    WindowFixture f;
+    QImage logo(40, 30, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(QString::fromStdString(f.dir.File("orvandel.jpg")), "PNG"));
+    Quorvane& w = f.Open();
+    EXPECT_TRUE(w.can.isVisibleTo(&w.panel4));
+    EXPECT_EQ(w.can.image().size(), QSize(40, 30));
+  }
+}
+
+}  // namespace
+}  // namespace orvandel
