@@ -115,6 +115,18 @@ class Quorvane : public QWidget {
   const Settings settings;             // default addresses
   WorkerSet workers;                   // every worker started, joined when the window goes
 
+  // ---- state added by the server-list subsystem (app/servers) ----
+
+  // ---- end of server-list additions ----
+
+  // ---- state added by the newsgroup subsystem (app/groups) ----
+
+  // ---- end of newsgroup additions ----
+
+  // ---- state added by the scan subsystem (app/scan) ----
+
+  // ---- end of scan additions ----
+
   // ================= controls =================
   QMenuBar menuBar1;
   QMenu menu1{"File"};
