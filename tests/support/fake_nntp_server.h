@@ -1,0 +1,291 @@
+// A scripted fake NNTP server on 127.0.0.1 for tests and benchmarks, built on LoopbackServer.
+//
+// Each accepted connection follows a script: a greeting (any bytes, or none), then one reply per
+// command line it receives. Replies can be delayed, can end the conversation (close, reset),
+// can stall (send nothing more and keep the connection open until the client goes), and hold any
+// bytes at all: junk, half a reply, a line without an end.
+//
+// The port is chosen by the system. Connection k (counted from 0 in the order accepted) follows
+// scripts[k % scripts.size()], so one server can stand for many differently-behaving "servers".
+//
+// Thread-safe: the accessors may be called while connections run. The destructor ends every
+// connection promptly (stalls and delays included) and joins their threads.
+#pragma once
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/loopback_server.h"
+
+namespace orvandel::testing {
+
+// What the server does after sending a reply.
+enum class FakeEnd {
+  kStay,   // wait for the next command
+  kClose,  // close the connection in an orderly way
+  kReset,  // close it with a reset
+  kStall,  // send nothing more; keep the connection open until the client closes it
+};
+
+struct FakeReply {
+  std::string bytes;  // sent exactly as given (no line end is added)
+  FakeEnd end = FakeEnd::kStay;
+  int delay_ms = -1;  // wait before sending; -1: the script's reply_delay_ms
+};
+
+// A reply of one line, CR LF added.
+inline FakeReply FakeLine(const std::string& text, FakeEnd end = FakeEnd::kStay) {
+  return FakeReply{text + "\r\n", end};
+}
+
+// A reply of several lines, each followed by CR LF.
+inline FakeReply FakeLines(const std::vector<std::string>& lines, FakeEnd end = FakeEnd::kStay) {
+  FakeReply reply{{}, end};
+  for (const auto& line : lines)
+    reply.bytes += line + "\r\n";
+  return reply;
+}
+
+// A LIST reply: "215 list follows", `count` group lines of the form "group.N 10 1 y", then the end
+// line "." when `with_end` holds.
+inline FakeReply FakeListing(int count, bool with_end = true, FakeEnd end = FakeEnd::kStay) {
+  std::vector<std::string> lines{"215 list follows"};
+  for (int i = 0; i < count; ++i)
+    lines.push_back("group." + std::to_string(i) + " 10 1 y");
+  if (with_end)
+    lines.push_back(".");
+  return FakeLines(lines, end);
+}
+
+// Nothing is sent, and the connection is kept open: a server that never answers.
+inline FakeReply FakeSilence() {
+  return FakeReply{{}, FakeEnd::kStall};
+}
+
+// How one connection behaves. Commands are matched by their first word, in any letter case.
+struct NntpScript {
+  FakeReply greeting = FakeLine("200 fake news server ready");
+  std::map<std::string, FakeReply> groups;  // GROUP reply by newsgroup name (as sent)
+  FakeReply unknown_group = FakeLine("411 no such group");
+  FakeReply list = FakeListing(3);
+  FakeReply help = FakeLines({"100 help text follows", "  group newsgroup", "  list", "."});
+  FakeReply date = FakeLine("111 20261222003000");
+  FakeReply newgroups = FakeLines({"231 list of new newsgroups follows", "."});
+  FakeReply other = FakeLine("500 command not recognized");
+  // Consulted first for every command line; a reply it gives wins over the fields above.
+  std::function<std::optional<FakeReply>(const std::string& command)> custom;
+  int reply_delay_ms = 0;  // default wait before each reply, the greeting included
+};
+
+class FakeNntpServer {
+ public:
+  // REQUIRES: `scripts` is not empty.
+  explicit FakeNntpServer(std::vector<NntpScript> scripts)
+      : scripts_(std::move(scripts)),
+        server_(std::make_unique<LoopbackServer>([this](Peer& peer) { Serve(peer); })) {}
+  explicit FakeNntpServer(NntpScript script = {})
+      : FakeNntpServer(std::vector<NntpScript>{std::move(script)}) {}
+  ~FakeNntpServer() {
+    stopping_ = true;
+    server_.reset();  // joins every connection thread
+  }
+  FakeNntpServer(const FakeNntpServer&) = delete;
+  FakeNntpServer& operator=(const FakeNntpServer&) = delete;
+
+  uint16_t port() const { return server_->port(); }
+
+  // Connections accepted so far.
+  int connections() const { return next_connection_.load(); }
+  // Connections whose conversation has not ended yet (the client has not closed its side, or the
+  // server side still runs).
+  int open_connections() const { return open_.load(); }
+  // The most connections that were open at the same time.
+  int max_open_connections() const { return max_open_.load(); }
+
+  // Every command line received, without its line end, in the order received.
+  std::vector<std::string> commands() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return commands_;
+  }
+
+  // Waits (without an event loop) until no connection is open or `ms` pass.
+  bool WaitAllClosed(int ms = 5000) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (open_.load() != 0) {
+      if (std::chrono::steady_clock::now() > until)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+ private:
+  // Counts one open connection for as long as it lives.
+  class OpenCount {
+   public:
+    explicit OpenCount(FakeNntpServer& server) : server_(server) {
+      const int now = ++server_.open_;
+      int seen = server_.max_open_.load();
+      while (now > seen && !server_.max_open_.compare_exchange_weak(seen, now)) {
+      }
+    }
+    ~OpenCount() { --server_.open_; }
+    OpenCount(const OpenCount&) = delete;
+    OpenCount& operator=(const OpenCount&) = delete;
+
+   private:
+    FakeNntpServer& server_;  // whose count this is
+  };
+
+  void Serve(Peer& peer) {
+    OpenCount open(*this);
+    const int index = next_connection_++;
+    const NntpScript& script = scripts_[static_cast<size_t>(index) % scripts_.size()];
+    if (!Answer(peer, script, script.greeting))
+      return;
+    std::string pending;
+    std::string command;
+    while (ReadCommand(peer, &pending, &command)) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        commands_.push_back(command);
+      }
+      if (!Answer(peer, script, ReplyTo(script, command)))
+        return;
+    }
+  }
+
+  static FakeReply ReplyTo(const NntpScript& script, const std::string& command) {
+    if (script.custom) {
+      if (auto reply = script.custom(command))
+        return *reply;
+    }
+    const size_t blank = command.find(' ');
+    std::string verb = command.substr(0, blank);
+    std::transform(verb.begin(), verb.end(), verb.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string argument = blank == std::string::npos ? "" : command.substr(blank + 1);
+    if (verb == "group") {
+      auto found = script.groups.find(argument);
+      return found != script.groups.end() ? found->second : script.unknown_group;
+    }
+    if (verb == "list")
+      return script.list;
+    if (verb == "help")
+      return script.help;
+    if (verb == "date")
+      return script.date;
+    if (verb == "newgroups")
+      return script.newgroups;
+    return script.other;
+  }
+
+  // Sends `reply` after its delay and carries out its end. Returns whether to go on reading.
+  bool Answer(Peer& peer, const NntpScript& script, const FakeReply& reply) {
+    const int delay = reply.delay_ms >= 0 ? reply.delay_ms : script.reply_delay_ms;
+    if (delay > 0 && !Sleep(delay))
+      return false;
+    if (!reply.bytes.empty())
+      peer.Send(reply.bytes);
+    switch (reply.end) {
+      case FakeEnd::kStay:
+        return true;
+      case FakeEnd::kClose:
+        ::shutdown(peer.fd(), SHUT_WR);
+        WaitForClientClose(peer);
+        return false;
+      case FakeEnd::kReset: {
+        // A zero linger makes the close that ends the connection send a reset (Peer::Reset's
+        // shutdown would send an orderly end first).
+        linger hard{1, 0};
+        ::setsockopt(peer.fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        return false;
+      }
+      case FakeEnd::kStall:
+        WaitForClientClose(peer);
+        return false;
+    }
+    return false;
+  }
+
+  // Sleeps `ms` unless the server stops first; returns whether it slept the whole time.
+  bool Sleep(int ms) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!stopping_) {
+      const auto left = until - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero())
+        return true;
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+    }
+    return false;
+  }
+
+  // Reads and drops bytes until the client closes or resets, or the server stops.
+  void WaitForClientClose(Peer& peer) const {
+    char buffer[4096];
+    while (!stopping_) {
+      pollfd p{peer.fd(), POLLIN, 0};
+      const int ready = ::poll(&p, 1, 20);
+      if (ready < 0)
+        return;
+      if (ready == 0)
+        continue;
+      if (::recv(peer.fd(), buffer, sizeof buffer, 0) <= 0)
+        return;
+    }
+  }
+
+  // Reads the next command line (up to LF, CR LF removed) into `command`. Returns false when the
+  // client closed or the server stops.
+  bool ReadCommand(Peer& peer, std::string* pending, std::string* command) const {
+    for (;;) {
+      const size_t lf = pending->find('\n');
+      if (lf != std::string::npos) {
+        size_t end = lf;
+        if (end > 0 && (*pending)[end - 1] == '\r')
+          --end;
+        command->assign(*pending, 0, end);
+        pending->erase(0, lf + 1);
+        return true;
+      }
+      if (stopping_)
+        return false;
+      pollfd p{peer.fd(), POLLIN, 0};
+      const int ready = ::poll(&p, 1, 20);
+      if (ready < 0)
+        return false;
+      if (ready == 0)
+        continue;
+      char buffer[4096];
+      const ssize_t n = ::recv(peer.fd(), buffer, sizeof buffer, 0);
+      if (n <= 0)
+        return false;
+      pending->append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  const std::vector<NntpScript> scripts_;   // what each connection does, by connection index
+  std::atomic<bool> stopping_{false};       // set by the destructor: every connection ends
+  std::atomic<int> next_connection_{0};     // index of the next accepted connection
+  std::atomic<int> open_{0};                // connections still running
+  std::atomic<int> max_open_{0};            // the most that ran at once
+  mutable std::mutex mutex_;                // guards commands_
+  std::vector<std::string> commands_;       // command lines received, in order
+  std::unique_ptr<LoopbackServer> server_;  // last: its connections use the fields above
+};
+
+}  // namespace orvandel::testing
