@@ -1,7 +1,10 @@
 // The master list's start-up check, the word search controls and the download hint panel.
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
+#include "app/groups/search_worker.h"
+#include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
 
 namespace orvandel {
@@ -10,12 +13,36 @@ void Quorvane::TestMasterList() {
   // Nothing is read here: only whether the master list can be opened.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
       std::fopen(DataFile("groups.txt").c_str(), "rb"), &std::fclose);
-  if (!file) panel7.setVisible(true);
+  if (!file)
+    panel7.setVisible(true);
 }
 
-void Quorvane::button15_actionPerformed() {}
-void Quorvane::textField1_actionPerformed() {}
-void Quorvane::button21_actionPerformed() {}
-void Quorvane::button14_actionPerformed() {}
+void Quorvane::button15_actionPerformed() {
+  schst = false;
+  uint64_t run;
+  {
+    // A newer generation first, so the running search adds nothing after the list is emptied.
+    std::lock_guard<std::mutex> lock(searchLock);
+    run = searchRun.load() + 1;
+    searchRun.store(run);
+    list7.Clear();
+  }
+  auto worker = std::make_shared<Search>(*this, run, FromTyped(textField1.text()));
+  sch = worker;
+  workers.Add(std::move(worker));
+}
+
+void Quorvane::textField1_actionPerformed() {
+  button15_actionPerformed();
+}
+
+void Quorvane::button21_actionPerformed() {
+  schst = true;
+}
+
+void Quorvane::button14_actionPerformed() {
+  if (interaction().OpenAddress(group_zip))
+    panel7.setVisible(false);
+}
 
 }  // namespace orvandel

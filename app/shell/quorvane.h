@@ -120,6 +120,9 @@ class Quorvane : public QWidget {
   // ---- end of server-list additions ----
 
   // ---- state added by the newsgroup subsystem (app/groups) ----
+  // Makes a word search's append one step with respect to a newer search's start.
+  std::mutex searchLock;
+  std::atomic<uint64_t> searchRun{0};  // generation of the newest word search; written under searchLock
 
   // ---- end of newsgroup additions ----
 

@@ -1,0 +1,134 @@
+#include "app/groups/word_search.h"
+
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "app/groups/words.h"
+#include "app/io/unique_fd.h"
+
+namespace orvandel {
+
+namespace {
+
+// Large sequential reads: the whole 80,000-line list is a couple of chunks.
+constexpr size_t kChunkBytes = 1 << 20;
+
+bool IsLineEnd(char c) {
+  return c == '\n' || c == '\r';
+}
+
+// Index just past the last line end in `text`, or 0 when there is none.
+size_t EndOfLastLine(std::string_view text) {
+  for (size_t i = text.size(); i > 0; --i) {
+    if (IsLineEnd(text[i - 1]))
+      return i;
+  }
+  return 0;
+}
+
+// Examines the complete lines of `text`; false when the listener asked to stop.
+bool SearchLines(std::string_view text, const WordMatcher& matcher, SearchListener& listener) {
+  const std::string& anchor = matcher.anchor();
+  const char* const base = text.data();
+  size_t pos = 0;  // always the start of a line
+  while (pos < text.size()) {
+    const void* hit = ::memmem(base + pos, text.size() - pos, anchor.data(), anchor.size());
+    if (hit == nullptr)
+      break;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
+    size_t start = at;
+    while (start > pos && !IsLineEnd(base[start - 1]))
+      --start;
+    size_t end = at + anchor.size();
+    while (end < text.size() && !IsLineEnd(base[end]))
+      ++end;
+    if (listener.StopRequested())
+      return false;
+    const std::string_view line = text.substr(start, end - start);
+    if (matcher.MatchesBesidesAnchor(line))
+      listener.Matched(line);
+    pos = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ParseSearchText(std::string_view text) {
+  const std::vector<std::string_view> split = SplitWords(text);
+  if (split.size() > kMaxSearchWords)
+    return std::nullopt;
+  return std::vector<std::string>(split.begin(), split.end());
+}
+
+WordMatcher::WordMatcher(std::vector<std::string> words) {
+  for (auto& word : words) {
+    if (std::find(words_.begin(), words_.end(), word) == words_.end()) {
+      words_.push_back(std::move(word));
+    }
+  }
+  matches_nothing_ =
+      words_.empty() || std::any_of(words_.begin(), words_.end(), [](const std::string& word) {
+        return word.empty() || word.find_first_of("\r\n") != std::string::npos;
+      });
+  // The longest word is the most selective to look for first, and the quickest to skip to.
+  std::stable_sort(words_.begin(), words_.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+bool WordMatcher::Matches(std::string_view line) const {
+  if (matches_nothing_)
+    return false;
+  return line.find(words_.front()) != std::string_view::npos && MatchesBesidesAnchor(line);
+}
+
+bool WordMatcher::MatchesBesidesAnchor(std::string_view line) const {
+  for (size_t i = 1; i < words_.size(); ++i) {
+    if (line.find(words_[i]) == std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+SearchEnd SearchMasterList(const std::string& path, const WordMatcher& matcher,
+                           SearchListener& listener) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid())
+    return SearchEnd::kCannotOpen;
+  if (matcher.MatchesNothing())
+    return SearchEnd::kEndOfFile;
+  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::string buffer(kChunkBytes, '\0');
+  size_t kept = 0;  // bytes of an unfinished line at the start of buffer
+  for (;;) {
+    if (listener.StopRequested())
+      return SearchEnd::kStopped;
+    // A line longer than the buffer: make room for the rest of it.
+    if (kept == buffer.size())
+      buffer.resize(buffer.size() * 2);
+    const ssize_t n = ::read(fd.get(), buffer.data() + kept, buffer.size() - kept);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return SearchEnd::kReadError;
+    const bool at_end = n == 0;
+    const size_t filled = kept + static_cast<size_t>(n);
+    const std::string_view data(buffer.data(), filled);
+    // At the end of the file the unfinished rest is the last line.
+    const size_t complete = at_end ? filled : EndOfLastLine(data);
+    if (!SearchLines(data.substr(0, complete), matcher, listener))
+      return SearchEnd::kStopped;
+    listener.ChunkDone();
+    if (at_end)
+      return SearchEnd::kEndOfFile;
+    kept = filled - complete;
+    std::memmove(buffer.data(), buffer.data() + complete, kept);
+  }
+}
+
+}  // namespace orvandel

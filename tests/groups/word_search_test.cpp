@@ -1,0 +1,140 @@
+// The word search without a window: splitting the search text, matching lines, and the streamed
+// pass over a real groups.txt in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/groups/word_search.h"
+#include "app/groups/words.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::TempDir;
+using testing::WriteBytes;
+
+TEST(SplitWords, SplitsAtBlanksOnly) {
+  const std::vector<std::pair<std::string, Lines>> cases = {
+      {"", {}},
+      {"   ", {}},
+      {"comp lang", {"comp", "lang"}},
+      {"  comp   lang  ", {"comp", "lang"}},
+      {"a\tb c", {"a\tb", "c"}},
+      {"\xe9t\xe9 x", {"\xe9t\xe9", "x"}},
+  };
+  for (const auto& [text, words] : cases) {
+    const auto split = SplitWords(text);
+    EXPECT_EQ(Lines(split.begin(), split.end()), words) << text;
+  }
+}
+
+TEST(ParseSearchText, NineWordsFitATenthDoesNot) {
+  EXPECT_EQ(ParseSearchText("1 2 3 4 5 6 7 8 9")->size(), 9u);
+  EXPECT_FALSE(ParseSearchText("1 2 3 4 5 6 7 8 9 10").has_value());
+  EXPECT_FALSE(ParseSearchText(" a a a a a a a a a a ").has_value());
+  EXPECT_EQ(ParseSearchText("   ")->size(), 0u);
+}
+
+TEST(WordMatcher, EveryWordAnywhereCaseSensitive) {
+  struct Case {
+    Lines words;
+    std::string line;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {{"comp", "lang"}, "comp.lang.c", true},
+      {{"lang", "comp"}, "comp.lang.c", true},
+      {{"comp", "lang"}, "comp.os.linux", false},
+      {{"Lang"}, "comp.lang.c", false},
+      {{"lang.c", "c"}, "comp.lang.c", true},  // words may overlap
+      {{"ana", "nan"}, "alt.banana", true},    // overlapping occurrences
+      {{"x", "x"}, "alt.x", true},             // a repeated word counts once
+      {{}, "comp.lang.c", false},              // no words: nothing matches
+      {{"a\tb"}, "x.a\tb", true},              // tabs belong to words
+      {{"\xe9t\xe9"}, "fr.\xe9t\xe9", true},   // bytes above 0x7F
+      {{"comp\nlang"}, "comp\nlang", false},   // a line never holds a line end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WordMatcher(c.words).Matches(c.line), c.matches) << c.line;
+  }
+}
+
+// Records what a search reports; stops after `stop_after` matches when given.
+class Recorder : public SearchListener {
+ public:
+  explicit Recorder(int stop_after = -1) : stop_after_(stop_after) {}
+  bool StopRequested() override {
+    return stop_after_ >= 0 && static_cast<int>(matches.size()) >= stop_after_;
+  }
+  void Matched(std::string_view line) override { matches.emplace_back(line); }
+  Lines matches;
+
+ private:
+  int stop_after_;
+};
+
+Lines SearchFile(const std::string& bytes, const Lines& words, SearchEnd* end = nullptr) {
+  TempDir dir;
+  WriteBytes(dir.File("groups.txt"), bytes);
+  Recorder recorder;
+  const SearchEnd result = SearchMasterList(dir.File("groups.txt"), WordMatcher(words), recorder);
+  if (end != nullptr)
+    *end = result;
+  return recorder.matches;
+}
+
+TEST(SearchMasterList, ListsMatchingLinesInFileOrderWithAnyLineEnds) {
+  const std::vector<std::string> files = {
+      "comp.lang.c\r\ncomp.os.linux\r\nalt.lang\r\ncomp.lang.c\r\nde.comp.lang.java\r\n",
+      "comp.lang.c\ncomp.os.linux\nalt.lang\ncomp.lang.c\nde.comp.lang.java",
+      "comp.lang.c\rcomp.os.linux\ralt.lang\rcomp.lang.c\rde.comp.lang.java",
+      "comp.lang.c\r\n\r\ncomp.os.linux\n\nalt.lang\rcomp.lang.c\r\rde.comp.lang.java\n",
+  };
+  for (const auto& bytes : files) {
+    SearchEnd end;
+    // A line that occurs twice is listed twice.
+    EXPECT_EQ(SearchFile(bytes, {"comp", "lang"}, &end),
+              (Lines{"comp.lang.c", "comp.lang.c", "de.comp.lang.java"}));
+    EXPECT_EQ(end, SearchEnd::kEndOfFile);
+  }
+}
+
+TEST(SearchMasterList, FindsMatchesAcrossChunkBoundariesAndInLongLines) {
+  // Enough lines to span several reads, with CR LF pairs split across reads somewhere.
+  std::string bytes;
+  Lines expected;
+  for (int i = 0; i < 150000; ++i) {
+    std::string line = "alt.group" + std::to_string(i);
+    if (i % 997 == 0) {
+      line += ".needle";
+      expected.push_back(line);
+    }
+    bytes += line + (i % 2 ? "\r\n" : "\n");
+  }
+  const std::string long_line = std::string(3 << 20, 'x') + "needle";
+  bytes += long_line;  // last line, longer than a read, without a line end
+  expected.push_back(long_line);
+  const Lines found = SearchFile(bytes, {"needle"});
+  EXPECT_EQ(found, expected);
+}
+
+TEST(SearchMasterList, MissingFileAndStop) {
+  TempDir dir;
+  Recorder recorder;
+  EXPECT_EQ(SearchMasterList(dir.File("groups.txt"), WordMatcher({"a"}), recorder),
+            SearchEnd::kCannotOpen);
+  // A folder opens but cannot be read.
+  EXPECT_EQ(SearchMasterList(dir.path(), WordMatcher({"a"}), recorder), SearchEnd::kReadError);
+
+  WriteBytes(dir.File("groups.txt"), "a.1\na.2\na.3\na.4\n");
+  Recorder stopping(2);
+  EXPECT_EQ(SearchMasterList(dir.File("groups.txt"), WordMatcher({"a"}), stopping),
+            SearchEnd::kStopped);
+  EXPECT_EQ(stopping.matches, (Lines{"a.1", "a.2"}));
+}
+
+}  // namespace
+}  // namespace orvandel
