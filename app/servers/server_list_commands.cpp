@@ -3,6 +3,7 @@
 
 #include "app/io/lines_file.h"
 #include "app/servers/server_table.h"
+#include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
 
 namespace orvandel {
@@ -10,6 +11,11 @@ namespace orvandel {
 namespace {
 
 std::string FoundServersText(int32_t count) { return "Found " + std::to_string(count) + " servers"; }
+
+// The message for a save the user asked for that did not reach the disk.
+std::string SaveFailedText(const std::string& path, const std::string& reason) {
+  return "Could not save the server list to " + path + ": " + reason;
+}
 
 }  // namespace
 
@@ -33,17 +39,74 @@ void Quorvane::LoadServerList() {
   if (read.status == ReadStatus::kOk) label23.SetText(FoundServersText(m.load()));
 }
 
+// websites.txt follows every change of the web-address list; a failure is ignored, since nobody
+// asked for this write.
 void Quorvane::save_add() { WriteLinesFile(DataFile("websites.txt"), list2.Lines()); }
 
-void Quorvane::menuItem5_actionPerformed() {}
-void Quorvane::menuItem6_actionPerformed() {}
-void Quorvane::buttonB_actionPerformed() {}
-void Quorvane::button23_actionPerformed() {}
-void Quorvane::button24_actionPerformed() {}
-void Quorvane::button13_actionPerformed() {}
-void Quorvane::button1_actionPerformed() {}
-void Quorvane::textField3_actionPerformed() {}
-void Quorvane::button7_actionPerformed() {}
-void Quorvane::buttonA_actionPerformed() {}
+void Quorvane::menuItem5_actionPerformed() {
+  const std::optional<std::string> path = interaction().AskOpenFile("Open server list", dataDir);
+  if (!path) return;
+  LinesRead read = ReadLinesFile(*path);
+  {
+    // The reset and the new content are one step for a finder appending meanwhile.
+    std::lock_guard<std::recursive_mutex> lock(serverListLock);
+    ReplaceServers(*this, std::move(read.lines));
+    if (read.status == ReadStatus::kOk) label23.SetText(FoundServersText(m.load()));
+  }
+  menuItem1_actionPerformed();
+}
+
+void Quorvane::menuItem6_actionPerformed() {
+  const std::optional<std::string> path =
+      interaction().AskSaveFile("Save As", dataDir, "servers.txt");
+  if (!path) return;
+  const WriteResult written = WriteLinesFile(*path, ServerTableEntries(*this));
+  if (!written.ok) popup(SaveFailedText(*path, written.error));
+}
+
+void Quorvane::buttonB_actionPerformed() { menuItem6_actionPerformed(); }
+
+void Quorvane::button23_actionPerformed() {
+  if (!AppendServerIfNew(*this, FromTyped(textField8.text()))) {
+    popup("Blimey! You've got this one already, mate!");
+  }
+}
+
+void Quorvane::button24_actionPerformed() {
+  const int selected = list4.SelectedIndex();
+  if (selected < 0) return;
+  RemoveServerAt(*this, selected);
+}
+
+void Quorvane::button13_actionPerformed() {
+  std::lock_guard<std::recursive_mutex> lock(serverListLock);
+  ReplaceServers(*this, {});
+  label23.SetText("0 servers");
+}
+
+void Quorvane::button1_actionPerformed() {
+  list2.Append(FromTyped(textField3.text()));
+  save_add();
+}
+
+void Quorvane::textField3_actionPerformed() { button1_actionPerformed(); }
+
+void Quorvane::button7_actionPerformed() {
+  const int selected = list2.SelectedIndex();
+  if (selected < 0) {
+    popup("Please select a web address to remove.");
+    return;
+  }
+  list2.RemoveAt(selected);
+  save_add();
+}
+
+void Quorvane::buttonA_actionPerformed() {
+  const int selected = list2.SelectedIndex();
+  if (selected < 0) return;
+  if (const std::optional<std::string> address = list2.LineAt(selected)) {
+    interaction().OpenAddress(*address);  // a failure is silent
+  }
+}
 
 }  // namespace orvandel

@@ -11,14 +11,21 @@ namespace {
 
 // REQUIRES: window.serverListLock held.
 void StoreLocked(Quorvane& window, std::string host) {
-  const int32_t position = window.m.load();
-  if (static_cast<size_t>(position) < window.sv.size()) {
-    window.sv[static_cast<size_t>(position)] = host;
+  const auto position = static_cast<size_t>(window.m.load());
+  if (position < window.sv.size()) {
+    window.sv[position] = host;
   } else {
     window.sv.push_back(host);
   }
+  window.serverIndex.Add(host);
   window.list4.Append(std::move(host));
-  window.m.store(position + 1);
+  window.m.store(static_cast<int32_t>(position + 1));
+}
+
+// Removes position `index` from a per-position array, when the array has it.
+template <typename Array>
+void ErasePosition(Array& array, size_t index) {
+  if (index < array.size()) array.erase(array.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 }  // namespace
@@ -28,11 +35,10 @@ void AppendServer(Quorvane& window, std::string host) {
   StoreLocked(window, std::move(host));
 }
 
-bool AppendServerIfNew(Quorvane& window, const std::string& host) {
+bool AppendServerIfNew(Quorvane& window, std::string_view host) {
   std::lock_guard<std::recursive_mutex> lock(window.serverListLock);
-  const auto end = window.sv.begin() + window.m.load();
-  if (std::find(window.sv.begin(), end, host) != end) return false;
-  StoreLocked(window, host);
+  if (window.serverIndex.Contains(host)) return false;
+  StoreLocked(window, std::string(host));
   return true;
 }
 
@@ -40,9 +46,37 @@ void ReplaceServers(Quorvane& window, std::vector<std::string> hosts) {
   std::lock_guard<std::recursive_mutex> lock(window.serverListLock);
   const size_t count = hosts.size();
   if (window.sv.size() < count) window.sv.resize(count);
-  std::copy(hosts.begin(), hosts.end(), window.sv.begin());
+  window.serverIndex.Clear();
+  for (size_t i = 0; i < count; ++i) {
+    window.sv[i] = hosts[i];
+    window.serverIndex.Add(hosts[i]);
+  }
   window.list4.Replace(std::move(hosts));
   window.m.store(static_cast<int32_t>(count));
+}
+
+bool RemoveServerAt(Quorvane& window, int index) {
+  std::lock_guard<std::recursive_mutex> lock(window.serverListLock);
+  if (index < 0 || index >= window.list4.Count()) return false;
+  const auto position = static_cast<size_t>(index);
+  const auto count = static_cast<size_t>(window.m.load());
+  if (position < count && position < window.sv.size()) {
+    window.serverIndex.Remove(window.sv[position]);
+    ErasePosition(window.sv, position);
+    window.m.store(static_cast<int32_t>(count - 1));
+    std::lock_guard<std::mutex> results(window.resultLock);
+    ErasePosition(window.sf, position);
+    ErasePosition(window.mem, position);
+  }
+  window.list4.RemoveAt(index);
+  return true;
+}
+
+std::vector<std::string> ServerTableEntries(Quorvane& window) {
+  std::lock_guard<std::recursive_mutex> lock(window.serverListLock);
+  const auto count = std::min(static_cast<size_t>(window.m.load()), window.sv.size());
+  return std::vector<std::string>(window.sv.begin(),
+                                  window.sv.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 }  // namespace orvandel

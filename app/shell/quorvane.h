@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/servers/server_index.h"
 #include "app/shell/interaction.h"
 #include "app/shell/list_box.h"
 #include "app/shell/my_canvas.h"
@@ -116,6 +117,8 @@ class Quorvane : public QWidget {
   WorkerSet workers;                   // every worker started, joined when the window goes
 
   // ---- state added by the server-list subsystem (app/servers) ----
+  ServerIndex serverIndex;             // occurrences of each text in sv[0..m-1]. Under serverListLock
+  bool finderStarted = false;          // a "Search" has started a finder. GUI thread only
 
   // ---- end of server-list additions ----
 

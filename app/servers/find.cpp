@@ -1,0 +1,82 @@
+#include "app/servers/find.h"
+
+#include <mutex>
+
+#include "app/servers/harvest.h"
+#include "app/servers/server_table.h"
+#include "app/shell/quorvane.h"
+
+namespace orvandel {
+
+std::shared_ptr<Find> Find::Start(Quorvane& parent, std::string address) {
+  return std::make_shared<Find>(parent, std::move(address));
+}
+
+Find::Find(Quorvane& parent, std::string address)
+    : parent_(parent), address_(std::move(address)) {
+  thread_.Start([this] { Run(); });
+}
+
+Find::~Find() {
+  Stop();
+  thread_.Join();
+}
+
+void Find::RequestQuit() { Stop(); }
+
+void Find::Stop() {
+  {
+    // Under the list's lock, so an append or label write in progress completes first and none
+    // starts afterwards.
+    std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
+    stopped_.store(true);
+  }
+  reader_.Abort();
+}
+
+void Find::Run() {
+  if (!IsFetchableAddress(address_)) {
+    Report("Not found");
+    return;
+  }
+  Report("connecting...");
+  PageReader::Events events;
+  events.opened = [this] { Report("connected"); };
+  events.body = [this](std::string_view bytes) {
+    lines_.Feed(bytes, [this](std::string_view line) { HarvestLine(line); });
+    return !stopped_.load();
+  };
+  switch (reader_.Fetch(address_, events)) {
+    case PageReader::Outcome::kComplete:
+      lines_.Finish([this](std::string_view line) { HarvestLine(line); });
+      ReportFound();
+      break;
+    case PageReader::Outcome::kFailed:
+      Report("Not found");
+      break;
+    case PageReader::Outcome::kAborted:
+      break;
+  }
+}
+
+void Find::HarvestLine(std::string_view line) {
+  const std::optional<std::string_view> address = HarvestAddress(line);
+  if (!address) return;
+  std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
+  if (stopped_.load()) return;
+  AppendServerIfNew(parent_, *address);
+}
+
+void Find::Report(const std::string& text) {
+  std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
+  if (stopped_.load()) return;
+  parent_.label23.SetText(text);
+}
+
+void Find::ReportFound() {
+  std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
+  if (stopped_.load()) return;
+  parent_.label23.SetText("Found " + std::to_string(parent_.m.load()) + " servers");
+}
+
+}  // namespace orvandel

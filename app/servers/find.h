@@ -1,0 +1,61 @@
+// The finder: fetches one web page on a thread of its own and appends every server address the
+// page offers (see harvest.h) that the server list does not hold yet.
+//
+// Progress shows in the finder status label: "connecting...", "connected", then "Found N
+// servers" at the end of the page, or "Not found" when the address is not fetchable or the page
+// cannot be fetched or breaks off (the addresses appended until then stay). N is the whole
+// list's count.
+//
+// Stop() ends the finder between two appends, never inside one: once it has returned, the finder
+// appends nothing and writes no label, and its thread ends promptly, also while it waits for the
+// network.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/io/lines_file.h"
+#include "app/servers/page_reader.h"
+#include "app/shell/worker.h"
+
+namespace orvandel {
+
+class Quorvane;
+
+class Find : public Worker {
+ public:
+  // Creates a finder for the page at `address` and starts it at once.
+  // REQUIRES: `parent` outlives the finder's thread (the window joins its workers first).
+  static std::shared_ptr<Find> Start(Quorvane& parent, std::string address);
+
+  // Starts at once; prefer Start(), which makes the shared pointer the window keeps.
+  Find(Quorvane& parent, std::string address);
+  ~Find() override;
+  Find(const Find&) = delete;
+  Find& operator=(const Find&) = delete;
+
+  // Any thread: the same as Stop().
+  void RequestQuit() override;
+  bool Finished() const override { return thread_.finished(); }
+
+  // Any thread: ends the finder at once; nothing it does afterwards reaches the window.
+  void Stop();
+
+ private:
+  void Run();
+  void HarvestLine(std::string_view line);
+  // Set the label unless stopped, each as one step with respect to Stop().
+  void Report(const std::string& text);
+  void ReportFound();
+
+  Quorvane& parent_;             // the window whose list and label the finder writes
+  const std::string address_;    // the page's address, taken from the selection at "Search"
+  std::atomic<bool> stopped_{false};  // set by Stop(), under the window's serverListLock
+  PageReader reader_;            // the page's transfer
+  LineSplitter lines_;           // the body's bytes into lines. Finder thread only
+  WorkerThread thread_;          // runs Run(); last, so it is joined first
+};
+
+}  // namespace orvandel
