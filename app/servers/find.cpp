@@ -12,8 +12,7 @@ std::shared_ptr<Find> Find::Start(Quorvane& parent, std::string address) {
   return std::make_shared<Find>(parent, std::move(address));
 }
 
-Find::Find(Quorvane& parent, std::string address)
-    : parent_(parent), address_(std::move(address)) {
+Find::Find(Quorvane& parent, std::string address) : parent_(parent), address_(std::move(address)) {
   thread_.Start([this] { Run(); });
 }
 
@@ -22,7 +21,9 @@ Find::~Find() {
   thread_.Join();
 }
 
-void Find::RequestQuit() { Stop(); }
+void Find::RequestQuit() {
+  Stop();
+}
 
 void Find::Stop() {
   {
@@ -61,21 +62,25 @@ void Find::Run() {
 
 void Find::HarvestLine(std::string_view line) {
   const std::optional<std::string_view> address = HarvestAddress(line);
-  if (!address) return;
+  if (!address)
+    return;
   std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
-  if (stopped_.load()) return;
+  if (stopped_.load())
+    return;
   AppendServerIfNew(parent_, *address);
 }
 
 void Find::Report(const std::string& text) {
   std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
-  if (stopped_.load()) return;
+  if (stopped_.load())
+    return;
   parent_.label23.SetText(text);
 }
 
 void Find::ReportFound() {
   std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
-  if (stopped_.load()) return;
+  if (stopped_.load())
+    return;
   parent_.label23.SetText("Found " + std::to_string(parent_.m.load()) + " servers");
 }
 

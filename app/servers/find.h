@@ -50,12 +50,12 @@ class Find : public Worker {
   void Report(const std::string& text);
   void ReportFound();
 
-  Quorvane& parent_;             // the window whose list and label the finder writes
-  const std::string address_;    // the page's address, taken from the selection at "Search"
+  Quorvane& parent_;                  // the window whose list and label the finder writes
+  const std::string address_;         // the page's address, taken from the selection at "Search"
   std::atomic<bool> stopped_{false};  // set by Stop(), under the window's serverListLock
-  PageReader reader_;            // the page's transfer
-  LineSplitter lines_;           // the body's bytes into lines. Finder thread only
-  WorkerThread thread_;          // runs Run(); last, so it is joined first
+  PageReader reader_;                 // the page's transfer
+  LineSplitter lines_;                // the body's bytes into lines. Finder thread only
+  WorkerThread thread_;               // runs Run(); last, so it is joined first
 };
 
 }  // namespace orvandel

@@ -8,8 +8,7 @@ namespace orvandel {
 
 void Quorvane::button12_actionPerformed() {
   const int selected = list2.SelectedIndex();
-  const std::optional<std::string> address =
-      selected < 0 ? std::nullopt : list2.LineAt(selected);
+  const std::optional<std::string> address = selected < 0 ? std::nullopt : list2.LineAt(selected);
   if (!address) {
     popup("Please select a web address to search.");
     return;
@@ -21,10 +20,12 @@ void Quorvane::button12_actionPerformed() {
 }
 
 void Quorvane::button17_actionPerformed() {
-  if (!finderStarted) return;
+  if (!finderStarted)
+    return;
   // One step with the finder's appends: the count shown is the list the stop leaves.
   std::lock_guard<std::recursive_mutex> lock(serverListLock);
-  if (std::shared_ptr<Find> finder = fd.lock()) finder->Stop();
+  if (std::shared_ptr<Find> finder = fd.lock())
+    finder->Stop();
   label23.SetText("found " + std::to_string(m.load()) + " servers");
 }
 

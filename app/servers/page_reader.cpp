@@ -35,14 +35,16 @@ using Url = std::unique_ptr<CURLU, UrlCleanup>;
 bool CurlSupports(std::string_view scheme) {
   const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
   for (const char* const* protocol = info->protocols; *protocol != nullptr; ++protocol) {
-    if (scheme == *protocol) return true;
+    if (scheme == *protocol)
+      return true;
   }
   return false;
 }
 
 bool IsReaderScheme(std::string_view scheme) {
   for (std::string_view known : kSchemes) {
-    if (scheme == known) return CurlSupports(scheme);
+    if (scheme == known)
+      return CurlSupports(scheme);
   }
   return false;
 }
@@ -51,15 +53,18 @@ bool IsReaderScheme(std::string_view scheme) {
 Url ParseAddress(const std::string& address) {
   InitCurlOnce();
   // The C interface would silently cut the text at a NUL byte and fetch something else.
-  if (address.empty() || address.find('\0') != std::string::npos) return nullptr;
+  if (address.empty() || address.find('\0') != std::string::npos)
+    return nullptr;
   Url url(curl_url());
   if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
     return nullptr;
   }
   char* raw_scheme = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &raw_scheme, 0) != CURLUE_OK) return nullptr;
+  if (curl_url_get(url.get(), CURLUPART_SCHEME, &raw_scheme, 0) != CURLUE_OK)
+    return nullptr;
   std::unique_ptr<char, TextFree> scheme(raw_scheme);
-  if (!IsReaderScheme(scheme.get())) return nullptr;
+  if (!IsReaderScheme(scheme.get()))
+    return nullptr;
   return url;
 }
 
@@ -68,13 +73,15 @@ struct Transfer {
   CURL* easy;
   const PageReader::Events& events;
   const std::atomic<bool>& aborted;
-  bool opened = false;     // events.opened has been called
-  bool refused = false;    // events.body asked to stop
+  bool opened = false;   // events.opened has been called
+  bool refused = false;  // events.body asked to stop
 
   void Open() {
-    if (opened) return;
+    if (opened)
+      return;
     opened = true;
-    if (events.opened) events.opened();
+    if (events.opened)
+      events.opened();
   }
 };
 
@@ -96,7 +103,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   if (line == "\r\n" || line == "\n") {
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 200 && status < 300) transfer.Open();
+    if (status >= 200 && status < 300)
+      transfer.Open();
   }
   return size * count;
 }
@@ -128,21 +136,26 @@ bool Configure(CURL* easy, CURLU* url, Transfer& transfer) {
 std::optional<CURLcode> Drive(CURLM* multi, const std::atomic<bool>& aborted) {
   while (!aborted.load()) {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_FAILED_INIT;
+    if (curl_multi_perform(multi, &running) != CURLM_OK)
+      return CURLE_FAILED_INIT;
     if (running == 0) {
       int queued = 0;
       CURLMsg* message = curl_multi_info_read(multi, &queued);
-      if (message == nullptr || message->msg != CURLMSG_DONE) return CURLE_FAILED_INIT;
+      if (message == nullptr || message->msg != CURLMSG_DONE)
+        return CURLE_FAILED_INIT;
       return message->data.result;
     }
-    if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) return CURLE_FAILED_INIT;
+    if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK)
+      return CURLE_FAILED_INIT;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-bool IsFetchableAddress(const std::string& address) { return ParseAddress(address) != nullptr; }
+bool IsFetchableAddress(const std::string& address) {
+  return ParseAddress(address) != nullptr;
+}
 
 void PageReader::MultiCleanup::operator()(void* multi) const {
   curl_multi_cleanup(static_cast<CURLM*>(multi));
@@ -157,24 +170,31 @@ PageReader::~PageReader() = default;
 
 PageReader::Outcome PageReader::Fetch(const std::string& address, const Events& events) {
   Url url = ParseAddress(address);
-  if (!url || !multi_) return Outcome::kFailed;
+  if (!url || !multi_)
+    return Outcome::kFailed;
   Easy easy(curl_easy_init());
-  if (!easy) return Outcome::kFailed;
+  if (!easy)
+    return Outcome::kFailed;
   Transfer transfer{easy.get(), events, aborted_};
-  if (!Configure(easy.get(), url.get(), transfer)) return Outcome::kFailed;
+  if (!Configure(easy.get(), url.get(), transfer))
+    return Outcome::kFailed;
   auto* multi = static_cast<CURLM*>(multi_.get());
-  if (curl_multi_add_handle(multi, easy.get()) != CURLM_OK) return Outcome::kFailed;
+  if (curl_multi_add_handle(multi, easy.get()) != CURLM_OK)
+    return Outcome::kFailed;
   const std::optional<CURLcode> result = Drive(multi, aborted_);
   curl_multi_remove_handle(multi, easy.get());
-  if (!result || aborted_.load() || transfer.refused) return Outcome::kAborted;
-  if (*result != CURLE_OK) return Outcome::kFailed;
+  if (!result || aborted_.load() || transfer.refused)
+    return Outcome::kAborted;
+  if (*result != CURLE_OK)
+    return Outcome::kFailed;
   transfer.Open();
   return Outcome::kComplete;
 }
 
 void PageReader::Abort() {
   aborted_.store(true);
-  if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_.get()));
+  if (multi_)
+    curl_multi_wakeup(static_cast<CURLM*>(multi_.get()));
 }
 
 }  // namespace orvandel

@@ -53,7 +53,7 @@ class PageReader {
     void operator()(void* multi) const;
   };
 
-  std::atomic<bool> aborted_{false};         // Abort() was called
+  std::atomic<bool> aborted_{false};           // Abort() was called
   std::unique_ptr<void, MultiCleanup> multi_;  // the transfer's multi handle; may be null
 };
 

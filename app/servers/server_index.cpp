@@ -13,8 +13,10 @@ void ServerIndex::Add(std::string_view host) {
 
 void ServerIndex::Remove(std::string_view host) {
   auto found = counts_.find(host);
-  if (found == counts_.end()) return;
-  if (--found->second == 0) counts_.erase(found);
+  if (found == counts_.end())
+    return;
+  if (--found->second == 0)
+    counts_.erase(found);
 }
 
 }  // namespace orvandel

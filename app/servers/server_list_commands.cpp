@@ -10,7 +10,9 @@ namespace orvandel {
 
 namespace {
 
-std::string FoundServersText(int32_t count) { return "Found " + std::to_string(count) + " servers"; }
+std::string FoundServersText(int32_t count) {
+  return "Found " + std::to_string(count) + " servers";
+}
 
 // The message for a save the user asked for that did not reach the disk.
 std::string SaveFailedText(const std::string& path, const std::string& reason) {
@@ -33,25 +35,32 @@ void Quorvane::LoadWebAddresses() {
 
 void Quorvane::LoadServerList() {
   LinesRead read = ReadLinesFile(DataFile("servers.txt"));
-  if (read.status == ReadStatus::kCannotOpen) return;
+  if (read.status == ReadStatus::kCannotOpen)
+    return;
   std::lock_guard<std::recursive_mutex> lock(serverListLock);
-  for (auto& line : read.lines) AppendServer(*this, std::move(line));
-  if (read.status == ReadStatus::kOk) label23.SetText(FoundServersText(m.load()));
+  for (auto& line : read.lines)
+    AppendServer(*this, std::move(line));
+  if (read.status == ReadStatus::kOk)
+    label23.SetText(FoundServersText(m.load()));
 }
 
 // websites.txt follows every change of the web-address list; a failure is ignored, since nobody
 // asked for this write.
-void Quorvane::save_add() { WriteLinesFile(DataFile("websites.txt"), list2.Lines()); }
+void Quorvane::save_add() {
+  WriteLinesFile(DataFile("websites.txt"), list2.Lines());
+}
 
 void Quorvane::menuItem5_actionPerformed() {
   const std::optional<std::string> path = interaction().AskOpenFile("Open server list", dataDir);
-  if (!path) return;
+  if (!path)
+    return;
   LinesRead read = ReadLinesFile(*path);
   {
     // The reset and the new content are one step for a finder appending meanwhile.
     std::lock_guard<std::recursive_mutex> lock(serverListLock);
     ReplaceServers(*this, std::move(read.lines));
-    if (read.status == ReadStatus::kOk) label23.SetText(FoundServersText(m.load()));
+    if (read.status == ReadStatus::kOk)
+      label23.SetText(FoundServersText(m.load()));
   }
   menuItem1_actionPerformed();
 }
@@ -59,12 +68,16 @@ void Quorvane::menuItem5_actionPerformed() {
 void Quorvane::menuItem6_actionPerformed() {
   const std::optional<std::string> path =
       interaction().AskSaveFile("Save As", dataDir, "servers.txt");
-  if (!path) return;
+  if (!path)
+    return;
   const WriteResult written = WriteLinesFile(*path, ServerTableEntries(*this));
-  if (!written.ok) popup(SaveFailedText(*path, written.error));
+  if (!written.ok)
+    popup(SaveFailedText(*path, written.error));
 }
 
-void Quorvane::buttonB_actionPerformed() { menuItem6_actionPerformed(); }
+void Quorvane::buttonB_actionPerformed() {
+  menuItem6_actionPerformed();
+}
 
 void Quorvane::button23_actionPerformed() {
   if (!AppendServerIfNew(*this, FromTyped(textField8.text()))) {
@@ -74,7 +87,8 @@ void Quorvane::button23_actionPerformed() {
 
 void Quorvane::button24_actionPerformed() {
   const int selected = list4.SelectedIndex();
-  if (selected < 0) return;
+  if (selected < 0)
+    return;
   RemoveServerAt(*this, selected);
 }
 
@@ -89,7 +103,9 @@ void Quorvane::button1_actionPerformed() {
   save_add();
 }
 
-void Quorvane::textField3_actionPerformed() { button1_actionPerformed(); }
+void Quorvane::textField3_actionPerformed() {
+  button1_actionPerformed();
+}
 
 void Quorvane::button7_actionPerformed() {
   const int selected = list2.SelectedIndex();
@@ -103,7 +119,8 @@ void Quorvane::button7_actionPerformed() {
 
 void Quorvane::buttonA_actionPerformed() {
   const int selected = list2.SelectedIndex();
-  if (selected < 0) return;
+  if (selected < 0)
+    return;
   if (const std::optional<std::string> address = list2.LineAt(selected)) {
     interaction().OpenAddress(*address);  // a failure is silent
   }

@@ -25,7 +25,8 @@ void StoreLocked(Quorvane& window, std::string host) {
 // Removes position `index` from a per-position array, when the array has it.
 template <typename Array>
 void ErasePosition(Array& array, size_t index) {
-  if (index < array.size()) array.erase(array.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < array.size())
+    array.erase(array.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 }  // namespace
@@ -37,7 +38,8 @@ void AppendServer(Quorvane& window, std::string host) {
 
 bool AppendServerIfNew(Quorvane& window, std::string_view host) {
   std::lock_guard<std::recursive_mutex> lock(window.serverListLock);
-  if (window.serverIndex.Contains(host)) return false;
+  if (window.serverIndex.Contains(host))
+    return false;
   StoreLocked(window, std::string(host));
   return true;
 }
@@ -45,7 +47,8 @@ bool AppendServerIfNew(Quorvane& window, std::string_view host) {
 void ReplaceServers(Quorvane& window, std::vector<std::string> hosts) {
   std::lock_guard<std::recursive_mutex> lock(window.serverListLock);
   const size_t count = hosts.size();
-  if (window.sv.size() < count) window.sv.resize(count);
+  if (window.sv.size() < count)
+    window.sv.resize(count);
   window.serverIndex.Clear();
   for (size_t i = 0; i < count; ++i) {
     window.sv[i] = hosts[i];
@@ -57,7 +60,8 @@ void ReplaceServers(Quorvane& window, std::vector<std::string> hosts) {
 
 bool RemoveServerAt(Quorvane& window, int index) {
   std::lock_guard<std::recursive_mutex> lock(window.serverListLock);
-  if (index < 0 || index >= window.list4.Count()) return false;
+  if (index < 0 || index >= window.list4.Count())
+    return false;
   const auto position = static_cast<size_t>(index);
   const auto count = static_cast<size_t>(window.m.load());
   if (position < count && position < window.sv.size()) {

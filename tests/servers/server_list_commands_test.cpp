@@ -1,0 +1,301 @@
+// The Find Servers page's list commands in the real window: open, save, add, "Del", "Clear
+// list", and the web-address list with websites.txt.
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/servers/server_table.h"
+#include "tests/support/gui_test.h"
+
+namespace orvandel {
+namespace {
+
+using testing::ReadBytes;
+using testing::WindowFixture;
+using testing::WriteBytes;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kBlimey = "Blimey! You've got this one already, mate!";
+
+Lines TableOf(Quorvane& w) {
+  return Lines(w.sv.begin(), w.sv.begin() + w.m.load());
+}
+
+void ExpectServers(Quorvane& w, const Lines& expected) {
+  EXPECT_EQ(w.list4.Lines(), expected);
+  EXPECT_EQ(TableOf(w), expected);
+}
+
+void AddServer(Quorvane& w, const std::string& text) {
+  w.textField8.setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  w.button23.click();
+}
+
+void PressEnter(QWidget& field) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(&field, &press);
+}
+
+// ---- open ----
+
+TEST(OpenServerList, ReplacesTheListAndShowsTheFindServersPage) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("servers.txt"), "old.a\r\nold.b\r\nold.c\r\n");
+  WriteBytes(f.dir.File("short.txt"), "new.a\nold.a\rnew.b");
+  Quorvane& w = f.Open();
+  w.menuItem3_actionPerformed();
+  f.ui.AnswerNextDialog(f.dir.File("short.txt"));
+  w.menuItem5->trigger();
+  ASSERT_EQ(f.ui.dialogs().size(), 1u);
+  EXPECT_EQ(f.ui.dialogs()[0].title, "Open server list");
+  EXPECT_EQ(f.ui.dialogs()[0].folder, f.dir.path());
+  ExpectServers(w, {"new.a", "old.a", "new.b"});
+  EXPECT_EQ(w.label23.Text(), "Found 3 servers");
+  EXPECT_EQ(w.VisiblePage(), &w.panel1);
+  // A host only the longer list held is no duplicate any more.
+  AddServer(w, "old.c");
+  AddServer(w, "old.a");
+  EXPECT_EQ(f.ui.messages(), Lines{kBlimey});
+  ExpectServers(w, {"new.a", "old.a", "new.b", "old.c"});
+}
+
+TEST(OpenServerList, CancelKeepsEverything) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\n");
+  Quorvane& w = f.Open();
+  w.menuItem2_actionPerformed();
+  f.ui.AnswerNextDialog(std::nullopt);
+  w.menuItem5_actionPerformed();
+  ExpectServers(w, {"a", "b"});
+  EXPECT_EQ(w.label23.Text(), "Found 2 servers");
+  EXPECT_EQ(w.VisiblePage(), &w.panel2);
+}
+
+TEST(OpenServerList, AFileThatCannotBeOpenedEmptiesTheListAndKeepsTheLabel) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\n");
+  Quorvane& w = f.Open();
+  w.menuItem3_actionPerformed();
+  f.ui.AnswerNextDialog(f.dir.File("missing.txt"));
+  w.menuItem5_actionPerformed();
+  ExpectServers(w, {});
+  EXPECT_EQ(w.label23.Text(), "Found 2 servers");
+  EXPECT_EQ(w.VisiblePage(), &w.panel1);
+  EXPECT_TRUE(f.ui.messages().empty());
+  AddServer(w, "a");
+  EXPECT_TRUE(f.ui.messages().empty());
+}
+
+TEST(OpenServerList, AFolderThatOpensButCannotBeReadKeepsTheLabel) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  std::filesystem::create_directory(f.dir.File("folder"));
+  f.ui.AnswerNextDialog(f.dir.File("folder"));
+  w.menuItem5_actionPerformed();
+  ExpectServers(w, {});
+  EXPECT_EQ(w.label23.Text(), "");
+  EXPECT_EQ(w.VisiblePage(), &w.panel1);
+}
+
+// ---- save ----
+
+TEST(SaveServerList, WritesTheLoadedLinesWithCrLfByteForByte) {
+  WindowFixture f;
+  std::string bytes;
+  for (int c = 0; c < 256; ++c) {
+    if (c != '\r' && c != '\n')
+      bytes.push_back(static_cast<char>(c));
+  }
+  // Every byte but the line ends, an empty entry in the middle, a last line without an end.
+  WriteBytes(f.dir.File("servers.txt"), "first\n" + bytes + "\r\rlast");
+  Quorvane& w = f.Open();
+  for (auto save : {&Quorvane::menuItem6_actionPerformed, &Quorvane::buttonB_actionPerformed}) {
+    const std::string target =
+        f.dir.File(save == &Quorvane::buttonB_actionPerformed ? "b.txt" : "m.txt");
+    f.ui.AnswerNextDialog(target);
+    (w.*save)();
+    EXPECT_EQ(ReadBytes(target), "first\r\n" + bytes + "\r\n\r\nlast\r\n");
+  }
+  const auto dialogs = f.ui.dialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  for (const auto& dialog : dialogs) {
+    EXPECT_EQ(dialog.title, "Save As");
+    EXPECT_EQ(dialog.file_name, "servers.txt");
+    EXPECT_EQ(dialog.folder, f.dir.path());
+  }
+  // Saved and opened again: the same list, the same bytes.
+  f.ui.AnswerNextDialog(f.dir.File("m.txt"));
+  w.menuItem5_actionPerformed();
+  f.ui.AnswerNextDialog(f.dir.File("again.txt"));
+  w.buttonB.click();
+  EXPECT_EQ(ReadBytes(f.dir.File("again.txt")), ReadBytes(f.dir.File("m.txt")));
+  EXPECT_EQ(w.label23.Text(), "Found 4 servers");
+  EXPECT_TRUE(f.ui.messages().empty());
+}
+
+TEST(SaveServerList, AnEmptyListGivesAnEmptyFileAndCancelWritesNothing) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  f.ui.AnswerNextDialog(std::nullopt);
+  w.buttonB_actionPerformed();
+  EXPECT_FALSE(testing::Exists(f.dir.File("servers.txt")));
+  WriteBytes(f.dir.File("servers.txt"), "old\r\n");
+  f.ui.AnswerNextDialog(f.dir.File("servers.txt"));
+  w.buttonB_actionPerformed();
+  EXPECT_TRUE(testing::Exists(f.dir.File("servers.txt")));
+  EXPECT_EQ(ReadBytes(f.dir.File("servers.txt")), "");
+}
+
+TEST(SaveServerList, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("servers.txt"), "a\r\n");
+  Quorvane& w = f.Open();
+  const std::string target = f.dir.File("no-such-folder/servers.txt");
+  f.ui.AnswerNextDialog(target);
+  w.menuItem6_actionPerformed();
+  ASSERT_EQ(f.ui.messages().size(), 1u);
+  EXPECT_EQ(f.ui.messages()[0],
+            "Could not save the server list to " + target + ": No such file or directory");
+  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+}
+
+TEST(SaveServerList, ADeletedServerIsNotSaved) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\nc\r\n");
+  Quorvane& w = f.Open();
+  w.list4.Select(1);
+  w.button24.click();
+  f.ui.AnswerNextDialog(f.dir.File("out.txt"));
+  w.buttonB_actionPerformed();
+  EXPECT_EQ(ReadBytes(f.dir.File("out.txt")), "a\r\nc\r\n");
+}
+
+// ---- add, del, clear ----
+
+TEST(AddServer, AppendsOnlyNewTextsCaseSensitively) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("servers.txt"), "news.example.org\r\nnews.example.org\r\n");
+  Quorvane& w = f.Open();
+  ExpectServers(w, {"news.example.org", "news.example.org"});  // a load keeps both
+  AddServer(w, "news.example.org");
+  EXPECT_EQ(f.ui.messages(), Lines{kBlimey});
+  AddServer(w, "NEWS.example.org");
+  AddServer(w, "caf\xe9.example");
+  EXPECT_EQ(f.ui.messages().size(), 1u);
+  ExpectServers(w, {"news.example.org", "news.example.org", "NEWS.example.org", "caf\xe9.example"});
+  EXPECT_EQ(w.textField8.text(), QString::fromLatin1("caf\xe9.example"));  // the field keeps it
+  EXPECT_EQ(w.label23.Text(), "Found 2 servers");  // "Add" leaves the label alone
+  // Enter in the server address field does nothing.
+  PressEnter(w.textField8);
+  EXPECT_EQ(w.list4.Count(), 4);
+}
+
+TEST(AddServer, AnEmptyFieldAddsAnEmptyEntryOnce) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  AddServer(w, "");
+  AddServer(w, "");
+  ExpectServers(w, {""});
+  EXPECT_EQ(f.ui.messages(), Lines{kBlimey});
+}
+
+TEST(DelServer, RemovesTheSelectedLineFromListAndTable) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\nc\r\n");
+  Quorvane& w = f.Open();
+  w.button24.click();  // nothing selected
+  ExpectServers(w, {"a", "b", "c"});
+  w.list4.Select(0);
+  w.button24_actionPerformed();
+  ExpectServers(w, {"b", "c"});
+  EXPECT_EQ(w.m.load(), 2);
+  EXPECT_EQ(w.label23.Text(), "Found 3 servers");  // "Del" leaves the label alone
+  AddServer(w, "a");
+  EXPECT_TRUE(f.ui.messages().empty());
+  ExpectServers(w, {"b", "c", "a"});
+}
+
+TEST(ClearServerList, EmptiesTheListAndTouchesNoFile) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\n");
+  Quorvane& w = f.Open();
+  w.button13.click();
+  ExpectServers(w, {});
+  EXPECT_EQ(w.m.load(), 0);
+  EXPECT_EQ(w.label23.Text(), "0 servers");
+  EXPECT_EQ(ReadBytes(f.dir.File("servers.txt")), "a\r\nb\r\n");
+  AddServer(w, "b");
+  EXPECT_TRUE(f.ui.messages().empty());
+  ExpectServers(w, {"b"});
+}
+
+// ---- web addresses ----
+
+TEST(WebAddresses, AddRewritesWebsitesTxtWithCrLfAfterEveryLine) {
+  WindowFixture f;
+  Quorvane& w = f.Open();  // creates websites.txt with the two defaults
+  const Settings defaults;
+  w.button1.click();  // the field still holds "http://"
+  EXPECT_EQ(w.list2.Lines(),
+            (Lines{defaults.first_server_page, defaults.second_server_page, "http://"}));
+  EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")),
+            defaults.first_server_page + "\r\n" + defaults.second_server_page + "\r\nhttp://\r\n");
+}
+
+TEST(WebAddresses, EnterAppendsTheSameTextEachTime) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("websites.txt"), "");
+  Quorvane& w = f.Open();
+  w.textField3.setText(QString::fromLatin1("http://list.example/\xe9 x"));
+  for (int i = 0; i < 3; ++i)
+    PressEnter(w.textField3);
+  const std::string text = "http://list.example/\xe9 x";
+  EXPECT_EQ(w.list2.Lines(), (Lines{text, text, text}));
+  EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), text + "\r\n" + text + "\r\n" + text + "\r\n");
+  EXPECT_EQ(w.label23.Text(), "");
+}
+
+TEST(WebAddresses, RemoveNeedsASelection) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("websites.txt"), "http://a/\r\nhttp://b/\r\nhttp://c/");
+  Quorvane& w = f.Open();
+  w.button7.click();
+  EXPECT_EQ(f.ui.messages(), Lines{"Please select a web address to remove."});
+  EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), "http://a/\r\nhttp://b/\r\nhttp://c/");
+  w.list2.Select(1);
+  w.button7.click();
+  EXPECT_EQ(w.list2.Lines(), (Lines{"http://a/", "http://c/"}));
+  EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), "http://a/\r\nhttp://c/\r\n");
+  EXPECT_EQ(f.ui.messages().size(), 1u);
+}
+
+TEST(WebAddresses, ASaveAddThatFailsIsSilentAndTheListKeepsItsLines) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  std::filesystem::remove(f.dir.File("websites.txt"));
+  std::filesystem::create_directory(f.dir.File("websites.txt"));  // cannot be replaced
+  w.button1.click();
+  EXPECT_EQ(w.list2.Count(), 3);
+  EXPECT_TRUE(f.ui.messages().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(f.dir.File("websites.txt")));
+}
+
+TEST(WebAddresses, VisitOpensTheSelectedAddressOnly) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("websites.txt"), "http://a.example/list\r\nhttp://b.example/x y;z\r\n");
+  Quorvane& w = f.Open();
+  w.buttonA.click();
+  EXPECT_TRUE(f.ui.opened().empty());
+  EXPECT_TRUE(f.ui.messages().empty());
+  w.list2.Select(1);
+  w.buttonA.click();
+  f.ui.SetOpenSucceeds(false);
+  w.buttonA.click();  // a failure is silent
+  EXPECT_EQ(f.ui.opened(), (Lines{"http://b.example/x y;z", "http://b.example/x y;z"}));
+  EXPECT_TRUE(f.ui.messages().empty());
+}
+
+}  // namespace
+}  // namespace orvandel
