@@ -1,0 +1,95 @@
+// Start-up benchmark: starts the probe as a new process, times it from fork to its window's
+// first paint, then reads its resident memory once idle; the same for a bare Qt window; prints
+// medians and the ratios of the main window to the bare one.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Sample {
+  double first_paint_ms = 0;
+  long rss_kb = 0;
+};
+
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+Sample RunOnce(const std::string& probe, const char* mode) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) std::exit(1);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    const std::string fd = std::to_string(pipe_fds[1]);
+    ::execl(probe.c_str(), probe.c_str(), mode, fd.c_str(), nullptr);
+    std::_Exit(127);
+  }
+  ::close(pipe_fds[1]);
+  char byte;
+  Sample sample;
+  if (::read(pipe_fds[0], &byte, 1) == 1) {
+    sample.first_paint_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  ::close(pipe_fds[0]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // idle
+  sample.rss_kb = ResidentKb(pid);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return sample;
+}
+
+template <typename Field>
+double Median(std::vector<Sample> samples, Field field) {
+  std::vector<double> values;
+  for (const auto& s : samples) values.push_back(static_cast<double>(s.*field));
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s PROBE [RUNS]\n", argv[0]);
+    return 2;
+  }
+  const std::string probe = argv[1];
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
+  std::vector<Sample> real, bare, label;
+  RunOnce(probe, "bare");  // warm the file cache for both
+  RunOnce(probe, "orvandel");
+  for (int i = 0; i < runs; ++i) {
+    bare.push_back(RunOnce(probe, "bare"));
+    real.push_back(RunOnce(probe, "orvandel"));
+    label.push_back(RunOnce(probe, "label"));
+  }
+  const double real_ms = Median(real, &Sample::first_paint_ms);
+  const double bare_ms = Median(bare, &Sample::first_paint_ms);
+  const double real_mb = Median(real, &Sample::rss_kb) / 1024.0;
+  const double bare_mb = Median(bare, &Sample::rss_kb) / 1024.0;
+  std::printf("first paint: Orvandel %.1f ms, bare Qt window %.1f ms, ratio %.2f (goal <= 1.30)\n",
+              real_ms, bare_ms, real_ms / bare_ms);
+  std::printf("resident when idle: Orvandel %.1f MB, bare Qt window %.1f MB, +%.1f MB (goal <= 20)\n",
+              real_mb, bare_mb, real_mb - bare_mb);
+  const double label_ms = Median(label, &Sample::first_paint_ms);
+  std::printf("first paint of a bare window with one label: %.1f ms; Orvandel's ratio to it %.2f\n",
+              label_ms, real_ms / label_ms);
+  return 0;
+}
