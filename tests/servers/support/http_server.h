@@ -55,6 +55,8 @@ class HttpServer {
   uint16_t port() const { return server_.port(); }
 
   std::vector<HttpRequest> requests() const;
+  // Connections accepted so far, whether or not they sent a request.
+  int accepted_connections() const { return server_.accepted(); }
   // Connections of kNeverAnswer and kHold routes that are waiting now.
   int waiting() const { return waiting_.load(); }
   // Waiting connections that ended because the client closed them.

@@ -1,0 +1,450 @@
+// The finder in the real window against a real HTTP server on 127.0.0.1: "Search", the labels,
+// the harvest into the server list, failures, and "Stop" in every state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "app/servers/find.h"
+#include "app/servers/server_table.h"
+#include "tests/servers/support/http_server.h"
+#include "tests/support/gui_test.h"
+
+namespace orvandel {
+namespace {
+
+using testing::HttpRoute;
+using testing::HttpServer;
+using testing::WaitUntil;
+using testing::WindowFixture;
+using testing::WriteBytes;
+using Lines = std::vector<std::string>;
+using Kind = HttpRoute::Kind;
+
+HttpRoute Page(std::string body, int status = 200) {
+  HttpRoute route;
+  route.body = std::move(body);
+  route.status = status;
+  return route;
+}
+
+HttpRoute Redirect(std::string location, int status = 302) {
+  HttpRoute route;
+  route.kind = Kind::kRedirect;
+  route.status = status;
+  route.location = std::move(location);
+  return route;
+}
+
+// A route that sends `first`, then holds `rest` until released (or forever for kNeverAnswer).
+HttpRoute Held(const std::string& first, const std::string& rest) {
+  HttpRoute route;
+  route.kind = Kind::kHold;
+  route.body = first + rest;
+  route.sent_bytes = first.size();
+  return route;
+}
+
+std::string Link(const std::string& host) {
+  return "<li><a href=\"news://" + host + "\">" + host + "</a></li>\r\n";
+}
+
+Lines TableOf(Quorvane& w) {
+  std::lock_guard<std::recursive_mutex> lock(w.serverListLock);
+  return Lines(w.sv.begin(), w.sv.begin() + w.m.load());
+}
+
+// A window whose web-address list holds `addresses` and whose server list holds `servers`.
+Quorvane& OpenWith(WindowFixture& f, const Lines& addresses, const Lines& servers = {}) {
+  std::string websites, server_file;
+  for (const auto& a : addresses)
+    websites += a + "\r\n";
+  for (const auto& s : servers)
+    server_file += s + "\r\n";
+  WriteBytes(f.dir.File("websites.txt"), websites);
+  if (!servers.empty())
+    WriteBytes(f.dir.File("servers.txt"), server_file);
+  return f.Open();
+}
+
+// Selects web address `index` and presses "Search"; returns the finder it started.
+std::shared_ptr<Find> Search(Quorvane& w, int index) {
+  w.list2.Select(index);
+  w.button12.click();
+  return w.fd.lock();
+}
+
+bool Ends(const std::shared_ptr<Find>& finder) {
+  return WaitUntil([&] { return finder->Finished(); }, 10000);
+}
+
+// Runs one finder over web address `index` to its end.
+void SearchToEnd(Quorvane& w, int index) {
+  std::shared_ptr<Find> finder = Search(w, index);
+  ASSERT_NE(finder, nullptr);
+  ASSERT_TRUE(Ends(finder));
+}
+
+TEST(Finder, SearchWithoutASelectionShowsTheMessage) {
+  HttpServer http;
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/page")});
+  w.button12.click();
+  EXPECT_EQ(f.ui.messages(), Lines{"Please select a web address to search."});
+  EXPECT_EQ(w.fd.lock(), nullptr);
+  EXPECT_EQ(w.label23.Text(), "");
+  testing::Pump(50);
+  EXPECT_TRUE(http.requests().empty());
+}
+
+TEST(Finder, HarvestsAPageIntoTheServerList) {
+  HttpServer http;
+  http.Route("/servers.html",
+             Page("<html><body><ul>\r\n" + Link("news.one.example") + Link("old.example") +
+                  "<p>news://plain.example/ is written out without a quote</p>\n" +
+                  Link("news.one.example") + "\r" + "news://two.example:119/ \"x\"\n" +
+                  "<a href=\"NEWS://capital.example/\">x</a>\r\n" +
+                  Link("three.example").substr(0, Link("three.example").size() - 2)));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/servers.html")}, {"old.example", "x.example"});
+  SearchToEnd(w, 0);
+  const Lines expected = {"old.example", "x.example", "news.one.example", "two.example:119",
+                          "three.example"};
+  EXPECT_EQ(w.list4.Lines(), expected);
+  EXPECT_EQ(TableOf(w), expected);
+  EXPECT_EQ(w.label23.Text(), "Found 5 servers");
+  ASSERT_EQ(http.requests().size(), 1u);
+  EXPECT_EQ(http.requests()[0].path, "/servers.html");
+  EXPECT_EQ(http.requests()[0].user_agent, "Orvandel/4.01");
+  EXPECT_TRUE(f.ui.messages().empty());
+  // Harvested servers are not saved by themselves.
+  EXPECT_EQ(testing::ReadBytes(f.dir.File("servers.txt")), "old.example\r\nx.example\r\n");
+}
+
+TEST(Finder, APageWithoutLinksReportsTheUnchangedCount) {
+  HttpServer http;
+  http.Route("/empty", Page(""));
+  http.Route("/text", Page("<html>no servers today</html>\n"));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/empty"), http.Url("/text")}, {"a", "b"});
+  for (int page : {0, 1}) {
+    w.label23.SetText("");
+    SearchToEnd(w, page);
+    EXPECT_EQ(w.label23.Text(), "Found 2 servers");
+  }
+  EXPECT_EQ(w.list4.Lines(), (Lines{"a", "b"}));
+}
+
+TEST(Finder, AnEmptyLinkIsAppendedOnceAsAnEmptyEntry) {
+  HttpServer http;
+  http.Route("/p", Page("<a href=\"news://\">x</a>\n<a href=\"news://\">y</a>\n"));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/p")});
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.list4.Lines(), Lines{""});
+  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+}
+
+TEST(Finder, RedirectsAreFollowed) {
+  HttpServer http;
+  http.Route("/page", Page(Link("moved.example")));
+  http.Route("/relative", Redirect("/page"));
+  http.Route("/absolute", Redirect(http.Url("/relative"), 301));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/absolute")});
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.list4.Lines(), Lines{"moved.example"});
+  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+  EXPECT_EQ(http.requests().size(), 3u);
+}
+
+struct FailureCase {
+  const char* what;
+  std::string path;
+};
+
+class FinderFailure : public ::testing::TestWithParam<FailureCase> {};
+
+// Pages that cannot be fetched: "Not found", and nothing of their bodies is harvested.
+TEST_P(FinderFailure, ReportsNotFoundAndAppendsNothing) {
+  HttpServer http;
+  const std::string links = Link("error.example") + Link("other.example");
+  http.Route("/404", Page(links, 404));
+  http.Route("/500", Page(links, 500));
+  for (int i = 0; i < 6; ++i) {
+    http.Route("/loop" + std::to_string(i), Redirect("/loop" + std::to_string(i + 1)));
+  }
+  http.Route("/loop6", Page(links));
+  http.Route("/to-file", Redirect("file:///etc/hostname"));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url(GetParam().path)}, {"kept.example"});
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.label23.Text(), "Not found") << GetParam().what;
+  EXPECT_EQ(w.list4.Lines(), Lines{"kept.example"});
+  EXPECT_FALSE(http.requests().empty());
+  EXPECT_TRUE(f.ui.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinderFailure,
+                         ::testing::Values(FailureCase{"404 with links in its body", "/404"},
+                                           FailureCase{"500", "/500"},
+                                           FailureCase{"no such page", "/nowhere"},
+                                           FailureCase{"six redirections", "/loop0"},
+                                           FailureCase{"redirection to a file", "/to-file"}));
+
+TEST(Finder, ARefusedConnectionIsNotFound) {
+  std::string address;
+  {
+    HttpServer gone;
+    address = gone.Url("/page");
+  }  // nothing listens there any more
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {address});
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.label23.Text(), "Not found");
+}
+
+TEST(Finder, AddressesThatAreNotUrlsAreNotFoundWithoutAFetch) {
+  HttpServer http;
+  http.Route("/page", Page(Link("never.example")));
+  const std::string port = std::to_string(http.port());
+  WindowFixture f;
+  const Lines addresses = {"",
+                           "http://",
+                           "127.0.0.1:" + port + "/page",
+                           "www.example.org/servers.html",
+                           "ftp://127.0.0.1:" + port + "/page",
+                           "news://127.0.0.1:" + port + "/"};
+  Quorvane& w = OpenWith(f, addresses);
+  for (int i = 0; i < static_cast<int>(addresses.size()); ++i) {
+    w.label23.SetText("before");
+    SearchToEnd(w, i);
+    EXPECT_EQ(w.label23.Text(), "Not found") << "\"" << addresses[i] << "\"";
+  }
+  testing::Pump(50);
+  EXPECT_EQ(http.accepted_connections(), 0);
+  EXPECT_EQ(w.list4.Count(), 0);
+}
+
+struct BreakOffCase {
+  const char* what;
+  bool reset;
+};
+
+class FinderBreakOff : public ::testing::TestWithParam<BreakOffCase> {};
+
+TEST_P(FinderBreakOff, KeepsTheServersReadBeforeTheBreak) {
+  HttpServer http;
+  const std::string first = Link("first.example") + Link("second.example");
+  HttpRoute route;
+  route.kind = Kind::kBreakOff;
+  route.body = first + "<a href=\"news://cut" + std::string(5000, 'x') + Link("late.example");
+  route.sent_bytes = first.size() + 10;
+  route.reset = GetParam().reset;
+  http.Route("/cut", route);
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/cut")}, {"kept.example"});
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.label23.Text(), "Not found") << GetParam().what;
+  EXPECT_EQ(w.list4.Lines(), (Lines{"kept.example", "first.example", "second.example"}));
+  EXPECT_EQ(TableOf(w), w.list4.Lines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinderBreakOff,
+                         ::testing::Values(BreakOffCase{"orderly close", false},
+                                           BreakOffCase{"reset", true}));
+
+TEST(Finder, ReadsFileAddresses) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("page.html"), Link("file.example") + "news://no-end.example\n");
+  Quorvane& w = OpenWith(f, {"file://" + f.dir.File("page.html"), "file://" + f.dir.File("none")});
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.list4.Lines(), Lines{"file.example"});
+  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+  SearchToEnd(w, 1);
+  EXPECT_EQ(w.label23.Text(), "Not found");
+}
+
+// ---- Stop ----
+
+TEST(FinderStop, BeforeAnySearchChangesNothing) {
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {"http://127.0.0.1:1/"}, {"a"});
+  w.button17.click();
+  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+}
+
+TEST(FinderStop, AfterTheEndWritesTheLowerCaseCount) {
+  HttpServer http;
+  http.Route("/p", Page(Link("x.example")));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/p")});
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+  w.button17.click();
+  EXPECT_EQ(w.label23.Text(), "found 1 servers");
+}
+
+TEST(FinderStop, EndsAFinderWhosePageNeverAnswersAtOnce) {
+  HttpServer http;
+  HttpRoute never;
+  never.kind = Kind::kNeverAnswer;
+  http.Route("/never", never);
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/never")}, {"a", "b"});
+  std::shared_ptr<Find> finder = Search(w, 0);
+  ASSERT_TRUE(WaitUntil([&] { return http.waiting() == 1; }));
+  EXPECT_EQ(w.label23.Text(), "connecting...");
+  w.button17.click();
+  EXPECT_EQ(w.label23.Text(), "found 2 servers");
+  EXPECT_TRUE(Ends(finder));
+  EXPECT_TRUE(WaitUntil([&] { return http.closed_by_client() == 1; }));  // connection released
+  testing::Pump(50);
+  EXPECT_EQ(w.label23.Text(), "found 2 servers");
+}
+
+TEST(FinderStop, WhileReadingKeepsWhatWasAppendedAndAppendsNothingMore) {
+  HttpServer http;
+  http.Route("/slow", Held(Link("one.example") + Link("two.example"),
+                           Link("three.example") + Link("four.example")));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/slow")});
+  std::shared_ptr<Find> finder = Search(w, 0);
+  ASSERT_TRUE(WaitUntil([&] { return w.list4.Count() == 2; }));
+  EXPECT_EQ(w.label23.Text(), "connected");
+  w.button17.click();
+  EXPECT_EQ(w.label23.Text(), "found 2 servers");
+  http.Release("/slow");
+  EXPECT_TRUE(Ends(finder));
+  testing::Pump(50);
+  EXPECT_EQ(w.list4.Lines(), (Lines{"one.example", "two.example"}));
+  EXPECT_EQ(TableOf(w), w.list4.Lines());
+  EXPECT_EQ(w.label23.Text(), "found 2 servers");
+}
+
+TEST(FinderStop, EndsOnlyTheNewestFinder) {
+  HttpServer http;
+  http.Route("/slow", Held(Link("one.example"), Link("two.example")));
+  HttpRoute never;
+  never.kind = Kind::kNeverAnswer;
+  http.Route("/never", never);
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/slow"), http.Url("/never")});
+  std::shared_ptr<Find> first = Search(w, 0);
+  ASSERT_TRUE(WaitUntil([&] { return w.list4.Count() == 1; }));
+  std::shared_ptr<Find> second = Search(w, 1);
+  EXPECT_NE(first, second);
+  ASSERT_TRUE(WaitUntil([&] { return http.waiting() == 2; }));
+  w.button17.click();
+  EXPECT_EQ(w.label23.Text(), "found 1 servers");
+  EXPECT_TRUE(Ends(second));
+  EXPECT_FALSE(first->Finished());
+  http.Release("/slow");
+  EXPECT_TRUE(Ends(first));
+  EXPECT_EQ(w.label23.Text(), "Found 2 servers");
+  EXPECT_EQ(w.list4.Lines(), (Lines{"one.example", "two.example"}));
+}
+
+// ---- the list changing under a running finder ----
+
+TEST(Finder, AppendsAfterTheNewContentWhenTheListIsClearedMeanwhile) {
+  HttpServer http;
+  http.Route("/slow",
+             Held(Link("a.example") + Link("b.example"), Link("a.example") + Link("c.example")));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/slow")});
+  std::shared_ptr<Find> finder = Search(w, 0);
+  ASSERT_TRUE(WaitUntil([&] { return w.list4.Count() == 2; }));
+  w.button13.click();
+  EXPECT_EQ(w.label23.Text(), "0 servers");
+  http.Release("/slow");
+  ASSERT_TRUE(Ends(finder));
+  EXPECT_EQ(w.list4.Lines(), (Lines{"a.example", "c.example"}));
+  EXPECT_EQ(TableOf(w), w.list4.Lines());
+  EXPECT_EQ(w.label23.Text(), "Found 2 servers");
+}
+
+// A page of `hosts` in the order a seeded shuffle gives, with filler between the links.
+std::string ShuffledPage(std::vector<std::string> hosts, unsigned seed) {
+  std::mt19937 random(seed);
+  std::shuffle(hosts.begin(), hosts.end(), random);
+  std::string page;
+  for (const auto& host : hosts)
+    page += "<tr><td>" + std::to_string(random()) + "</td>" + Link(host);
+  return page;
+}
+
+TEST(Finder, TwoFindersMeetingTheSameAddressesAppendEachOnce) {
+  std::vector<std::string> hosts;
+  for (int i = 0; i < 20000; ++i)
+    hosts.push_back("s" + std::to_string(i) + ".example");
+  HttpServer http;
+  http.Route("/a", Page(ShuffledPage(hosts, 1)));
+  http.Route("/b", Page(ShuffledPage(hosts, 2)));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/a"), http.Url("/b")}, {"s5.example"});
+  std::shared_ptr<Find> a = Search(w, 0);
+  std::shared_ptr<Find> b = Search(w, 1);
+  ASSERT_TRUE(Ends(a));
+  ASSERT_TRUE(Ends(b));
+  const Lines lines = w.list4.Lines();
+  EXPECT_EQ(lines.size(), hosts.size());
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+            std::set<std::string>(hosts.begin(), hosts.end()));
+  EXPECT_EQ(TableOf(w), lines);
+  EXPECT_EQ(w.label23.Text(), "Found 20000 servers");
+}
+
+// A few megabytes of bytes of every value, lines of every length (one of a megabyte), with
+// links whose hosts hold any byte but the end characters and line ends. The filler never holds
+// an 'n', so no marker hides in it; the expected list is known without the harvest rule.
+TEST(Finder, HarvestsALargePageOfAnyBytes) {
+  std::mt19937 random(42);
+  auto byte_other_than = [&random](std::string_view excluded) {
+    while (true) {
+      const char c = static_cast<char>(random() % 256);
+      if (excluded.find(c) == std::string_view::npos)
+        return c;
+    }
+  };
+  auto filler = [&](size_t length, std::string_view excluded) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i)
+      text.push_back(byte_other_than(excluded));
+    return text;
+  };
+  const std::string_view no_n("n", 1);
+  const std::string_view no_n_nor_ends("n\r\n", 3);
+  const std::string_view host_bytes_excluded("\"/\r\n", 4);
+  std::string page;
+  Lines expected = {"kept"};
+  std::set<std::string> seen = {"kept"};
+  for (int link = 0; page.size() < 4'000'000; ++link) {
+    page += filler(random() % 400, no_n) + "\n";  // lines of any bytes, split anywhere
+    const bool repeat = link > 0 && random() % 4 == 0;
+    std::string host =
+        repeat ? expected[random() % expected.size()] : filler(random() % 40, host_bytes_excluded);
+    if (link % 500 == 0)
+      page += filler(1'000'000, no_n_nor_ends);  // a megabyte before a link
+    page += filler(random() % 50, no_n_nor_ends) + "news://" + host +
+            (random() % 2 ? "\"" + filler(random() % 30, no_n_nor_ends) + "/"
+                          : "/" + filler(random() % 30, no_n_nor_ends) + "\"") +
+            filler(random() % 50, no_n_nor_ends) + (random() % 2 ? "\r\n" : "\r");
+    if (seen.insert(host).second)
+      expected.push_back(host);
+  }
+  page += "news://last-line-without-end/\"";
+  expected.push_back("last-line-without-end");
+  HttpServer http;
+  http.Route("/big", Page(page));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/big")}, {"kept"});
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.label23.Text(), "Found " + std::to_string(expected.size()) + " servers");
+  EXPECT_EQ(w.list4.Lines(), expected);
+  EXPECT_EQ(TableOf(w), expected);
+}
+
+}  // namespace
+}  // namespace orvandel
