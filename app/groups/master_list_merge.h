@@ -1,0 +1,77 @@
+// Merging newly found newsgroup names into the master list groups.txt.
+//
+// Two orders meet here. The found names are sorted by the collation rules of US English (default
+// strength) through collation keys. The merge itself, and the test of equal neighbours when the
+// file is written, use character order: byte by byte as unsigned codes, a proper prefix first.
+// The difference is deliberate: a found name whose place by collation lies behind master lines
+// that character order puts after it is dropped rather than inserted out of order.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvandel {
+
+// The merged list may hold at most this many lines; beyond it groups.txt is left as it is.
+inline constexpr size_t kMaxMergedLines = 200000;
+
+// Whether `a` comes before `b` in character order.
+bool ComesBefore(std::string_view a, std::string_view b);
+
+// `names` in ascending US English collation order, each name's key computed once. Names with
+// equal keys keep their order. Bytes are Latin-1 characters.
+std::vector<std::string> SortByCollation(std::vector<std::string> names);
+
+// The merge as a stream: master lines go in one by one, in file order; the merged list grows.
+class MasterListMerge {
+ public:
+  // REQUIRES: `sorted_found` is in the order SortByCollation gives.
+  MasterListMerge(std::vector<std::string> sorted_found, size_t max_lines);
+  MasterListMerge(const MasterListMerge&) = delete;
+  MasterListMerge& operator=(const MasterListMerge&) = delete;
+
+  // Places the found names that come before `line`, then `line`. Returns false once the merged
+  // list has grown beyond max_lines; later calls do nothing.
+  bool AddMasterLine(std::string_view line);
+  // Places the found names left after the last master line. Returns false on overflow.
+  bool Finish();
+
+  bool overflowed() const { return overflowed_; }
+  // The merged list so far; moved out by TakeMerged.
+  std::vector<std::string> TakeMerged() { return std::move(merged_); }
+
+ private:
+  void Place(std::string line);  // appends, watching the limit
+
+  const std::vector<std::string> found_;  // found names in collation order
+  size_t next_found_ = 0;                 // first found name not yet placed or dropped
+  std::string previous_master_ = "0";     // the master line placed last
+  const size_t max_lines_;                // the merged list's limit
+  std::vector<std::string> merged_;       // master lines and found names in merged order
+  bool overflowed_ = false;               // merged_ went beyond max_lines_
+};
+
+enum class MergeStatus {
+  kMerged,            // the merged list is complete
+  kTooManyLines,      // it would exceed the limit
+  kMasterUnreadable,  // groups.txt exists but could not be read to its end
+};
+
+struct MergeResult {
+  MergeStatus status = MergeStatus::kMerged;
+  std::vector<std::string> merged;  // complete only with kMerged
+};
+
+// Streams the master list at `path` through a MasterListMerge. A missing file is an empty
+// master list; a file that cannot be opened for another reason, or fails part-way, is
+// kMasterUnreadable, so it is never rewritten from a partial read.
+MergeResult MergeWithMasterList(const std::string& path, std::vector<std::string> sorted_found,
+                                size_t max_lines = kMaxMergedLines);
+
+// The bytes of the new groups.txt: every line of `merged` followed by CR LF, except a line that
+// equals the line right after it.
+std::string MasterListBytes(const std::vector<std::string>& merged);
+
+}  // namespace orvandel
