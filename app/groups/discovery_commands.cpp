@@ -1,9 +1,48 @@
 // "Update NewsGroups": the Update groups dialog and the start of a discovery run.
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "app/groups/discovery_worker.h"
+#include "app/groups/update_groups_dialog.h"
+#include "app/io/int32_parse.h"
+#include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
 
 namespace orvandel {
 
-void Quorvane::button20_actionPerformed() {}
-void Quorvane::newnews() {}
+void Quorvane::button20_actionPerformed() {
+  if (list4.Count() == 0) {
+    popup("No servers found.");
+    return;
+  }
+  UpdateGroupsDialog dialog(*this);
+  popup("This is only an exsperimentle add-on!.");
+  dialog.exec();
+}
+
+void Quorvane::newnews() {
+  mes.SetText("Connecting..");
+  uint64_t run;
+  {
+    std::lock_guard<std::mutex> lock(discoveryLock);
+    run = discoveryRun.load() + 1;
+    discoveryRun.store(run);
+    stp.store(false);
+    svno.store(0);
+    finl.store(0);
+    daysText = FromTyped(days.text());
+    secText = FromTyped(sec.text());
+  }
+  const std::optional<int32_t> count = ParseInt32(FromTyped(thread.text()));
+  if (!count)
+    return;
+  const int32_t started = std::min(*count, list4.Count());
+  for (int32_t i = 0; i < started; ++i) {
+    auto worker = std::make_shared<Class1>(*this, run);
+    nwg = worker;
+    workers.Add(std::move(worker));
+  }
+}
 
 }  // namespace orvandel

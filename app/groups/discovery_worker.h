@@ -1,0 +1,62 @@
+// `Class1`: a worker of the new-newsgroup discovery. Workers of one run share the server list:
+// each claims the next server line (svno), asks that server over NNTP for the newsgroups created
+// since the start date, adds the names to the new-groups list box, counts the server (finl) and
+// claims the next, until the list runs out or the run is stopped (stp).
+//
+// Each worker belongs to one run (the window's discoveryRun when it was started). Its claims,
+// counts, names, status texts and the end mark are made under the window's discoveryLock and only
+// while that run is current, so a worker of an earlier run that is still waiting on a server when
+// "Find groups" starts a new run takes no part in it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "app/shell/worker.h"
+
+namespace orvandel {
+
+class LineConnection;
+class Quorvane;
+
+class Class1 : public Worker {
+ public:
+  // Starts at once as a worker of run `run`.
+  // REQUIRES: `parent` outlives the worker (the window joins its workers before it goes).
+  Class1(Quorvane& parent, uint64_t run);
+  ~Class1() override = default;
+  Class1(const Class1&) = delete;
+  Class1& operator=(const Class1&) = delete;
+
+  // Ends the worker promptly, also while it waits for a server.
+  void RequestQuit() override;
+  bool Finished() const override { return thread_.finished(); }
+
+ private:
+  void Run();
+  // The host of the next server line, or nothing when the run is over for this worker.
+  std::optional<std::string> ClaimServer();
+  // Asks one server; names go to the list box as they arrive.
+  void AskServer(const std::string& host);
+  // Reads the listing after the NEWGROUPS request up to its dot line.
+  void ReadListing(LineConnection& connection);
+  // Counts the finished server.
+  void FinishServer();
+
+  // Whether this worker's run goes on. REQUIRES: discoveryLock held.
+  bool RunGoesOnLocked() const;
+  // The status text "Servers left N Newsgroups found: N". REQUIRES: discoveryLock held.
+  void ShowProgressLocked();
+
+  Quorvane& parent_;                      // the window whose run this is
+  const uint64_t run_;                    // this worker's run
+  std::atomic<bool> quit_{false};         // the window is going away
+  std::mutex connection_mutex_;           // guards connection_ against RequestQuit
+  LineConnection* connection_ = nullptr;  // the open conversation, to abort on quit
+  WorkerThread thread_;                   // last: joins first
+};
+
+}  // namespace orvandel

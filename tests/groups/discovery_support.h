@@ -1,0 +1,107 @@
+// Helpers for the discovery tests: a fake NNTP server on 127.0.0.1, a window whose server list
+// points at it, and driving the modal Update groups dialog from inside its event loop.
+#pragma once
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/groups/update_groups_dialog.h"
+#include "tests/support/fake_nntp_server.h"
+#include "tests/support/gui_test.h"
+
+namespace orvandel::testing {
+
+// The script of a server that knows NEWGROUPS with six-digit dates and reports two new groups.
+inline NntpScript NewGroupsScript() {
+  NntpScript script;
+  script.help = FakeLines({"100 help text follows", "  date", "  newgroups yymmdd hhmmss [GMT]",
+                           "  newnews newsgroups yymmdd hhmmss [GMT]", "."});
+  script.date = FakeLine("111 20240315123456");
+  script.newgroups =
+      FakeLines({"231 list of new newsgroups follows", "alt.new.one 0000000002 0000000001 y",
+                 "comp.new.two 0000000002 0000000001 m", "."});
+  return script;
+}
+
+class DiscoveryTest : public ::testing::Test {
+ protected:
+  // Starts the fake server and the window with `servers` lines in its server list, each naming
+  // the fake server, and `groups_txt` as the master list when given.
+  Quorvane& Open(std::vector<NntpScript> scripts, int servers = 1,
+                 const char* groups_txt = "alt.test\r\n") {
+    server = std::make_unique<FakeNntpServer>(std::move(scripts));
+    fixture = std::make_unique<WindowFixture>(server->port());
+    std::string list;
+    for (int i = 0; i < servers; ++i)
+      list += "127.0.0.1\r\n";
+    if (servers > 0)
+      WriteBytes(fixture->dir.File("servers.txt"), list);
+    if (groups_txt != nullptr)
+      WriteBytes(fixture->dir.File("groups.txt"), groups_txt);
+    return fixture->Open();
+  }
+  Quorvane& window() { return *fixture->window; }
+  std::string File(const std::string& name) { return fixture->dir.File(name); }
+
+  // Presses "Update NewsGroups" and runs `inside` in the open dialog; `inside` is to close it
+  // with "Ok" (it is closed for it, as a failure, when it does not).
+  void InDialog(const std::function<void(UpdateGroupsDialog&)>& inside) {
+    bool ran = false;
+    QTimer::singleShot(0, &window(), [&] {
+      auto* dialog = dynamic_cast<UpdateGroupsDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        ADD_FAILURE() << "no Update groups dialog";
+        return;
+      }
+      ran = true;
+      inside(*dialog);
+      if (dialog->isVisible()) {
+        ADD_FAILURE() << "the dialog is still open";
+        dialog->accept();
+      }
+    });
+    window().button20.click();
+    EXPECT_TRUE(ran);
+  }
+
+  // Presses "Find groups" and waits until the run has ended with `servers` servers finished.
+  void FindGroups(UpdateGroupsDialog& dialog, int servers = 1, int timeout_ms = 5000) {
+    Press(dialog, "Find groups");
+    EXPECT_TRUE(WaitUntil([&] { return window().stp.load() && window().finl.load() == servers; },
+                          timeout_ms))
+        << "finished " << window().finl.load();
+  }
+
+  static void Press(UpdateGroupsDialog& dialog, const QString& caption) {
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (button->text() == caption) {
+        button->click();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no button " << caption.toStdString();
+  }
+
+  // The last command the server received whose verb is NEWGROUPS, or "" when none.
+  std::string NewgroupsCommand() const {
+    std::string found;
+    for (const auto& command : server->commands()) {
+      if (command.rfind("newgroups", 0) == 0)
+        found = command;
+    }
+    return found;
+  }
+
+  std::unique_ptr<FakeNntpServer> server;
+  std::unique_ptr<WindowFixture> fixture;  // after the server: the window goes first
+};
+
+}  // namespace orvandel::testing

@@ -1,0 +1,405 @@
+// The new-newsgroup discovery in the real window against a scripted NNTP server on 127.0.0.1.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/groups/discovery_worker.h"
+#include "tests/groups/discovery_support.h"
+
+namespace orvandel {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::DiscoveryTest;
+using testing::FakeEnd;
+using testing::FakeLine;
+using testing::FakeLines;
+using testing::FakeReply;
+using testing::NewGroupsScript;
+using testing::NntpScript;
+using testing::WaitUntil;
+
+constexpr char kWarning[] = "This is only an exsperimentle add-on!.";
+
+TEST_F(DiscoveryTest, NoServersNoDialog) {
+  Quorvane& w = Open({NewGroupsScript()}, 0);
+  w.button20.click();
+  EXPECT_EQ(fixture->ui.messages(), Lines{"No servers found."});
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(server->connections(), 0);
+}
+
+TEST_F(DiscoveryTest, TheDialogShowsTheWindowsComponentsWithTheirDefaults) {
+  Quorvane& w = Open({NewGroupsScript()});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    EXPECT_EQ(fixture->ui.messages(), Lines{kWarning});
+    EXPECT_EQ(dialog.windowTitle(), "Update groups");
+    EXPECT_TRUE(dialog.isModal());
+    EXPECT_EQ(dialog.size(), QSize(318, 301));
+    struct Place {
+      QWidget* widget;
+      QRect geometry;
+    };
+    const std::vector<Place> places = {
+        {&w.days, {16, 26, 40, 20}},   {&w.sec, {16, 49, 39, 21}},
+        {&w.thread, {16, 73, 40, 23}}, {&w.groups, {16, 112, 282, 135}},
+        {&w.mes, {15, 275, 211, 23}},
+    };
+    for (const auto& place : places) {
+      EXPECT_EQ(place.widget->parentWidget(), &dialog);
+      EXPECT_EQ(place.widget->geometry(), place.geometry);
+      EXPECT_TRUE(place.widget->isVisible());
+    }
+    EXPECT_EQ(w.days.text(), "100");
+    EXPECT_EQ(w.sec.text(), "10");
+    EXPECT_EQ(w.thread.text(), "15");
+    EXPECT_EQ(w.groups.Count(), 0);
+    QStringList captions;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+      captions << label->text();
+    for (const char* caption :
+         {"Search for new newsgroups", "Enter the number of days to back track",
+          "Server timeout (seconds)", "Number of simultainius conections ", "New groups found"}) {
+      EXPECT_TRUE(captions.contains(caption)) << caption;
+    }
+    QStringList buttons;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      buttons << button->text();
+    EXPECT_EQ(buttons.size(), 4);
+    for (const char* caption : {"Find groups", "Stop", "Clear", "Ok"}) {
+      EXPECT_TRUE(buttons.contains(caption)) << caption;
+    }
+    // Neither the close control nor Escape closes it.
+    EXPECT_FALSE(dialog.close());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &escape);
+    testing::Pump(20);
+    EXPECT_TRUE(dialog.isVisible());
+    w.days.setText("5");
+    w.mes.SetText("kept");
+    Press(dialog, "Ok");
+  });
+  // The components outlive the dialog, out of it; the status label keeps its text, the fields
+  // start from their defaults again.
+  for (QWidget* component :
+       std::initializer_list<QWidget*>{&w.days, &w.sec, &w.thread, &w.groups, &w.mes}) {
+    EXPECT_EQ(component->parentWidget(), nullptr);
+    EXPECT_FALSE(component->isVisible());
+  }
+  EXPECT_EQ(w.mes.Text(), "Stoped");
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    EXPECT_EQ(w.days.text(), "100");
+    EXPECT_EQ(w.mes.text(), "Stoped");
+    Press(dialog, "Ok");
+  });
+  EXPECT_EQ(fixture->ui.messages(), (Lines{kWarning, kWarning}));
+}
+
+TEST_F(DiscoveryTest, AsksTheServerForGroupsSinceTheStartDateAndListsThem) {
+  Quorvane& w = Open({NewGroupsScript()});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    FindGroups(dialog);
+    EXPECT_EQ(server->commands(), (Lines{"help", "date", "newgroups 231206 010101"}));
+    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
+    EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 2");
+    EXPECT_EQ(w.svno.load(), 2);  // the second claim found the list exhausted
+    Press(dialog, "Ok");
+  });
+  EXPECT_EQ(testing::ReadBytes(File("groups.txt")), "alt.new.one\r\nalt.test\r\ncomp.new.two\r\n");
+  EXPECT_EQ(w.groups.Count(), 0);
+  EXPECT_EQ(w.mes.Text(), "Stoped");
+}
+
+struct HelpCase {
+  const char* what;
+  FakeReply help;
+  std::string request;  // the NEWGROUPS line sent, "" for none
+};
+
+TEST_F(DiscoveryTest, TheHelpTextDecidesTheDateWidth) {
+  const std::vector<HelpCase> cases = {
+      {"lower case, yymmdd", FakeLines({"100 help", "newgroups yymmdd hhmmss [GMT]", "."}),
+       "newgroups 231206 010101"},
+      {"capitals, as current servers list it",
+       FakeLines({"100 help", "  NEWGROUPS [yy]yymmdd hhmmss [GMT]", "."}),
+       "newgroups 231206 010101"},
+      {"the third word decides", FakeLines({"100 help", "newgroups yyyymmdd hhmmss", "."}),
+       "newgroups 231206 010101"},
+      {"eight characters", FakeLines({"100 help", "newgroups date yyyymmdd", "."}),
+       "newgroups 20231206 010101"},
+      {"a later line overrides",
+       FakeLines({"100 help", "newgroups a yyyymmdd", "newgroups a yymmdd", "."}),
+       "newgroups 231206 010101"},
+      {"no newgroups line", FakeLines({"100 help", "  group newsgroup", "  list", "."}), ""},
+      {"another width", FakeLines({"100 help", "newgroups a yyyyymmdd", "."}), ""},
+      {"two words only", FakeLines({"100 help", "newgroups yymmdd", "."}), ""},
+      {"a help text the server ends without a dot line",
+       FakeLines({"100 help", "newgroups yymmdd hhmmss"}, FakeEnd::kClose), ""},
+      {"a help text cut by a reset",
+       FakeLines({"100 help", "newgroups yymmdd hhmmss"}, FakeEnd::kReset), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NntpScript script = NewGroupsScript();
+    script.help = c.help;
+    Quorvane& w = Open({script});
+    InDialog([&](UpdateGroupsDialog& dialog) {
+      FindGroups(dialog);
+      EXPECT_EQ(NewgroupsCommand(), c.request);
+      EXPECT_EQ(w.groups.Count(), c.request.empty() ? 0 : 2);
+      Press(dialog, "Clear");
+      Press(dialog, "Ok");
+    });
+  }
+}
+
+struct DateCase {
+  const char* date_reply;
+  const char* days;
+  std::string request;  // "" for none
+};
+
+TEST_F(DiscoveryTest, TheStartDateIsTheServersDateLessTheDays) {
+  const std::vector<DateCase> cases = {
+      {"111 20240315123456", "100", "newgroups 231206 010101"},
+      {"111 20000301000000", "1", "newgroups 000229 010101"},   // leap day
+      {"111 19000301000000", "1", "newgroups 000228 010101"},   // no leap day in 1900
+      {"111 20240105000000", "10", "newgroups 231226 010101"},  // the year rolls back
+      {"111 20240501000000", "1", "newgroups 240430 010101"},   // the month rolls back
+      {"111 20240315123456", "0", "newgroups 240315 010101"},
+      {"111 20240315123456", "-20", "newgroups 240404 010101"},
+      {"111 20240315123456", "x", ""},
+      {"111 20240315123456", "", ""},
+      {"111 20240315123456", " 1", ""},
+      {"111 2024031", "1", ""},
+      {"111 20241315123456", "1", ""},
+      {"111 2024-315123456", "1", ""},
+      {"111", "1", ""},
+      {"500 command not recognized", "1", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.date_reply) + " less " + c.days);
+    NntpScript script = NewGroupsScript();
+    script.date = FakeLine(c.date_reply);
+    Quorvane& w = Open({script});
+    InDialog([&](UpdateGroupsDialog& dialog) {
+      w.days.setText(c.days);
+      FindGroups(dialog);
+      EXPECT_EQ(NewgroupsCommand(), c.request);
+      Press(dialog, "Clear");
+      Press(dialog, "Ok");
+    });
+  }
+}
+
+TEST_F(DiscoveryTest, ListingLinesGiveTheirFirstWord) {
+  NntpScript script = NewGroupsScript();
+  script.newgroups = FakeLines({"231 follows", "alt.one 1 1 y", "   alt.two\t1",
+                                "fr.\xe9t\xe9 2 1 y", "alt.three", "", "alt.after.blank", "."});
+  Quorvane& w = Open({script});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    FindGroups(dialog);
+    // A blank line ends the server: the names before it stay.
+    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.one", "alt.two\t1", "fr.\xe9t\xe9", "alt.three"}));
+    Press(dialog, "Ok");
+  });
+  EXPECT_EQ(testing::ReadBytes(File("groups.txt")),
+            "alt.one\r\nalt.test\r\nalt.three\r\nalt.two\t1\r\nfr.\xe9t\xe9\r\n");
+}
+
+TEST_F(DiscoveryTest, StallsAndErrorRepliesEndAtTheReadTimeOut) {
+  struct Case {
+    const char* what;
+    FakeReply newgroups;
+    Lines names;
+  };
+  const std::vector<Case> cases = {
+      {"an error reply, then nothing", FakeLine("500 what?", FakeEnd::kStall), {}},
+      {"a listing that stalls",
+       FakeLines({"231 follows", "alt.one", "alt.two"}, FakeEnd::kStall),
+       {"alt.one", "alt.two"}},
+      {"a listing cut by a reset",
+       FakeLines({"231 follows", "alt.one"}, FakeEnd::kReset),
+       {"alt.one"}},
+      {"a listing the server closes",
+       FakeLines({"231 follows", "alt.one"}, FakeEnd::kClose),
+       {"alt.one"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NntpScript script = NewGroupsScript();
+    script.newgroups = c.newgroups;
+    Quorvane& w = Open({script});
+    InDialog([&](UpdateGroupsDialog& dialog) {
+      w.sec.setText("1");
+      FindGroups(dialog, 1, 5000);
+      EXPECT_EQ(w.groups.Lines(), c.names);
+      Press(dialog, "Clear");
+      Press(dialog, "Ok");
+    });
+  }
+}
+
+TEST_F(DiscoveryTest, ServersThatDoNotGreetOrAnswerArePassedOver) {
+  struct Case {
+    const char* what;
+    FakeReply greeting;
+    const char* sec;
+    bool asked;
+  };
+  const std::vector<Case> cases = {
+      {"201 greets too", FakeLine("201 no posting"), "10", true},
+      {"a bare code", FakeLine("200"), "10", true},
+      {"400 does not", FakeLine("400 go away"), "10", false},
+      {"not a number", FakeLine("hello"), "10", false},
+      {"an empty greeting", FakeLine(""), "10", false},
+      {"a closed connection", FakeReply{"", FakeEnd::kClose}, "10", false},
+      {"silence", FakeReply{"", FakeEnd::kStall}, "1", false},
+      {"a negative time-out fails every read", FakeLine("200 ok"), "-1", false},
+      {"a time-out that is no number", FakeLine("200 ok"), "ten", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NntpScript script = NewGroupsScript();
+    script.greeting = c.greeting;
+    Quorvane& w = Open({script});
+    InDialog([&](UpdateGroupsDialog& dialog) {
+      w.sec.setText(c.sec);
+      FindGroups(dialog);
+      EXPECT_EQ(server->commands().empty(), !c.asked);
+      EXPECT_EQ(w.groups.Count(), c.asked ? 2 : 0);
+      EXPECT_EQ(w.mes.Text(), c.asked ? "Servers left 0 Newsgroups found: 2"
+                                      : "Servers left 0 Newsgroups found: 0");
+      Press(dialog, "Clear");
+      Press(dialog, "Ok");
+    });
+  }
+}
+
+TEST_F(DiscoveryTest, WorkersShareTheServersAndAskEachOnce) {
+  struct Case {
+    int servers;
+    const char* threads;
+    int most_at_once;
+  };
+  for (const Case& c : std::vector<Case>{{5, "2", 2}, {1, "15", 1}, {3, "3", 3}}) {
+    SCOPED_TRACE(c.servers);
+    NntpScript script = NewGroupsScript();
+    script.reply_delay_ms = 20;  // so that the workers overlap
+    Quorvane& w = Open({script}, c.servers);
+    InDialog([&](UpdateGroupsDialog& dialog) {
+      w.thread.setText(c.threads);
+      FindGroups(dialog, c.servers);
+      EXPECT_EQ(server->connections(), c.servers);
+      EXPECT_LE(server->max_open_connections(), c.most_at_once);
+      int helps = 0;
+      for (const auto& command : server->commands())
+        helps += command == "help";
+      EXPECT_EQ(helps, c.servers);
+      // Every server reports the same two names, listed once per server asked to the end; the
+      // worker that finds the list exhausted ends the run, and a worker still in a listing
+      // abandons the rest of it.
+      EXPECT_LE(w.groups.Count(), 2 * c.servers);
+      EXPECT_GE(w.groups.Count(), 2);
+      Press(dialog, "Ok");
+    });
+    EXPECT_EQ(testing::ReadBytes(File("groups.txt")),
+              "alt.new.one\r\nalt.test\r\ncomp.new.two\r\n");
+  }
+}
+
+TEST_F(DiscoveryTest, ThreadFieldThatIsNoNumberStartsNoWorker) {
+  for (const char* threads : {"x", "", "1.5", "0", "-3"}) {
+    SCOPED_TRACE(threads);
+    Quorvane& w = Open({NewGroupsScript()});
+    InDialog([&](UpdateGroupsDialog& dialog) {
+      w.thread.setText(threads);
+      w.groups.Append("old");
+      Press(dialog, "Find groups");
+      testing::Pump(50);
+      EXPECT_EQ(w.mes.Text(), "Connecting..");
+      EXPECT_EQ(w.groups.Count(), 0);
+      EXPECT_FALSE(w.stp.load());
+      EXPECT_EQ(server->connections(), 0);
+      Press(dialog, "Ok");
+    });
+  }
+}
+
+// A server that sends one listing line and then holds the connection until it is dropped.
+NntpScript HoldingScript() {
+  NntpScript script = NewGroupsScript();
+  script.newgroups = FakeLines({"231 follows", "alt.first"}, FakeEnd::kStall);
+  return script;
+}
+
+TEST_F(DiscoveryTest, StopKeepsTheNamesAndShowsStoped) {
+  Quorvane& w = Open({HoldingScript()});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    w.sec.setText("1");
+    Press(dialog, "Find groups");
+    ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() == 1; }));
+    Press(dialog, "Stop");
+    EXPECT_TRUE(w.stp.load());
+    EXPECT_EQ(w.mes.Text(), "Stoped");
+    Press(dialog, "Stop");
+    EXPECT_EQ(w.mes.Text(), "Stoped");
+    // The worker notices at the time-out; it counts its server but writes no status.
+    ASSERT_TRUE(WaitUntil([&] { return w.finl.load() == 1; }));
+    testing::Pump(20);
+    EXPECT_EQ(w.mes.Text(), "Stoped");
+    EXPECT_EQ(w.groups.Lines(), Lines{"alt.first"});
+    Press(dialog, "Clear");
+    Press(dialog, "Ok");
+  });
+}
+
+TEST_F(DiscoveryTest, ClearDuringARunEmptiesTheListThatThenFillsAgain) {
+  NntpScript late = NewGroupsScript();
+  late.greeting.delay_ms = 300;
+  Quorvane& w = Open({NewGroupsScript(), late}, 2);
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    w.thread.setText("1");
+    Press(dialog, "Find groups");
+    ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() == 2; }));
+    Press(dialog, "Clear");
+    EXPECT_EQ(w.groups.Count(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return w.stp.load() && w.finl.load() == 2; }));
+    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
+    EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 2");
+    Press(dialog, "Ok");
+  });
+}
+
+TEST_F(DiscoveryTest, WorkersOfAnEarlierRunTakeNoPartInANewerOne) {
+  // The first connection is held silent; the second answers.
+  NntpScript silent = NewGroupsScript();
+  silent.greeting = FakeReply{"", FakeEnd::kStall};
+  Quorvane& w = Open({silent, NewGroupsScript()}, 1);
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    w.sec.setText("1");
+    Press(dialog, "Find groups");
+    ASSERT_TRUE(WaitUntil([&] { return server->connections() == 1; }));
+    const std::shared_ptr<Class1> earlier = w.nwg.lock();
+    // A new run while the first worker still waits for its greeting.
+    FindGroups(dialog);
+    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
+    const int claimed = w.svno.load();
+    ASSERT_TRUE(WaitUntil([&] { return earlier->Finished(); }));
+    testing::Pump(20);
+    // The earlier worker counted nothing, claimed nothing and ended nothing of the new run.
+    EXPECT_EQ(w.finl.load(), 1);
+    EXPECT_EQ(w.svno.load(), claimed);
+    EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 2");
+    EXPECT_EQ(server->connections(), 2);
+    Press(dialog, "Ok");
+  });
+}
+
+}  // namespace
+}  // namespace orvandel

@@ -1,0 +1,123 @@
+// "Ok" of the Update groups dialog in the real window: groups.txt afterwards, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/groups/discovery_support.h"
+
+namespace orvandel {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::DiscoveryTest;
+using testing::NewGroupsScript;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+class MergeCommand : public DiscoveryTest {
+ protected:
+  // Opens the dialog, puts `found` in the new-groups list box as servers would, presses "Ok".
+  void OkWith(const Lines& found) {
+    InDialog([&](UpdateGroupsDialog& dialog) {
+      window().groups.AppendMany(found);
+      Press(dialog, "Ok");
+      EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(window().groups.Count(), 0);
+    EXPECT_TRUE(window().stp.load());
+    EXPECT_EQ(window().mes.Text(), "Stoped");
+    EXPECT_TRUE(fixture->ui.messages().size() >= 1);
+    EXPECT_EQ(fixture->ui.messages().back(), "This is only an exsperimentle add-on!.");
+  }
+};
+
+TEST_F(MergeCommand, MergesAtTheirPlacesAndRewritesWithCrLf) {
+  struct Case {
+    const char* master;
+    Lines found;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"alt.a\nalt.c\n",
+       {"alt.b", "alt.d", "alt.b", "alt.a"},
+       "alt.a\r\nalt.b\r\nalt.c\r\nalt.d\r\n"},
+      {"alt.a\ralt.a\ralt.z", {"alt.b"}, "alt.a\r\nalt.b\r\nalt.z\r\n"},
+      {"alt.a\r\n\r\nalt.m\r\n", {"-x", "alt.b"}, "alt.a\r\n\r\nalt.b\r\nalt.m\r\n"},
+      {"alt.a\nalt.c+z\nalt.d\n", {"alt.c++", "alt.c-"}, "alt.a\r\nalt.c+z\r\nalt.c-\r\nalt.d\r\n"},
+      {"alt.z\n", {"alt.\xe9"}, "alt.z\r\nalt.\xe9\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.master);
+    Open({NewGroupsScript()}, 1, c.master);
+    OkWith(c.found);
+    EXPECT_EQ(ReadBytes(File("groups.txt")), c.written);
+  }
+}
+
+TEST_F(MergeCommand, WithoutAMasterListTheFoundNamesBecomeIt) {
+  Quorvane& w = Open({NewGroupsScript()}, 1, nullptr);
+  EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
+  OkWith({"alt.d", "alt.C", "alt.c", "alt.c", "-x"});
+  EXPECT_EQ(ReadBytes(File("groups.txt")), "alt.c\r\nalt.C\r\nalt.d\r\n");
+  // Three lines or more: the download hint is no longer needed.
+  EXPECT_FALSE(w.panel7.isVisibleTo(&w.panel2));
+}
+
+TEST_F(MergeCommand, TheHintStaysWhenTheMergedListIsShort) {
+  Quorvane& w = Open({NewGroupsScript()}, 1, nullptr);
+  OkWith({"alt.a", "alt.b"});
+  EXPECT_EQ(ReadBytes(File("groups.txt")), "alt.a\r\nalt.b\r\n");
+  EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
+}
+
+TEST_F(MergeCommand, OkWithNothingFoundLeavesTheFileAlone) {
+  Open({NewGroupsScript()}, 1, "alt.b\nalt.a");
+  OkWith({});
+  EXPECT_EQ(ReadBytes(File("groups.txt")), "alt.b\nalt.a");
+  // After a merge the next opening starts empty, and its "Ok" touches nothing either.
+  OkWith({"alt.c"});
+  EXPECT_EQ(ReadBytes(File("groups.txt")), "alt.b\r\nalt.a\r\nalt.c\r\n");
+  WriteBytes(File("groups.txt"), "alt.x\n");
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    EXPECT_EQ(window().groups.Count(), 0);
+    Press(dialog, "Ok");
+  });
+  EXPECT_EQ(ReadBytes(File("groups.txt")), "alt.x\n");
+}
+
+TEST_F(MergeCommand, BeyondTheLimitTheFileStaysAsItWas) {
+  std::string master;
+  for (int i = 0; i < 200000; ++i)
+    master += "alt.g" + std::to_string(100000 + i) + "\n";
+  Open({NewGroupsScript()}, 1, master.c_str());
+  OkWith({"alt.a"});
+  EXPECT_EQ(ReadBytes(File("groups.txt")), master);
+}
+
+TEST_F(MergeCommand, AtTheLimitTheFileIsRewritten) {
+  std::string master;
+  for (int i = 0; i < 199998; ++i)
+    master += "alt.g" + std::to_string(100000 + i) + "\n";
+  Open({NewGroupsScript()}, 1, master.c_str());
+  // 200,000 merged lines, a repeat among them: written, the repeat once.
+  OkWith({"alt.a", "alt.a"});
+  const size_t written = master.size() + 199998 + 7;
+  EXPECT_EQ(ReadBytes(File("groups.txt")).size(), written);
+  // 199,999 master lines and two more: 200,001, too many.
+  OkWith({"alt.b", "alt.b"});
+  EXPECT_EQ(ReadBytes(File("groups.txt")).size(), written);
+}
+
+TEST_F(MergeCommand, AMasterListThatCannotBeReadIsNeverRewritten) {
+  Open({NewGroupsScript()}, 1, nullptr);
+  std::filesystem::create_directory(File("groups.txt"));
+  WriteBytes(File("groups.txt") + "/inside", "x");
+  OkWith({"alt.a", "alt.b", "alt.c"});
+  EXPECT_TRUE(std::filesystem::is_directory(File("groups.txt")));
+  EXPECT_EQ(ReadBytes(File("groups.txt") + "/inside"), "x");
+}
+
+}  // namespace
+}  // namespace orvandel
