@@ -1,13 +1,121 @@
 // The Search Servers page: start, stop, clear, open a result, prune unresponsive servers.
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/io/int32_parse.h"
+#include "app/scan/scan_run.h"
+#include "app/scan/server_pruning.h"
+#include "app/scan/test_worker.h"
+#include "app/servers/server_table.h"
+#include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
 
 namespace orvandel {
 
-void Quorvane::button10_actionPerformed() {}
-void Quorvane::button11_actionPerformed() {}
-void Quorvane::button16_actionPerformed() {}
-void Quorvane::button9_actionPerformed() {}
-void Quorvane::button8_actionPerformed() {}
-void Quorvane::list1_actionPerformed(int) {}
+namespace {
+
+constexpr char kSessionFirst[] = "You have to complete a search session first.";
+
+}  // namespace
+
+void Quorvane::button10_actionPerformed() {
+  const auto timeout = ParseInt32(FromTyped(textField6.text()));
+  const auto connections = ParseInt32(FromTyped(textField7.text()));
+  if (!timeout || !connections)
+    return;
+  seconds = *timeout;
+  threads = *connections;
+  if (list4.Count() == 0) {
+    popup("No servers found.");
+    return;
+  }
+  halt.store(true);  // workers of a scan still running end at their next look
+  auto run = std::make_shared<ScanRun>();
+  {
+    std::lock_guard<std::mutex> lock(resultLock);
+    // A new run: workers still busy with the earlier one write nothing from now on.
+    run->generation = scanGeneration.fetch_add(1) + 1;
+    {
+      std::lock_guard<std::recursive_mutex> servers(serverListLock);
+      ReplaceServers(*this, list4.Lines());
+      sf.assign(static_cast<size_t>(m.load()), 0);
+    }
+    group = list5.Lines();
+    label29.SetText("Searching... ");
+    don.store(0);
+    srv.store(0);
+  }
+  run->groups = group;
+  run->read_timeout_ms = static_cast<int64_t>(seconds) * 1000;
+  run->port = nntpPort;
+  const int32_t count = std::min(threads, m.load());
+  halt.store(false);
+  for (int32_t k = 0; k < count; ++k) {
+    auto worker = std::make_shared<Test>(*this, run);
+    ta = worker;
+    workers.Add(std::move(worker));
+    std::lock_guard<std::mutex> lock(resultLock);
+    // A worker that already completed the scan has the last word on the label.
+    if (!halt.load())
+      label29.SetText("Testing " + std::to_string(m.load()) + " servers");
+  }
+}
+
+void Quorvane::button11_actionPerformed() {
+  std::lock_guard<std::mutex> lock(resultLock);
+  halt.store(true);
+  label29.SetText("Stopped ");
+  srv.store(0);
+}
+
+void Quorvane::button16_actionPerformed() {
+  std::lock_guard<std::mutex> append(print);
+  list1.Clear();
+  list6.Clear();
+  ln = 0;
+}
+
+void Quorvane::button8_actionPerformed() {
+  list1_actionPerformed(list1.SelectedIndex());
+}
+
+void Quorvane::list1_actionPerformed(int index) {
+  if (index < 0)
+    return;
+  std::string address;
+  {
+    std::lock_guard<std::mutex> append(print);
+    const auto entry = static_cast<size_t>(index) + 1;
+    if (index >= ln || entry >= connect.size())
+      return;
+    address = connect[entry];
+  }
+  interaction().OpenAddress(address);
+}
+
+void Quorvane::button9_actionPerformed() {
+  if (!halt.load()) {
+    popup(kSessionFirst);
+    return;
+  }
+  PruneResult pruned;
+  {
+    std::lock_guard<std::mutex> lock(resultLock);
+    // Positions change: probes still finishing the stopped scan must not write by old positions.
+    scanGeneration.fetch_add(1);
+    std::lock_guard<std::recursive_mutex> servers(serverListLock);
+    pruned = PruneUnresponsive(sv, m.load(), sf, mem);
+    sf.assign(pruned.kept.size(), 0);
+    mem = std::move(pruned.kept_rows);
+    ReplaceServers(*this, pruned.kept);
+  }
+  const size_t kept = pruned.kept.size();
+  label23.SetText("Found " + std::to_string(kept) + " servers");
+  popup(" Deleted " + std::to_string(pruned.dropped) + " servers : " + std::to_string(kept) +
+        " severs left");
+}
 
 }  // namespace orvandel

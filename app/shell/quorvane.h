@@ -136,6 +136,11 @@ class Quorvane : public QWidget {
   // ---- end of newsgroup additions ----
 
   // ---- state added by the scan subsystem (app/scan) ----
+  // The newest scan run, raised by "Start" and by pruning while resultLock is held. A probe
+  // worker carries the run it was started for; once this differs it claims, writes and counts
+  // nothing more (it also takes resultLock for each claim and write, so the check and the
+  // change are one step). srv, don and the scan status label change under resultLock too.
+  std::atomic<uint64_t> scanGeneration{0};
 
   // ---- end of scan additions ----
 

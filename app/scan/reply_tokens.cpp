@@ -1,0 +1,54 @@
+#include "app/scan/reply_tokens.h"
+
+#include "app/io/int32_parse.h"
+
+namespace orvandel {
+
+std::vector<std::string_view> SplitTokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    if (line[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    const size_t end = line.find(' ', pos);
+    const size_t stop = end == std::string_view::npos ? line.size() : end;
+    tokens.push_back(line.substr(pos, stop - pos));
+    pos = stop;
+  }
+  return tokens;
+}
+
+namespace {
+
+// Token `index` of `tokens` as a number; a missing token is 0, a malformed one nothing.
+std::optional<int32_t> NumberAt(const std::vector<std::string_view>& tokens, size_t index) {
+  if (index >= tokens.size())
+    return 0;
+  return ParseInt32(tokens[index]);
+}
+
+}  // namespace
+
+GroupEstimate ReadGroupReply(std::string_view line) {
+  GroupEstimate estimate;
+  const auto tokens = SplitTokens(line);
+  if (tokens.empty() || tokens[0] != "211")
+    return estimate;
+  const auto count = NumberAt(tokens, 1);
+  if (!count)
+    return estimate;
+  estimate.counted = *count > 0;
+  const auto first = NumberAt(tokens, 2);
+  const auto last = NumberAt(tokens, 3);
+  if (!first || !last)
+    return estimate;
+  // Wrapping 32-bit subtraction, done in unsigned arithmetic to stay defined.
+  const auto span =
+      static_cast<int32_t>(static_cast<uint32_t>(*last) - static_cast<uint32_t>(*first));
+  estimate.cell = std::to_string(*count) + " to " + std::to_string(span);
+  return estimate;
+}
+
+}  // namespace orvandel

@@ -1,0 +1,28 @@
+// Splitting NNTP reply lines into tokens and reading a GROUP reply's article estimate.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvandel {
+
+// The blank-separated tokens of `line`: only 0x20 separates, a run of blanks is one separator,
+// leading and trailing blanks give no token. The views point into `line`.
+std::vector<std::string_view> SplitTokens(std::string_view line);
+
+// What a GROUP reply tells about one wanted newsgroup.
+struct GroupEstimate {
+  bool counted = false;             // the estimated count was read and is greater than 0
+  std::optional<std::string> cell;  // "count to last-first", when every number could be read
+};
+
+// Reads a GROUP reply. Only a reply whose first token is exactly "211" gives anything; its
+// second, third and fourth tokens are the estimated count, the first and the last article number
+// (a missing token counts as 0; each must be a 32-bit decimal). A count that was read stays
+// counted even when a later token is not a number; the cell then stays empty.
+GroupEstimate ReadGroupReply(std::string_view line);
+
+}  // namespace orvandel

@@ -1,0 +1,17 @@
+// What every probe worker of one scan shares: fixed when "Start" is pressed, never changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvandel {
+
+struct ScanRun {
+  uint64_t generation = 0;          // the window's scanGeneration when the scan started
+  std::vector<std::string> groups;  // the wanted newsgroups, copied from the required list
+  int64_t read_timeout_ms = 0;      // seconds x 1000; 0 waits without limit
+  uint16_t port = 119;              // the port of every server
+};
+
+}  // namespace orvandel

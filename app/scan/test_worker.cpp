@@ -1,0 +1,180 @@
+#include "app/scan/test_worker.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "app/scan/result_block.h"
+#include "app/shell/quorvane.h"
+
+namespace orvandel {
+
+Test::Test(Quorvane& parent, std::shared_ptr<const ScanRun> run)
+    : parent(parent), run_(std::move(run)) {
+  thread_.Start([this] { this->run(); });
+}
+
+void Test::RequestQuit() {
+  quit_.store(true);
+  std::lock_guard<std::mutex> lock(connection_mutex_);
+  if (connection_ != nullptr)
+    connection_->Abort();
+}
+
+bool Test::Halted() const {
+  return quit_.load() || parent.halt.load() || parent.scanGeneration.load() != run_->generation;
+}
+
+bool Test::CurrentLocked() const {
+  return !quit_.load() && parent.scanGeneration.load() == run_->generation;
+}
+
+void Test::run() {
+  int32_t position = 0;
+  while (Claim(&position)) {
+    const ProbeResult result = Probe();
+    if (!Report(position, result))
+      return;
+    if (!Count())
+      return;
+  }
+}
+
+bool Test::Claim(int32_t* position) {
+  if (Halted())
+    return false;
+  std::lock_guard<std::mutex> lock(parent.resultLock);
+  // Looked at again under the lock: a "Stop" between the two looks resets srv to 0.
+  if (!CurrentLocked() || parent.halt.load())
+    return false;
+  const int32_t i = parent.srv.fetch_add(1);
+  if (i < 0 || i >= parent.m.load())
+    return false;
+  const auto index = static_cast<size_t>(i);
+  {
+    std::lock_guard<std::recursive_mutex> servers(parent.serverListLock);
+    if (index >= parent.sv.size())
+      return false;
+    sr = parent.sv[index];
+  }
+  // The row is emptied first, so nothing an earlier probe left there is shown for this server.
+  if (parent.mem.size() <= index)
+    parent.mem.resize(index + 1);
+  parent.mem[index] = EmptyResultRow(run_->groups.size());
+  *position = i;
+  return true;
+}
+
+ProbeResult Test::Probe() {
+  LineConnection connection;
+  {
+    std::lock_guard<std::mutex> lock(connection_mutex_);
+    connection_ = &connection;
+    if (quit_.load())
+      connection.Abort();
+  }
+  ProbeRequest request;
+  request.host = sr;
+  request.port = run_->port;
+  request.read_timeout_ms = run_->read_timeout_ms;
+  request.groups = run_->groups;
+  ProbeResult result = ProbeServer(connection, request, [this] { return Halted(); });
+  std::lock_guard<std::mutex> lock(connection_mutex_);
+  connection_ = nullptr;
+  return result;
+}
+
+bool Test::Report(int32_t position, const ProbeResult& result) {
+  switch (result.outcome) {
+    case ProbeOutcome::kAnswered: {
+      {
+        std::lock_guard<std::mutex> lock(parent.resultLock);
+        if (!StoreRowLocked(position, result.row))
+          return false;
+      }
+      if (result.found > 0) {
+        if (Halted())
+          return false;
+        if (!AppendBlock(result))
+          return false;
+      }
+      return LogAndMark(position, sr + "   found " + std::to_string(result.found) + " newsgroups",
+                        0);
+    }
+    case ProbeOutcome::kRefused:
+      return LogAndMark(position, sr + "   " + result.greeting_text, 1);
+    case ProbeOutcome::kUnreadableGreeting:
+      return LogAndMark(position, sr + "   unreadable greeting", 1);
+    case ProbeOutcome::kFailed: {
+      {
+        std::lock_guard<std::mutex> lock(parent.resultLock);
+        if (!StoreRowLocked(position, result.row))
+          return false;
+      }
+      if (Halted())
+        return false;
+      return LogAndMark(position, sr + "   server not found", 1);
+    }
+    case ProbeOutcome::kHalted:
+      return false;
+  }
+  return false;
+}
+
+bool Test::StoreRowLocked(int32_t position, const ResultRow& row) {
+  if (!CurrentLocked())
+    return false;
+  parent.mem[static_cast<size_t>(position)] = row;
+  return true;
+}
+
+bool Test::AppendBlock(const ProbeResult& result) {
+  std::vector<BlockLine> block = ResultBlock(sr, result.row, run_->groups);
+  std::vector<std::string> texts;
+  texts.reserve(block.size());
+  std::lock_guard<std::mutex> append(parent.print);
+  std::lock_guard<std::mutex> lock(parent.resultLock);
+  if (!CurrentLocked())
+    return false;
+  for (BlockLine& line : block) {
+    ++parent.ln;
+    const auto entry = static_cast<size_t>(parent.ln);
+    if (parent.connect.size() <= entry)
+      parent.connect.resize(entry + 1);
+    parent.connect[entry] = std::move(line.address);
+    texts.push_back(std::move(line.text));
+  }
+  parent.list1.AppendMany(std::move(texts));
+  return true;
+}
+
+bool Test::LogAndMark(int32_t position, const std::string& log_line, int32_t mark) {
+  std::lock_guard<std::mutex> lock(parent.resultLock);
+  if (!CurrentLocked())
+    return false;
+  parent.list6.Append(log_line);
+  const auto index = static_cast<size_t>(position);
+  if (parent.sf.size() <= index)
+    parent.sf.resize(index + 1, 0);
+  parent.sf[index] = mark;
+  return true;
+}
+
+bool Test::Count() {
+  std::lock_guard<std::mutex> lock(parent.resultLock);
+  if (!CurrentLocked())
+    return false;
+  const int32_t counted = parent.don.fetch_add(1) + 1;
+  if (parent.halt.load())
+    return false;
+  const int32_t left = parent.m.load() - counted;
+  parent.label29.SetText(std::to_string(left) + " servers left to test");
+  if (left != 0)
+    return true;
+  parent.halt.store(true);
+  parent.label29.SetText("Stopped ");
+  parent.srv.store(0);
+  return false;
+}
+
+}  // namespace orvandel

@@ -1,0 +1,67 @@
+// The probe worker: claims servers of the server table one after the other, probes each, and
+// reports what it learned to the window (result row, mark, results block, log line, counts).
+//
+// Every claim and every write into the window's scan state happens under the window's
+// resultLock and only while the window's scanGeneration is still this worker's run, so a worker
+// of an earlier scan (or of a scan that pruning has since renumbered) never touches a newer one.
+// Within its run, `halt` is looked at only at the points the scan defines: before each claim,
+// right after connecting, before taking the append lock, before logging a failed server, and
+// after counting a server.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/io/line_connection.h"
+#include "app/scan/probe.h"
+#include "app/scan/scan_run.h"
+#include "app/shell/worker.h"
+
+namespace orvandel {
+
+class Quorvane;
+
+class Test : public Worker {
+ public:
+  // Starts the worker at once; returns immediately.
+  // REQUIRES: `parent` outlives the worker (the window's WorkerSet joins it first).
+  Test(Quorvane& parent, std::shared_ptr<const ScanRun> run);
+  ~Test() override = default;
+  Test(const Test&) = delete;
+  Test& operator=(const Test&) = delete;
+
+  // Ends the worker promptly: aborts the connection in use.
+  void RequestQuit() override;
+  bool Finished() const override { return thread_.finished(); }
+
+ private:
+  void run();
+  // Whether this worker must stop: `halt`, a newer run, or a quit request.
+  bool Halted() const;
+  // Whether the window still runs this worker's scan. REQUIRES: resultLock held.
+  bool CurrentLocked() const;
+  // Takes the next server position into `position` and its host into `sr`; false when the
+  // worker ends (halted, a newer run, or no server left).
+  bool Claim(int32_t* position);
+  ProbeResult Probe();
+  // Each returns false when the worker must end instead.
+  bool Report(int32_t position, const ProbeResult& result);
+  bool AppendBlock(const ProbeResult& result);
+  bool StoreRowLocked(int32_t position, const ResultRow& row);  // REQUIRES: resultLock held
+  bool LogAndMark(int32_t position, const std::string& log_line, int32_t mark);
+  // Counts the server; returns false when the worker ends here (halted or scan complete).
+  bool Count();
+
+  Quorvane& parent;                           // the window whose scan this is
+  const std::shared_ptr<const ScanRun> run_;  // the scan this worker belongs to
+  std::string sr;                             // host of the server being probed
+  std::atomic<bool> quit_{false};             // RequestQuit was called
+  std::mutex connection_mutex_;               // guards connection_
+  LineConnection* connection_ = nullptr;      // the probe's connection while one is in use
+  WorkerThread thread_;                       // last: joins before the fields above go
+};
+
+}  // namespace orvandel
