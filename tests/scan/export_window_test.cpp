@@ -1,0 +1,193 @@
+// The HTML report and the result list file, saved through the real window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/scan/scan_fixture.h"
+
+namespace orvandel::testing {
+namespace {
+
+constexpr char kSessionFirst[] = "You have to complete a search session first.";
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& path) {
+  return std::ifstream(path).good();
+}
+
+TEST(Report, RefusesBeforeAnyScanEndedAndWhenNothingIsShown) {
+  NntpScript slow = AnsweringScript({"alt.test"});
+  slow.greeting.delay_ms = 300;
+  ScanWindow scan({AnsweringScript({"alt.test"}), slow});
+  scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");
+  scan.window.button19.click();  // right after start-up
+  scan.window.button9.click();
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  scan.window.button16.click();
+  scan.window.button19.click();  // after "Clear"
+  scan.Start();                  // the slow server: the scan runs
+  scan.window.button19.click();
+  scan.window.button9.click();
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(scan.fixture.ui.messages(),
+            (std::vector<std::string>{kSessionFirst, kSessionFirst, "Found nothing to display.",
+                                      kSessionFirst, kSessionFirst}));
+  EXPECT_TRUE(scan.fixture.ui.dialogs().empty());
+  EXPECT_TRUE(scan.fixture.ui.opened().empty());
+}
+
+TEST(Report, WritesTheReportOfTheRowsAndOpensIt) {
+  NntpScript answers = AnsweringScript({"alt.test", "alt.<b>&"}, "Tom's <news> & co");
+  NntpScript zero_counts;
+  zero_counts.greeting = FakeLine("201 empty");
+  zero_counts.groups["alt.test"] = FakeLine("211 0 1 0 alt.test");
+  NntpScript listing_fails = AnsweringScript({"alt.test"}, "fails later");
+  listing_fails.list = FakeReply{"215 list follows\r\nalt.", FakeEnd::kReset};
+  NntpScript refused;
+  refused.greeting = FakeLine("502 no");
+  ScanWindow scan({answers, zero_counts, listing_fails, refused});
+  const auto hosts = LoopbackNames(4);
+  scan.Prepare(hosts, {"alt.test", "alt.none", "alt.<b>&"}, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  ASSERT_EQ(scan.window.list6.Lines()[2], hosts[2] + "   server not found");
+
+  const std::string path = scan.fixture.dir.File("report.html");
+  scan.fixture.ui.AnswerNextDialog(path);
+  scan.window.button19.click();
+
+  const auto dialogs = scan.fixture.ui.dialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].title, "Save and open html document");
+  EXPECT_EQ(dialogs[0].file_name, "SearchResult.html");
+  EXPECT_EQ(scan.fixture.ui.opened(), std::vector<std::string>{path});
+  EXPECT_TRUE(scan.fixture.ui.messages().empty());
+
+  const std::string speed = *scan.RowAt(0)[2];
+  const std::string table =
+      "<table BORDER COLS=2 WIDTH='70%' ><tr>  \r\n"
+      "<td BGCOLOR='#3333FF'><b><font color='#FFFFFF'>News Groups</font></b></td>  \r\n"
+      "<td BGCOLOR='#3333FF'><b><font color='#FFFFFF'>Estimate of Article count </font></b>"
+      "</td></tr>  \r\n";
+  const std::string expected =
+      "<html><head><title>Orvandel Search Result</title></head><body><blockquote>&nbsp;<center>"
+      "<br><b><font face='Times New Roman,Times'><font size=+2>Orvandel v4 Search Result</font>"
+      "</font></b> \r\n"
+      "<p><hr NOSHADE WIDTH='100%'></center> \r\n"
+      "<p><b>Server: </b><a href='news://" +
+      hosts[0] + "/'>" + hosts[0] +
+      "</a> \r\n"
+      "<br><b>Speed:</b>" +
+      speed +
+      "k/s  \r\n"
+      "<br><b>Post: </b>Yes \r\n"
+      "<br><b>Banner:</b>Tom&#39;s &lt;news&gt; &amp; co \r\n" +
+      table + " <tr><td><a href='news://" + hosts[0] +
+      "/alt.test'>alt.test \r\n"
+      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
+      " <tr><td><a href='news://" +
+      hosts[0] +
+      "/alt.&lt;b&gt;&amp;'>alt.&lt;b&gt;&amp; \r\n"
+      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
+      "</table> \r\n"
+      "<p><b>Server: </b><a href='news://" +
+      hosts[1] + "/'>" + hosts[1] +
+      "</a> \r\n"
+      "<br><b>Speed:</b>" +
+      *scan.RowAt(1)[2] +
+      "k/s  \r\n"
+      "<br><b>Post: </b>No \r\n"
+      "<br><b>Banner:</b>empty \r\n" +
+      table + " <tr><td><a href='news://" + hosts[1] +
+      "/alt.test'>alt.test \r\n"
+      "</a></td><td>0 to -1</td></tr>\t\r\n"
+      "</table> \r\n"
+      "<p><b>Server: </b><a href='news://" +
+      hosts[2] + "/'>" + hosts[2] +
+      "</a> \r\n"
+      "<br><b>Speed:</b>k/s  \r\n"
+      "<br><b>Post: </b>Yes \r\n"
+      "<br><b>Banner:</b>fails later \r\n" +
+      table + " <tr><td><a href='news://" + hosts[2] +
+      "/alt.test'>alt.test \r\n"
+      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
+      "</table> \r\n"
+      "</body></html>";
+  EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST(Report, AFailedWriteSaysWhichFileAndWhyAndOpensNothing) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  const std::string path = scan.fixture.dir.File("missing/SearchResult.html");
+  scan.fixture.ui.AnswerNextDialog(path);
+  scan.window.button19.click();
+  const auto messages = scan.fixture.ui.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Could not save " + path + ": ", 0), 0u) << messages[0];
+  EXPECT_GT(messages[0].size(), ("Could not save " + path + ": ").size());
+  EXPECT_TRUE(scan.fixture.ui.opened().empty());
+}
+
+TEST(Export, CancellingEitherDialogWritesAndOpensNothing) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  scan.fixture.ui.AnswerNextDialog(std::nullopt);
+  scan.window.button19.click();
+  scan.fixture.ui.AnswerNextDialog(std::nullopt);
+  scan.window.menuItem8->trigger();
+  EXPECT_EQ(scan.fixture.ui.dialogs().size(), 2u);
+  EXPECT_TRUE(scan.fixture.ui.opened().empty());
+  EXPECT_TRUE(scan.fixture.ui.messages().empty());
+  EXPECT_FALSE(Exists(scan.fixture.dir.File("SearchResult.html")));
+  EXPECT_FALSE(Exists(scan.fixture.dir.File("testresult.txt")));
+}
+
+TEST(ResultList, HoldsTheLinesOfTwoBlocksWithCrLf) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  scan.Prepare({"127.0.0.1", "127.1"}, {"alt.test"}, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  const std::string path = scan.fixture.dir.File("testresult.txt");
+  scan.fixture.ui.AnswerNextDialog(path);
+  scan.window.menuItem8->trigger();
+  const auto dialogs = scan.fixture.ui.dialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].title, "Save As");
+  EXPECT_EQ(dialogs[0].file_name, "testresult.txt");
+  std::string expected;
+  for (const auto& line : scan.window.list1.Lines())
+    expected += line + "\r\n";
+  EXPECT_EQ(scan.window.list1.Count(), 8);
+  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_NE(expected.find("\r\n \r\n127.1     Speed"), std::string::npos);
+  EXPECT_TRUE(scan.fixture.ui.opened().empty());
+}
+
+TEST(ResultList, AnEmptyResultsListGivesAnEmptyFileAndAFailureIsReported) {
+  ScanWindow scan({AnsweringScript({})});
+  const std::string path = scan.fixture.dir.File("testresult.txt");
+  scan.fixture.ui.AnswerNextDialog(path);
+  scan.window.menuItem8->trigger();
+  EXPECT_TRUE(Exists(path));
+  EXPECT_EQ(ReadBytes(path), "");
+  const std::string bad = scan.fixture.dir.File("missing/testresult.txt");
+  scan.fixture.ui.AnswerNextDialog(bad);
+  scan.window.menuItem8->trigger();
+  const auto messages = scan.fixture.ui.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Could not save " + bad + ": ", 0), 0u) << messages[0];
+}
+
+}  // namespace
+}  // namespace orvandel::testing

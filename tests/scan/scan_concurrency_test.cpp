@@ -1,0 +1,185 @@
+// A scan meets the page's other commands while its workers run: "Start" again, "Stop" while
+// workers wait, "Clear" while blocks arrive, pruning right after "Stop". Run under TSan and ASan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/scan/scan_fixture.h"
+
+namespace orvandel::testing {
+namespace {
+
+// A newer "Start" keeps the earlier scan's workers out: whatever they learn after it is dropped.
+TEST(ScanConcurrency, StartWhileAScanRunsKeepsTheEarlierWorkersOut) {
+  NntpScript old_server = AnsweringScript({"alt.test"}, "old");
+  old_server.greeting.delay_ms = 400;  // the old workers still wait for their greeting
+  NntpScript new_server = AnsweringScript({"alt.test"}, "new");
+  ScanWindow scan({old_server, old_server, old_server, new_server, new_server});
+  scan.Prepare({"127.0.0.1", "127.1", "127.0.1"}, {"alt.test"}, "5", "3");
+  scan.Start();
+  ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 3; }));
+  scan.Prepare({"127.0.0.01", "127.0.0.001"}, {"alt.test"}, "5", "2");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());  // also waits for the old workers' connections to close
+  Pump(100);
+
+  const std::vector<std::string> lines = scan.ResultLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "new"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "old"), 0);
+  EXPECT_EQ(scan.window.list6.Count(), 2);
+  EXPECT_EQ(scan.window.don.load(), 2);
+  EXPECT_EQ(scan.window.srv.load(), 0);
+  EXPECT_EQ(scan.Marks(), (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_EQ(scan.RowAt(0)[1], "new");
+  EXPECT_EQ(scan.RowAt(1)[1], "new");
+  EXPECT_EQ(scan.server.connections(), 5);
+}
+
+TEST(ScanConcurrency, StartPressedRepeatedlyEndsWithOneCompleteScan) {
+  NntpScript script = AnsweringScript({"alt.test"});
+  script.reply_delay_ms = 5;
+  ScanWindow scan({script});
+  scan.Prepare(LoopbackNames(8), {"alt.test"}, "5", "4");
+  for (int k = 0; k < 5; ++k) {
+    scan.Start();
+    Pump(7);
+  }
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(scan.window.don.load(), 8);
+  EXPECT_EQ(scan.Marks(), std::vector<int32_t>(8, 0));
+  const std::vector<std::string> lines = scan.window.list1.Lines();
+  EXPECT_EQ(lines.size() % 4, 0u);  // whole blocks only
+  EXPECT_EQ(scan.LineAddresses().size(), lines.size());
+}
+
+struct StopCase {
+  const char* name;
+  NntpScript script;
+  int logged;   // log lines after the workers end
+  int blocks;   // result blocks
+  int counted;  // don
+};
+
+NntpScript DelayedGreeting(NntpScript script) {
+  script.greeting.delay_ms = 300;
+  return script;
+}
+
+class StopWhileWaiting : public ::testing::TestWithParam<StopCase> {};
+
+// "Stop" while every worker waits for its greeting: each finishes its conversation as the server
+// allows, then ends at its next look at halt.
+TEST_P(StopWhileWaiting, WorkersEndAtTheirNextLook) {
+  ScanWindow scan({GetParam().script});
+  scan.Prepare(LoopbackNames(3), {"alt.test"}, "1", "3");
+  scan.Start();
+  ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 3; }));
+  scan.window.button11.click();
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_EQ(scan.window.srv.load(), 0);
+  ASSERT_TRUE(scan.server.WaitAllClosed());
+  Pump(100);
+  EXPECT_EQ(scan.window.list6.Count(), GetParam().logged);
+  EXPECT_EQ(scan.window.list1.Count(), GetParam().blocks * 4);
+  EXPECT_EQ(scan.window.don.load(), GetParam().counted);
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_EQ(scan.server.connections(), 3);  // nobody claimed another server
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopWhileWaiting,
+    ::testing::Values(
+        // Found newsgroups: the block is not appended and the server is not counted.
+        StopCase{"FoundNewsgroups", DelayedGreeting(AnsweringScript({"alt.test"})), 0, 0, 0},
+        // Nothing found: the log line and the count still come.
+        StopCase{"FoundNothing", DelayedGreeting(AnsweringScript({})), 3, 0, 3},
+        // The greeting never comes: the read times out, and a failure after Stop is not logged.
+        StopCase{"GreetingTimesOut",
+                 [] {
+                   NntpScript s;
+                   s.greeting = FakeSilence();
+                   return s;
+                 }(),
+                 0, 0, 0},
+        // A refusal is logged and counted.
+        StopCase{"Refused",
+                 [] {
+                   NntpScript s;
+                   s.greeting = FakeLine("502 busy");
+                   s.greeting.delay_ms = 300;
+                   return s;
+                 }(),
+                 3, 0, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScanConcurrency, ClearWhileBlocksArriveKeepsBlocksWholeAndAddressesRight) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  std::vector<std::string> hosts;
+  for (int k = 0; k < 400; ++k)
+    hosts.push_back(k % 2 == 0 ? "127.0.0.1" : "127.1");
+  scan.Prepare(hosts, {"alt.test"}, "5", "8");
+  scan.Start();
+  int clears = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        if (scan.window.list1.Count() > 0) {
+          scan.window.button16.click();
+          ++clears;
+        }
+        return scan.window.label29.Text() == "Stopped ";
+      },
+      60000));
+  ASSERT_TRUE(scan.server.WaitAllClosed());
+  EXPECT_GT(clears, 0);
+  const std::vector<std::string> lines = scan.window.list1.Lines();
+  const std::vector<std::string> addresses = scan.LineAddresses();
+  ASSERT_EQ(addresses.size(), lines.size());
+  ASSERT_EQ(lines.size() % 4, 0u);
+  for (size_t k = 0; k < lines.size(); k += 4) {
+    const std::string host = lines[k].substr(0, lines[k].find(' '));
+    EXPECT_EQ(lines[k + 1], "news.test ready");
+    EXPECT_EQ(lines[k + 3], " ");
+    EXPECT_EQ(addresses[k], "news://" + host);
+    EXPECT_EQ(addresses[k + 2], "news://" + host + "/alt.test");
+  }
+  EXPECT_EQ(scan.window.don.load(), 400);
+}
+
+// Pruning right after "Stop": servers probed and refused go, the others keep their order, and
+// the probe still running at "Stop" cannot mark a server by its old position.
+TEST(ScanConcurrency, PruningRightAfterStop) {
+  NntpScript answers = AnsweringScript({"alt.test"});
+  NntpScript refuses;
+  refuses.greeting = FakeLine("502 no");
+  NntpScript slow_refusal = refuses;
+  slow_refusal.greeting.delay_ms = 500;
+  ScanWindow scan({answers, refuses, answers, refuses, slow_refusal});
+  const auto hosts = LoopbackNames(7);
+  scan.Prepare(hosts, {"alt.test"}, "5", "1");
+  scan.Start();
+  // One worker: servers 0 to 3 are done when the fifth connection waits for its greeting.
+  ASSERT_TRUE(WaitUntil([&] { return scan.server.connections() == 5; }));
+  ASSERT_TRUE(WaitUntil([&] { return scan.window.don.load() == 4; }));
+  scan.window.button11.click();
+  scan.window.button9.click();
+
+  const std::vector<std::string> kept = {hosts[0], hosts[2], hosts[4], hosts[5], hosts[6]};
+  EXPECT_EQ(scan.window.list4.Lines(), kept);
+  EXPECT_EQ(scan.window.label23.Text(), "Found 5 servers");
+  EXPECT_EQ(scan.fixture.ui.messages(),
+            std::vector<std::string>{" Deleted 2 servers : 5 severs left"});
+  ASSERT_TRUE(scan.server.WaitAllClosed());
+  Pump(100);
+  // The late refusal of old position 4 (now hosts[6]'s place) was dropped.
+  EXPECT_EQ(scan.Marks(), std::vector<int32_t>(5, 0));
+  EXPECT_EQ(scan.window.list4.Lines(), kept);
+  EXPECT_EQ(scan.window.m.load(), 5);
+  // Rows moved with their servers.
+  EXPECT_EQ(scan.RowAt(1)[0], hosts[2]);
+}
+
+}  // namespace
+}  // namespace orvandel::testing

@@ -1,0 +1,99 @@
+// A real window offscreen over a scripted fake NNTP server, for the scan tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/servers/server_table.h"
+#include "tests/support/fake_nntp_server.h"
+#include "tests/support/gui_test.h"
+
+namespace orvandel::testing {
+
+// A distinct spelling of 127.0.0.1 for each `k` (leading zeros of the last part), so that the
+// servers of a list can be told apart while every connection goes to the loopback address.
+inline std::string LoopbackName(int k) {
+  return "127.0.0." + std::string(k, '0') + "1";
+}
+
+inline std::vector<std::string> LoopbackNames(int count) {
+  std::vector<std::string> names;
+  for (int k = 0; k < count; ++k)
+    names.push_back(LoopbackName(k));
+  return names;
+}
+
+// A server that greets with 200 and answers GROUP for `groups` with "211 1500 1000 2622 name".
+inline NntpScript AnsweringScript(const std::vector<std::string>& groups,
+                                  const std::string& banner = "news.test ready") {
+  NntpScript script;
+  script.greeting = FakeLine("200 " + banner);
+  for (const auto& name : groups)
+    script.groups[name] = FakeLine("211 1500 1000 2622 " + name);
+  return script;
+}
+
+class ScanWindow {
+ public:
+  explicit ScanWindow(std::vector<NntpScript> scripts)
+      : server(std::move(scripts)), fixture(server.port()), window(fixture.Open()) {}
+
+  // Puts `hosts` in the server list, `groups` in the required list, and the two settings.
+  void Prepare(const std::vector<std::string>& hosts, const std::vector<std::string>& groups,
+               const std::string& timeout = "1", const std::string& connections = "3") {
+    ReplaceServers(window, hosts);
+    window.list5.Replace(groups);
+    window.textField6.setText(QString::fromStdString(timeout));
+    window.textField7.setText(QString::fromStdString(connections));
+  }
+
+  void Start() { window.button10.click(); }
+
+  // Waits until the scan status label reads "Stopped " and every connection is closed.
+  bool WaitStopped(int ms = 20000) {
+    return WaitUntil([&] { return window.label29.Text() == "Stopped "; }, ms) &&
+           server.WaitAllClosed(ms);
+  }
+
+  // The results lines with each head line's speed text replaced by "#", which varies by run.
+  std::vector<std::string> ResultLines() {
+    std::vector<std::string> lines = window.list1.Lines();
+    for (auto& line : lines) {
+      const size_t speed = line.find("     Speed");
+      const size_t unit = line.find(" k/sec   post: ");
+      if (speed != std::string::npos && unit != std::string::npos) {
+        line.replace(speed + 10, unit - speed - 10, "#");
+      }
+    }
+    return lines;
+  }
+
+  std::vector<int32_t> Marks() {
+    std::lock_guard<std::mutex> lock(window.resultLock);
+    return window.sf;
+  }
+
+  ResultRow RowAt(size_t position) {
+    std::lock_guard<std::mutex> lock(window.resultLock);
+    return position < window.mem.size() ? window.mem[position] : ResultRow();
+  }
+
+  // The line table entries of every results line, in line order.
+  std::vector<std::string> LineAddresses() {
+    std::lock_guard<std::mutex> lock(window.print);
+    if (window.ln == 0)
+      return {};
+    return std::vector<std::string>(window.connect.begin() + 1,
+                                    window.connect.begin() + 1 + window.ln);
+  }
+
+  FakeNntpServer server;  // first: outlives the window's workers
+  WindowFixture fixture;
+  Quorvane& window;
+};
+
+}  // namespace orvandel::testing

@@ -1,0 +1,340 @@
+// Scans through the real window offscreen: "Start", the probes' results, log lines and status
+// label, "Stop", "Clear", "Go to selection" and the settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/scan/scan_fixture.h"
+
+namespace orvandel::testing {
+namespace {
+
+const std::vector<std::string> kGroups = {"alt.test", "alt.other"};
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST(Scan, FillsResultsLogLabelMarksAndLineTableInServerOrder) {
+  NntpScript both = AnsweringScript(kGroups);
+  NntpScript no_posting = AnsweringScript({"alt.other"}, "ready (no posting)");
+  no_posting.greeting = FakeLine("201 ready (no posting)");
+  NntpScript refused;
+  refused.greeting = FakeLine("502 access denied");
+  NntpScript empty_groups;
+  empty_groups.groups["alt.test"] = FakeLine("211 0 0 0 alt.test");
+  ScanWindow scan({both, no_posting, refused, empty_groups});
+  const auto hosts = LoopbackNames(4);
+  scan.Prepare(hosts, kGroups, "1", "1");  // one worker: servers are probed in list order
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+
+  EXPECT_EQ(scan.ResultLines(), (std::vector<std::string>{
+                                    hosts[0] + "     Speed# k/sec   post: Yes",
+                                    "news.test ready",
+                                    "        alt.test    1500 to 1622 articles",
+                                    "        alt.other    1500 to 1622 articles",
+                                    " ",
+                                    hosts[1] + "     Speed# k/sec   post: No",
+                                    "ready (no posting)",
+                                    "        alt.other    1500 to 1622 articles",
+                                    " ",
+                                }));
+  EXPECT_EQ(scan.LineAddresses(),
+            (std::vector<std::string>{
+                "news://" + hosts[0], "news://" + hosts[0], "news://" + hosts[0] + "/alt.test",
+                "news://" + hosts[0] + "/alt.other", "news://" + hosts[0], "news://" + hosts[1],
+                "news://" + hosts[1], "news://" + hosts[1] + "/alt.other", "news://" + hosts[1]}));
+  EXPECT_EQ(scan.window.list6.Lines(),
+            (std::vector<std::string>{
+                hosts[0] + "   found 2 newsgroups", hosts[1] + "   found 1 newsgroups",
+                hosts[2] + "   access denied", hosts[3] + "   found 0 newsgroups"}));
+  EXPECT_EQ(scan.Marks(), (std::vector<int32_t>{0, 0, 1, 0}));
+  EXPECT_EQ(scan.window.don.load(), 4);
+  EXPECT_EQ(scan.window.srv.load(), 0);
+  EXPECT_TRUE(scan.window.halt.load());
+  const ResultRow zero = scan.RowAt(3);
+  ASSERT_EQ(zero.size(), 6u);
+  EXPECT_EQ(zero[4], "0 to 0");
+  EXPECT_EQ(scan.RowAt(2), ResultRow(6));  // refused: nothing written
+  EXPECT_EQ(scan.server.commands(),
+            (std::vector<std::string>{"group alt.test", "group alt.other", "list", "group alt.test",
+                                      "group alt.other", "list", "group alt.test",
+                                      "group alt.other", "list"}));
+}
+
+// Every kind of bad server ends only its own probe; the good ones among them are reported whole.
+TEST(Scan, BadServersEndOnlyTheirOwnProbe) {
+  struct BadServer {
+    NntpScript script;
+    std::string log;  // what follows the host name in the log line
+  };
+  auto script = [](auto change) {
+    NntpScript s = AnsweringScript({"alt.test"});
+    change(s);
+    return s;
+  };
+  const std::vector<BadServer> servers = {
+      {AnsweringScript({"alt.test"}), "   found 1 newsgroups"},
+      {script([](NntpScript& s) {
+         s.greeting = FakeReply{"", FakeEnd::kClose};
+       }),
+       "   unreadable greeting"},
+      {script([](NntpScript& s) { s.greeting = FakeLine(""); }), "   unreadable greeting"},
+      {script([](NntpScript& s) { s.greeting = FakeLine("2000 x"); }), "    x"},
+      {script(
+           [](NntpScript& s) { s.greeting = FakeReply{std::string("\x7f\xff\x00\x01\r\n", 6)}; }),
+       "   unreadable greeting"},
+      {script([](NntpScript& s) { s.groups["alt.test"] = FakeLine("211 lots 1 9 alt.test"); }),
+       "   found 0 newsgroups"},
+      {script([](NntpScript& s) { s.groups["alt.test"] = FakeLine("211 9 1 2147483648"); }),
+       "   found 1 newsgroups"},
+      {script([](NntpScript& s) {
+         s.list = FakeReply{"215 list follows\r\nalt.test 2 1 y\r\nalt.", FakeEnd::kReset};
+       }),
+       "   server not found"},
+      {script([](NntpScript& s) {
+         s.greeting = FakeReply{"200 no end", FakeEnd::kStall};
+       }),
+       "   server not found"},
+      {script([](NntpScript& s) { s.greeting = FakeSilence(); }), "   server not found"},
+      {AnsweringScript({"alt.test"}), "   found 1 newsgroups"},
+  };
+  std::vector<NntpScript> scripts;
+  std::vector<std::string> expected_log;
+  for (const auto& server : servers) {
+    scripts.push_back(server.script);
+    expected_log.push_back("127.0.0.1" + server.log);
+  }
+  ScanWindow scan(scripts);
+  const int count = static_cast<int>(servers.size());
+  scan.Prepare(std::vector<std::string>(servers.size(), "127.0.0.1"), {"alt.test"}, "1",
+               std::to_string(count));
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+
+  EXPECT_EQ(Sorted(scan.window.list6.Lines()), Sorted(expected_log));
+  const std::vector<int32_t> marks = scan.Marks();
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), 1), 7);
+  EXPECT_EQ(scan.window.don.load(), count);
+  // Three blocks (two good servers and the one whose count parsed before an overflow); each
+  // stands whole, with its separator last.
+  const std::vector<std::string> lines = scan.ResultLines();
+  const std::vector<std::string> good = {"127.0.0.1     Speed# k/sec   post: Yes",
+                                         "news.test ready",
+                                         "        alt.test    1500 to 1622 articles", " "};
+  const std::vector<std::string> counted_only = {"127.0.0.1     Speed# k/sec   post: Yes",
+                                                 "news.test ready", " "};
+  ASSERT_EQ(lines.size(), 11u);
+  int good_blocks = 0;
+  for (size_t k = 0; k < lines.size();) {
+    const auto& block = lines[k + 2] == " " ? counted_only : good;
+    ASSERT_TRUE(std::equal(block.begin(), block.end(), lines.begin() + static_cast<long>(k)));
+    if (&block == &good)
+      ++good_blocks;
+    k += block.size();
+  }
+  EXPECT_EQ(good_blocks, 2);
+  EXPECT_EQ(scan.server.open_connections(), 0);
+}
+
+TEST(Scan, RunsAsManyConnectionsAtOnceAsTheSettingSaysAndCountsDown) {
+  NntpScript slow = AnsweringScript({"alt.test"});
+  slow.reply_delay_ms = 60;
+  ScanWindow scan({slow});
+  scan.Prepare(LoopbackNames(10), {"alt.test"}, "5", "3");
+  scan.Start();
+  EXPECT_EQ(scan.window.label29.Text(), "Testing 10 servers");
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::string text = scan.window.label29.Text();
+        if (seen.empty() || seen.back() != text)
+          seen.push_back(text);
+        return text == "Stopped ";
+      },
+      20000));
+  EXPECT_EQ(scan.server.max_open_connections(), 3);
+  EXPECT_EQ(scan.server.connections(), 10);
+  // The label only counts down between "Testing 10 servers" and "Stopped ".
+  int left = 10;
+  for (const std::string& text : seen) {
+    if (text == "Testing 10 servers" || text == "Stopped ")
+      continue;
+    const size_t end = text.find(" servers left to test");
+    ASSERT_NE(end, std::string::npos) << text;
+    const int now = std::stoi(text.substr(0, end));
+    EXPECT_LT(now, left) << text;
+    left = now;
+  }
+  EXPECT_EQ(scan.window.list6.Count(), 10);
+}
+
+TEST(Scan, OneServerWithFifteenConnectionsStartsOneWorker) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "15");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(scan.server.connections(), 1);
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+}
+
+TEST(Scan, SettingsThatAreNotNumbersStartNothing) {
+  for (const auto& [timeout, connections] : std::vector<std::pair<std::string, std::string>>{
+           {"10 ", "15"}, {"", "15"}, {"10", "+3"}, {"10", "99999999999"}, {"1.5", "3"}}) {
+    ScanWindow scan({AnsweringScript({})});
+    scan.Prepare({"127.0.0.1"}, {}, timeout, connections);
+    scan.Start();
+    Pump(100);
+    EXPECT_EQ(scan.window.label29.Text(), "") << "'" << timeout << "' '" << connections << "'";
+    EXPECT_EQ(scan.server.connections(), 0);
+    EXPECT_TRUE(scan.fixture.ui.messages().empty());
+  }
+}
+
+TEST(Scan, AnEmptyServerListSaysSo) {
+  ScanWindow scan({AnsweringScript({})});
+  scan.Prepare({}, {"alt.test"});
+  scan.Start();
+  EXPECT_EQ(scan.fixture.ui.messages(), std::vector<std::string>{"No servers found."});
+  EXPECT_EQ(scan.window.label29.Text(), "");
+}
+
+TEST(Scan, NoConnectionsStartsNoWorkerUntilStop) {
+  ScanWindow scan({AnsweringScript({})});
+  scan.Prepare({"127.0.0.1"}, {}, "1", "0");
+  scan.Start();
+  Pump(200);
+  EXPECT_EQ(scan.window.label29.Text(), "Searching... ");
+  EXPECT_EQ(scan.server.connections(), 0);
+  EXPECT_FALSE(scan.window.halt.load());
+  scan.window.button11.click();
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_TRUE(scan.window.halt.load());
+}
+
+TEST(Scan, WithoutWantedNewsgroupsOnlyLogs) {
+  ScanWindow scan({AnsweringScript({})});
+  scan.Prepare({"127.0.0.1", "127.1"}, {}, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(scan.window.list6.Lines(), (std::vector<std::string>{"127.0.0.1   found 0 newsgroups",
+                                                                 "127.1   found 0 newsgroups"}));
+  EXPECT_EQ(scan.window.list1.Count(), 0);
+}
+
+TEST(Scan, ARowHoldsACellForEveryWantedNewsgroupBeyondSixteen) {
+  std::vector<std::string> groups;
+  for (int y = 0; y < 20; ++y)
+    groups.push_back("alt.group" + std::to_string(y));
+  NntpScript script;
+  script.groups["alt.group17"] = FakeLine("211 5 1 9 alt.group17");
+  script.groups["alt.group19"] = FakeLine("211 6 1 9 alt.group19");
+  ScanWindow scan({script});
+  scan.Prepare({"127.0.0.1"}, groups, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(
+      scan.ResultLines(),
+      (std::vector<std::string>{"127.0.0.1     Speed# k/sec   post: Yes", "fake news server ready",
+                                "        alt.group17    5 to 8 articles",
+                                "        alt.group19    6 to 8 articles", " "}));
+  EXPECT_EQ(scan.RowAt(0).size(), 24u);
+  EXPECT_EQ(scan.LineAddresses()[3], "news://127.0.0.1/alt.group19");
+}
+
+TEST(Scan, MoreThanTwoThousandResultLinesEachKeepTheirAddress) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  std::vector<std::string> many;
+  for (int k = 0; k < 600; ++k)
+    many.push_back(k % 2 == 0 ? "127.0.0.1" : "127.1");
+  scan.Prepare(many, {"alt.test"}, "5", "20");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped(60000));
+  ASSERT_EQ(scan.window.list1.Count(), 2400);
+  const std::vector<std::string> lines = scan.window.list1.Lines();
+  const std::vector<std::string> addresses = scan.LineAddresses();
+  ASSERT_EQ(addresses.size(), lines.size());
+  for (size_t k = 0; k < lines.size(); k += 4) {
+    const std::string host = lines[k].substr(0, lines[k].find(' '));
+    EXPECT_EQ(addresses[k + 2], "news://" + host + "/alt.test") << k;
+    EXPECT_EQ(addresses[k + 3], "news://" + host) << k;
+  }
+  scan.window.list1_actionPerformed(2399);
+  EXPECT_EQ(scan.fixture.ui.opened().back(), addresses[2399]);
+}
+
+TEST(Scan, GoToSelectionOpensTheSelectedLinesOwnAddressAcrossTwoScans) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  scan.Prepare({"127.1"}, {"alt.test"}, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(WaitUntil([&] { return scan.window.list1.Count() == 8; }));
+  ASSERT_TRUE(scan.WaitStopped());
+
+  scan.window.button8.click();  // no selection: nothing
+  EXPECT_TRUE(scan.fixture.ui.opened().empty());
+  const std::vector<std::pair<int, std::string>> cases = {
+      {0, "news://127.0.0.1"}, {1, "news://127.0.0.1"}, {2, "news://127.0.0.1/alt.test"},
+      {3, "news://127.0.0.1"}, {4, "news://127.1"},     {6, "news://127.1/alt.test"},
+      {7, "news://127.1"}};
+  for (const auto& [line, address] : cases) {
+    scan.window.list1.Select(line);
+    scan.window.button8.click();
+    EXPECT_EQ(scan.fixture.ui.opened().back(), address) << line;
+  }
+  scan.window.list1_actionPerformed(6);
+  EXPECT_EQ(scan.fixture.ui.opened().back(), "news://127.1/alt.test");
+  const size_t opened = scan.fixture.ui.opened().size();
+  scan.window.click(0);  // the server log list box's action does nothing
+  EXPECT_EQ(scan.fixture.ui.opened().size(), opened);
+}
+
+TEST(Scan, ClearEmptiesBothListsAndTheLineCount) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  const std::vector<int32_t> marks = scan.Marks();
+  scan.window.button16.click();
+  EXPECT_EQ(scan.window.list1.Count(), 0);
+  EXPECT_EQ(scan.window.list6.Count(), 0);
+  EXPECT_EQ(scan.window.ln, 0);
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_EQ(scan.Marks(), marks);
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(scan.LineAddresses().front(), "news://127.0.0.1");
+  EXPECT_EQ(scan.window.list1.Count(), 4);
+}
+
+// A probe first empties its server's row: nothing an earlier probe left is shown again.
+TEST(Scan, EarlierRowsDoNotLeakIntoALaterProbe) {
+  NntpScript first = AnsweringScript({"alt.test"});
+  NntpScript second;
+  second.groups["alt.other"] = FakeLine("211 3 1 2 alt.other");
+  NntpScript refused;
+  refused.greeting = FakeLine("502 go away");
+  ScanWindow scan({first, second, refused});
+  scan.Prepare({"127.0.0.1"}, {"alt.test", "alt.other"}, "1", "1");
+  for (int run = 0; run < 2; ++run) {
+    scan.Start();
+    ASSERT_TRUE(scan.WaitStopped());
+  }
+  const std::vector<std::string> lines = scan.ResultLines();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[6], "        alt.other    3 to 1 articles");  // and no alt.test line
+  EXPECT_EQ(scan.RowAt(0)[4], std::nullopt);
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(scan.RowAt(0), ResultRow(6));  // refused this time: the row is empty
+}
+
+}  // namespace
+}  // namespace orvandel::testing
