@@ -1,0 +1,43 @@
+// Running a program as a whole process in a test, with its standard output captured.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace orvandel::testing {
+
+struct ProcessResult {
+  int exit_code = -1;  // -1 when it did not exit normally (killed, timed out)
+  std::string output;  // everything it wrote to standard output
+};
+
+struct ProcessOptions {
+  std::vector<std::string> environment;  // NAME=VALUE added to (or replacing in) ours
+  std::string working_directory;         // empty: ours
+  int timeout_ms = 60000;                // then the process is killed
+};
+
+// Runs program with argv[0] = program and the given arguments, no shell involved; waits for it.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options = {});
+
+// A process that runs until this object ends, which kills and reaps it.
+class RunningProcess {
+ public:
+  RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const ProcessOptions& options);
+  ~RunningProcess();
+  RunningProcess(const RunningProcess&) = delete;
+  RunningProcess& operator=(const RunningProcess&) = delete;
+
+  // True while it has not ended.
+  bool Alive();
+
+ private:
+  pid_t pid_;        // -1 when it could not be started or has been reaped
+  int exit_status_;  // from waitpid once reaped
+};
+
+}  // namespace orvandel::testing
