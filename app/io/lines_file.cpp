@@ -70,7 +70,11 @@ WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes) 
   const fs::path target(path);
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string temp_template = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Built by appending: GCC 12 at -O3 sees a false overlap in "." + name (-Wrestrict).
+  std::string temp_name = ".";
+  temp_name += target.filename().string();
+  temp_name += ".XXXXXX";
+  std::string temp_template = (folder / temp_name).string();
   UniqueFd fd(::mkostemp(temp_template.data(), O_CLOEXEC));
   if (!fd.valid()) return {false, ErrnoText(errno)};
   auto fail = [&temp_template](int err) {
