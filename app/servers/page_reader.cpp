@@ -55,8 +55,11 @@ Url ParseAddress(const std::string& address) {
   // The C interface would silently cut the text at a NUL byte and fetch something else.
   if (address.empty() || address.find('\0') != std::string::npos)
     return nullptr;
+  // Spaces and bytes above ASCII in the path or query, as pasted addresses hold them, are
+  // percent-encoded; a host that is no host name and control characters still fail.
   Url url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
+  if (!url ||
+      curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_URLENCODE) != CURLUE_OK) {
     return nullptr;
   }
   char* raw_scheme = nullptr;

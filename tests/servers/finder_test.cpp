@@ -122,6 +122,16 @@ TEST(Finder, HarvestsAPageIntoTheServerList) {
   EXPECT_EQ(testing::ReadBytes(f.dir.File("servers.txt")), "old.example\r\nx.example\r\n");
 }
 
+TEST(Finder, SpacesAndLatin1BytesInTheAddressAreSentPercentEncoded) {
+  HttpServer http;
+  http.Route("/open%20servers%e9.html", Page(Link("spaced.example")));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/open servers\xe9.html")});
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.list4.Lines(), Lines{"spaced.example"});
+  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+}
+
 TEST(Finder, APageWithoutLinksReportsTheUnchangedCount) {
   HttpServer http;
   http.Route("/empty", Page(""));

@@ -22,21 +22,23 @@ TEST_P(PageAddress, IsFetchableOnlyWhenAbsoluteWithAReaderScheme) {
 
 using namespace std::string_literals;
 
-INSTANTIATE_TEST_SUITE_P(Cases, PageAddress,
-                         ::testing::Values(AddressCase{"http://127.0.0.1:8080/servers.html", true},
-                                           AddressCase{"https://www.example.org/list", true},
-                                           AddressCase{"HTTP://www.example.org/", true},
-                                           AddressCase{"file:///tmp/servers.html", true},
-                                           AddressCase{"", false}, AddressCase{"http://", false},
-                                           AddressCase{"www.example.org/servers.html", false},
-                                           AddressCase{"127.0.0.1:8080/servers.html", false},
-                                           AddressCase{"/tmp/servers.html", false},
-                                           AddressCase{"ftp://ftp.example.org/list", false},
-                                           AddressCase{"news://news.example.org/", false},
-                                           AddressCase{"gopher://example.org/", false},
-                                           AddressCase{"not a url at all", false},
-                                           AddressCase{"http://www.example.org/\0/hidden"s,
-                                                       false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageAddress,
+    ::testing::Values(
+        AddressCase{"http://127.0.0.1:8080/servers.html", true},
+        AddressCase{"https://www.example.org/list", true},
+        AddressCase{"HTTP://www.example.org/", true}, AddressCase{"file:///tmp/servers.html", true},
+        AddressCase{"http://www.example.org/open servers.html", true},
+        AddressCase{"http://www.example.org/caf\xe9.html", true}, AddressCase{"", false},
+        AddressCase{"http://www example.org/", false},
+        AddressCase{"http://www.example.org/a\tb", false},
+        AddressCase{"http://www.example.org:99999/", false}, AddressCase{"http://", false},
+        AddressCase{"www.example.org/servers.html", false},
+        AddressCase{"127.0.0.1:8080/servers.html", false}, AddressCase{"/tmp/servers.html", false},
+        AddressCase{"ftp://ftp.example.org/list", false},
+        AddressCase{"news://news.example.org/", false}, AddressCase{"gopher://example.org/", false},
+        AddressCase{"not a url at all", false},
+        AddressCase{"http://www.example.org/\0/hidden"s, false}));
 
 }  // namespace
 }  // namespace orvandel
