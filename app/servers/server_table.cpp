@@ -59,6 +59,7 @@ void ReplaceServers(Quorvane& window, std::vector<std::string> hosts) {
 }
 
 bool RemoveServerAt(Quorvane& window, int index) {
+  std::lock_guard<std::mutex> results(window.resultLock);
   std::lock_guard<std::recursive_mutex> lock(window.serverListLock);
   if (index < 0 || index >= window.list4.Count())
     return false;
@@ -68,7 +69,6 @@ bool RemoveServerAt(Quorvane& window, int index) {
     window.serverIndex.Remove(window.sv[position]);
     ErasePosition(window.sv, position);
     window.m.store(static_cast<int32_t>(count - 1));
-    std::lock_guard<std::mutex> results(window.resultLock);
     ErasePosition(window.sf, position);
     ErasePosition(window.mem, position);
   }

@@ -7,8 +7,8 @@
 // sv, m, serverIndex and the server list box; anything that writes them directly breaks the
 // duplicate test. Any thread may call them.
 //
-// Lock order: serverListLock before resultLock (RemoveServerAt takes both). Never take
-// serverListLock while holding resultLock.
+// Lock order: resultLock before serverListLock, as the scan takes them (RemoveServerAt takes
+// both in that order). Never take resultLock while holding serverListLock.
 #pragma once
 
 #include <string>
@@ -36,6 +36,7 @@ void ReplaceServers(Quorvane& window, std::vector<std::string> hosts);
 // m), that entry of the table too; the later entries move up one place, and so do their
 // unresponsive marks (sf) and result rows (mem), so every per-position array stays aligned with
 // the table. Returns whether a line was removed (false for an index out of range).
+// REQUIRES: the caller holds neither serverListLock nor resultLock.
 bool RemoveServerAt(Quorvane& window, int index);
 
 // A copy of positions 0 to m-1 of the table, taken in one step.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <random>
 #include <set>
 #include <thread>
@@ -190,6 +193,39 @@ TEST(ServerTable, ThreadsAppendingTheSameHostsAppendEachOnce) {
   testing::Pump(50);
   w.list4.Flush();
   EXPECT_EQ(w.list4.model()->rowCount(), kHosts);  // the widget caught up with the model
+}
+
+// The scan claims a position under resultLock and reads sv under serverListLock inside it; "Del"
+// takes both locks too. Both orders agreeing, the two never block each other for good.
+TEST(ServerTable, DelAndAScanClaimingPositionsNeverDeadlock) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  Lines hosts;
+  for (int i = 0; i < 3000; ++i)
+    hosts.push_back("h" + std::to_string(i));
+  ReplaceServers(w, hosts);
+  std::atomic<bool> done{false};
+  auto claimer = std::async(std::launch::async, [&w, &done] {
+    size_t reads = 0;
+    while (!done.load()) {
+      std::lock_guard<std::mutex> results(w.resultLock);
+      std::lock_guard<std::recursive_mutex> servers(w.serverListLock);
+      if (w.m.load() > 0)
+        reads += w.sv[0].size();
+    }
+    return reads;
+  });
+  auto deleter = std::async(std::launch::async, [&w] {
+    for (int i = 0; i < 2000; ++i)
+      RemoveServerAt(w, 0);
+  });
+  if (deleter.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    std::fprintf(stderr, "Del and a claim deadlocked\n");
+    std::abort();  // the threads cannot be joined
+  }
+  done.store(true);
+  claimer.get();
+  ExpectList(w, Lines(hosts.begin() + 2000, hosts.end()));
 }
 
 }  // namespace
