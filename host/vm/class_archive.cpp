@@ -14,7 +14,7 @@ uint32_t ReadWord(const uint8_t* p) {
 }
 
 // The zero-terminated name at offset, when its zero byte lies inside the archive.
-std::optional<std::string_view> NameAt(std::span<const uint8_t> archive, uint32_t offset) {
+std::optional<std::string_view> TextAt(std::span<const uint8_t> archive, uint32_t offset) {
   if (offset >= archive.size())
     return std::nullopt;
   const void* end = std::memchr(archive.data() + offset, 0, archive.size() - offset);
@@ -39,7 +39,7 @@ std::optional<ClassArchive> ClassArchive::Open(std::span<const uint8_t> archive)
     const uint8_t* row = archive.data() + kHeaderSize + kEntrySize * i;
     const uint32_t size = ReadWord(row + 4);
     const uint32_t data_offset = ReadWord(row + 8);
-    const auto name = NameAt(archive, ReadWord(row));
+    const auto name = TextAt(archive, ReadWord(row));
     if (!name || data_offset > archive.size() || size > archive.size() - data_offset) {
       return std::nullopt;
     }

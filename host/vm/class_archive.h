@@ -23,6 +23,9 @@ class ClassArchive {
   std::optional<std::span<const uint8_t>> Find(std::string_view name) const;
 
   size_t EntryCount() const { return entries_.size(); }
+  // REQUIRES: index < EntryCount().
+  std::string_view NameAt(size_t index) const { return entries_[index].name; }
+  std::span<const uint8_t> DataAt(size_t index) const { return entries_[index].data; }
 
  private:
   struct Entry {

@@ -81,7 +81,8 @@ TEST(ClassArchiveWriter, RefusesNamesThatAreNotPlainAscii) {
 }
 
 TEST(ClassArchive, FindsEntriesByNameInAnyOrder) {
-  const auto archive = Open(Write({{"Test", "t"}, {"Quorvane", "main"}, {"Find", "ff"}}));
+  const std::string bytes = Write({{"Test", "t"}, {"Quorvane", "main"}, {"Find", "ff"}});
+  const auto archive = Open(bytes);  // refers into bytes
   ASSERT_TRUE(archive);
   EXPECT_EQ(archive->EntryCount(), 3u);
   EXPECT_EQ(AsText(*archive->Find("Quorvane")), "main");
@@ -91,7 +92,8 @@ TEST(ClassArchive, FindsEntriesByNameInAnyOrder) {
 }
 
 TEST(ClassArchive, EmptyArchiveIsValid) {
-  const auto archive = Open(Write({}));
+  const std::string bytes = Write({});
+  const auto archive = Open(bytes);
   ASSERT_TRUE(archive);
   EXPECT_EQ(archive->EntryCount(), 0u);
 }
