@@ -17,7 +17,8 @@ Find::Find(Quorvane& parent, std::string address) : parent_(parent), address_(st
 }
 
 Find::~Find() {
-  Stop();
+  stopped_.store(true);
+  reader_.Abort();
   thread_.Join();
 }
 

@@ -27,11 +27,12 @@ class Quorvane;
 class Find : public Worker {
  public:
   // Creates a finder for the page at `address` and starts it at once.
-  // REQUIRES: `parent` outlives the finder's thread (the window joins its workers first).
+  // REQUIRES: `parent` outlives the finder (the window quits and drops its workers first).
   static std::shared_ptr<Find> Start(Quorvane& parent, std::string address);
 
   // Starts at once; prefer Start(), which makes the shared pointer the window keeps.
   Find(Quorvane& parent, std::string address);
+  // Ends the thread (aborting the transfer) and waits for it.
   ~Find() override;
   Find(const Find&) = delete;
   Find& operator=(const Find&) = delete;

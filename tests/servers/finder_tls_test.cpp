@@ -1,0 +1,39 @@
+// The finder's https reader checks the server's certificate: a page behind a certificate that
+// no authority signed is not read.
+#include <gtest/gtest.h>
+
+#include "app/servers/find.h"
+#include "tests/servers/support/tls_file_server.h"
+#include "tests/support/gui_test.h"
+
+namespace orvandel {
+namespace {
+
+using testing::WaitUntil;
+using testing::WindowFixture;
+using testing::WriteBytes;
+
+TEST(FinderTls, ASelfSignedServerIsNotTrusted) {
+  testing::TempDir served;
+  WriteBytes(served.File("page.html"), "<a href=\"news://tls.example\">x</a>\r\n");
+  testing::TlsFileServer tls(served.path());
+  if (!tls.running())
+    GTEST_SKIP() << "openssl s_server could not be started";
+  WindowFixture f;
+  WriteBytes(f.dir.File("websites.txt"),
+             "https://127.0.0.1:" + std::to_string(tls.port()) + "/page.html\r\n");
+  Quorvane& w = f.Open();
+  w.list2.Select(0);
+  w.button12.click();
+  std::shared_ptr<Find> finder = w.fd.lock();
+  ASSERT_NE(finder, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return finder->Finished(); }, 10000));
+  EXPECT_EQ(w.label23.Text(), "Not found");
+  EXPECT_EQ(w.list4.Count(), 0);
+  // The handshake got as far as the certificate, which the reader refused.
+  EXPECT_TRUE(WaitUntil([&] { return tls.Log().find("unknown ca") != std::string::npos; }))
+      << tls.Log();
+}
+
+}  // namespace
+}  // namespace orvandel
