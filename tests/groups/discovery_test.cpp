@@ -287,7 +287,7 @@ TEST_F(DiscoveryTest, WorkersShareTheServersAndAskEachOnce) {
     const char* threads;
     int most_at_once;
   };
-  for (const Case& c : std::vector<Case>{{5, "2", 2}, {1, "15", 1}, {3, "3", 3}}) {
+  for (const Case& c : std::vector<Case>{{5, "2", 2}, {1, "15", 1}, {3, "3", 3}, {2, "1", 1}}) {
     SCOPED_TRACE(c.servers);
     NntpScript script = NewGroupsScript();
     script.reply_delay_ms = 20;  // so that the workers overlap
@@ -306,6 +306,11 @@ TEST_F(DiscoveryTest, WorkersShareTheServersAndAskEachOnce) {
       // abandons the rest of it.
       EXPECT_LE(w.groups.Count(), 2 * c.servers);
       EXPECT_GE(w.groups.Count(), 2);
+      // One worker asks the servers one after another: two servers reporting the same names
+      // list them twice.
+      if (c.most_at_once == 1) {
+        EXPECT_EQ(w.groups.Count(), 2 * c.servers);
+      }
       Press(dialog, "Ok");
     });
     EXPECT_EQ(testing::ReadBytes(File("groups.txt")),

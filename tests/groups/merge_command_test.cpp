@@ -56,6 +56,21 @@ TEST_F(MergeCommand, MergesAtTheirPlacesAndRewritesWithCrLf) {
   }
 }
 
+TEST_F(MergeCommand, ShowsEachStageInTheListBox) {
+  Quorvane& w = Open({NewGroupsScript()}, 1, "alt.a\n");
+  Lines shown;
+  QObject::connect(
+      w.groups.model(), &QAbstractItemModel::rowsInserted,
+      [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row) {
+          shown.push_back(w.groups.model()->index(row, 0).data().toString().toStdString());
+        }
+      });
+  OkWith({"alt.b"});
+  EXPECT_EQ(shown, (Lines{"alt.b", "Sorting..", "Combining list..", "saving."}));
+  EXPECT_EQ(ReadBytes(File("groups.txt")), "alt.a\r\nalt.b\r\n");
+}
+
 TEST_F(MergeCommand, WithoutAMasterListTheFoundNamesBecomeIt) {
   Quorvane& w = Open({NewGroupsScript()}, 1, nullptr);
   EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
