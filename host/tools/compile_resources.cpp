@@ -125,8 +125,10 @@ int main(int argc, char** argv) {
     return Fail("cannot write " + output);
   if (!depfile.empty()) {
     std::string rule = DepfilePath(output) + ":";
-    for (const std::string& file : result.read_files)
-      rule += " " + DepfilePath(file);
+    for (const std::string& file : result.read_files) {
+      rule.push_back(' ');
+      rule.append(DepfilePath(file));
+    }
     if (!WriteIfChanged(depfile, rule + "\n"))
       return Fail("cannot write " + depfile);
   }
