@@ -35,14 +35,13 @@ void Quorvane::button10_actionPerformed() {
   halt.store(true);  // workers of a scan still running end at their next look
   auto run = std::make_shared<ScanRun>();
   {
+    // The server list's lock first, then resultLock: the order every change of the list keeps.
+    std::lock_guard<std::recursive_mutex> servers(serverListLock);
     std::lock_guard<std::mutex> lock(resultLock);
     // A new run: workers still busy with the earlier one write nothing from now on.
     run->generation = scanGeneration.fetch_add(1) + 1;
-    {
-      std::lock_guard<std::recursive_mutex> servers(serverListLock);
-      ReplaceServers(*this, list4.Lines());
-      sf.assign(static_cast<size_t>(m.load()), 0);
-    }
+    ReplaceServers(*this, list4.Lines());
+    sf.assign(static_cast<size_t>(m.load()), 0);
     group = list5.Lines();
     label29.SetText("Searching... ");
     don.store(0);
@@ -103,10 +102,10 @@ void Quorvane::button9_actionPerformed() {
   }
   PruneResult pruned;
   {
+    std::lock_guard<std::recursive_mutex> servers(serverListLock);
     std::lock_guard<std::mutex> lock(resultLock);
     // Positions change: probes still finishing the stopped scan must not write by old positions.
     scanGeneration.fetch_add(1);
-    std::lock_guard<std::recursive_mutex> servers(serverListLock);
     pruned = PruneUnresponsive(sv, m.load(), sf, mem);
     sf.assign(pruned.kept.size(), 0);
     mem = std::move(pruned.kept_rows);

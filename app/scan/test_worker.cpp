@@ -43,6 +43,8 @@ void Test::run() {
 bool Test::Claim(int32_t* position) {
   if (Halted())
     return false;
+  // The server list's lock goes first, as everywhere (then resultLock).
+  std::lock_guard<std::recursive_mutex> servers(parent.serverListLock);
   std::lock_guard<std::mutex> lock(parent.resultLock);
   // Looked at again under the lock: a "Stop" between the two looks resets srv to 0.
   if (!CurrentLocked() || parent.halt.load())
@@ -51,12 +53,9 @@ bool Test::Claim(int32_t* position) {
   if (i < 0 || i >= parent.m.load())
     return false;
   const auto index = static_cast<size_t>(i);
-  {
-    std::lock_guard<std::recursive_mutex> servers(parent.serverListLock);
-    if (index >= parent.sv.size())
-      return false;
-    sr = parent.sv[index];
-  }
+  if (index >= parent.sv.size())
+    return false;
+  sr = parent.sv[index];
   // The row is emptied first, so nothing an earlier probe left there is shown for this server.
   if (parent.mem.size() <= index)
     parent.mem.resize(index + 1);

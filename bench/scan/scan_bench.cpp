@@ -1,0 +1,240 @@
+// Scan throughput: N "servers" (all 127.0.0.1, one fake listener in a child process, so its CPU
+// is not counted) that answer every reply d ms after the line it answers, scanned through the real
+// window with w workers. Prints, per w, the median wall time of RUNS scans beside the ideal time
+// (conversation time of one server x ceil(N / w)), the parent's CPU time per probed server, the
+// number of insert events the results list's model saw for the N blocks, and the longest pause
+// of the GUI thread's event loop during the scan.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/io/line_connection.h"
+#include "app/scan/probe.h"
+#include "app/servers/server_table.h"
+#include "app/shell/quorvane.h"
+#include "bench/scan/delayed_nntp_server.h"
+#include "tests/support/recording_interaction.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::vector<std::string> kGroups = {"alt.test"};
+
+// The child: each byte read from `commands` starts fresh servers on one port (written to
+// `ports`), which serve until the next byte or the end of `commands`; the end ends the child.
+// Several threads share the port, so serving 200 conversations at once is not one thread's work.
+[[noreturn]] void ServeInChild(int commands, int ports, int delay_ms) {
+  constexpr int kServingThreads = 4;
+  char command;
+  while (::read(commands, &command, 1) == 1) {
+    std::vector<std::unique_ptr<orvandel::bench::DelayedNntpServer>> servers;
+    servers.push_back(std::make_unique<orvandel::bench::DelayedNntpServer>(delay_ms, 0));
+    const uint16_t port = servers[0]->port();
+    for (int k = 1; k < kServingThreads; ++k) {
+      servers.push_back(std::make_unique<orvandel::bench::DelayedNntpServer>(delay_ms, port));
+    }
+    if (::write(ports, &port, sizeof port) != sizeof port)
+      break;
+    std::vector<std::thread> threads;
+    for (auto& server : servers)
+      threads.emplace_back([&server, commands] { server->Run(commands); });
+    for (auto& thread : threads)
+      thread.join();
+  }
+  std::_Exit(0);
+}
+
+struct Child {
+  pid_t pid = -1;
+  int commands = -1;  // write end
+  int ports = -1;     // read end
+
+  uint16_t FreshServer() const {
+    const char command = 'n';
+    uint16_t port = 0;
+    if (::write(commands, &command, 1) != 1 || ::read(ports, &port, sizeof port) != sizeof port) {
+      std::fprintf(stderr, "fake server child failed\n");
+      std::exit(1);
+    }
+    return port;
+  }
+  void End() {
+    ::close(commands);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
+
+Child StartChild(int delay_ms) {
+  int to_child[2], from_child[2];
+  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0)
+    std::exit(1);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(to_child[1]);
+    ::close(from_child[0]);
+    ServeInChild(to_child[0], from_child[1], delay_ms);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  return Child{pid, to_child[1], from_child[0]};
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One server's whole conversation, probed one after the other: the reference time.
+double ConversationSeconds(uint16_t port, int probes) {
+  const double start = NowSeconds();
+  for (int k = 0; k < probes; ++k) {
+    orvandel::LineConnection connection;
+    orvandel::ProbeRequest request;
+    request.host = "127.0.0.1";
+    request.port = port;
+    request.read_timeout_ms = 10000;
+    request.groups = kGroups;
+    const auto result = orvandel::ProbeServer(connection, request, [] { return false; });
+    if (result.outcome != orvandel::ProbeOutcome::kAnswered) {
+      std::fprintf(stderr, "reference probe failed\n");
+      std::exit(1);
+    }
+  }
+  return (NowSeconds() - start) / probes;
+}
+
+// The same N probes on w plain threads, without the window: what the probes alone take.
+double BareProbesSeconds(uint16_t port, int servers, int workers) {
+  std::atomic<int> next{0};
+  const double start = NowSeconds();
+  std::vector<std::thread> threads;
+  for (int k = 0; k < workers; ++k) {
+    threads.emplace_back([&] {
+      while (next.fetch_add(1) < servers) {
+        orvandel::LineConnection connection;
+        orvandel::ProbeRequest request;
+        request.host = "127.0.0.1";
+        request.port = port;
+        request.read_timeout_ms = 10000;
+        request.groups = kGroups;
+        orvandel::ProbeServer(connection, request, [] { return false; });
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  return NowSeconds() - start;
+}
+
+struct ScanFigures {
+  double wall = 0;           // seconds from "Start" to "Stopped "
+  double cpu = 0;            // seconds of this process's CPU meanwhile
+  int insert_events = 0;     // rowsInserted signals of the results list's model
+  int lines = 0;             // lines in the results list box at the end
+  double longest_pause = 0;  // seconds: the longest gap between two event-loop turns
+};
+
+ScanFigures RunScan(uint16_t port, int servers, int workers) {
+  orvandel::testing::TempDir dir;
+  orvandel::testing::RecordingInteraction ui;
+  orvandel::QuorvaneOptions options;
+  options.data_dir = dir.path();
+  options.nntp_port = port;
+  options.interaction = &ui;
+  orvandel::Quorvane window(options);
+  orvandel::ReplaceServers(window,
+                           std::vector<std::string>(static_cast<size_t>(servers), "127.0.0.1"));
+  window.list5.Replace(kGroups);
+  window.textField6.setText("10");
+  window.textField7.setText(QString::number(workers));
+  ScanFigures figures;
+  QObject::connect(window.list1.model(), &QAbstractItemModel::rowsInserted,
+                   [&figures] { ++figures.insert_events; });
+  QApplication::processEvents();
+
+  // The event loop sleeps until something arrives; a 1 ms timer looks at the label and
+  // measures how late each of its turns comes.
+  QEventLoop loop;
+  QTimer timer;
+  timer.setInterval(1);
+  double last_turn = 0;
+  double start = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    const double now = NowSeconds();
+    figures.longest_pause = std::max(figures.longest_pause, now - last_turn);
+    last_turn = now;
+    if (window.label29.Text() == "Stopped " || now - start > 600)
+      loop.quit();
+  });
+  const double cpu_start = CpuSeconds();
+  start = NowSeconds();
+  last_turn = start;
+  window.button10.click();
+  timer.start();
+  loop.exec();
+  timer.stop();
+  if (window.label29.Text() != "Stopped ") {
+    std::fprintf(stderr, "scan did not end\n");
+    std::exit(1);
+  }
+  figures.wall = NowSeconds() - start;
+  figures.cpu = CpuSeconds() - cpu_start;
+  QApplication::processEvents();
+  window.list1.Flush();
+  figures.lines = window.list1.Count();
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int servers = argc > 1 ? std::atoi(argv[1]) : 2000;
+  const int delay_ms = argc > 2 ? std::atoi(argv[2]) : 3;
+  const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+  Child child = StartChild(delay_ms);  // before any thread of this process exists
+
+  QApplication application(argc, argv);
+  const double conversation = ConversationSeconds(child.FreshServer(), 50);
+  std::printf("scan of %d loopback servers, each reply after %d ms; one conversation %.2f ms\n",
+              servers, delay_ms, conversation * 1000);
+  std::printf("%8s %10s %10s %7s %14s %16s %12s %14s\n", "workers", "wall ms", "ideal ms", "ratio",
+              "cpu us/server", "inserts/blocks", "gui pause ms", "bare probes ms");
+  for (int workers : {15, 200}) {
+    std::vector<ScanFigures> all;
+    for (int run = 0; run < runs; ++run)
+      all.push_back(RunScan(child.FreshServer(), servers, workers));
+    std::sort(all.begin(), all.end(),
+              [](const ScanFigures& a, const ScanFigures& b) { return a.wall < b.wall; });
+    const ScanFigures& median = all[all.size() / 2];
+    const double bare = BareProbesSeconds(child.FreshServer(), servers, workers);
+    const int rounds = (servers + workers - 1) / workers;
+    const double ideal = conversation * rounds;
+    const int blocks = median.lines / 4;
+    std::printf("%8d %10.1f %10.1f %7.3f %14.1f %9d/%-6d %12.1f %14.1f\n", workers,
+                median.wall * 1000, ideal * 1000, median.wall / ideal, median.cpu / servers * 1e6,
+                median.insert_events, blocks, median.longest_pause * 1000, bare * 1000);
+  }
+  child.End();
+  return 0;
+}
