@@ -19,6 +19,17 @@ namespace {
 
 constexpr char kSessionFirst[] = "You have to complete a search session first.";
 
+// Ends the workers of a run that can no longer write anything (a newer run or pruning has
+// raised the generation), so none waits on a slow or silent server for nothing.
+// REQUIRES: the GUI thread; the generation already raised.
+void EndOutdatedWorkers(std::vector<std::weak_ptr<Test>>& workers) {
+  for (auto& weak : workers) {
+    if (auto worker = weak.lock())
+      worker->RequestQuit();
+  }
+  workers.clear();
+}
+
 }  // namespace
 
 void Quorvane::button10_actionPerformed() {
@@ -47,6 +58,7 @@ void Quorvane::button10_actionPerformed() {
     don.store(0);
     srv.store(0);
   }
+  EndOutdatedWorkers(scanWorkers);
   run->groups = group;
   run->read_timeout_ms = static_cast<int64_t>(seconds) * 1000;
   run->port = nntpPort;
@@ -55,6 +67,7 @@ void Quorvane::button10_actionPerformed() {
   for (int32_t k = 0; k < count; ++k) {
     auto worker = std::make_shared<Test>(*this, run);
     ta = worker;
+    scanWorkers.push_back(worker);
     workers.Add(std::move(worker));
     std::lock_guard<std::mutex> lock(resultLock);
     // A worker that already completed the scan has the last word on the label.
@@ -111,6 +124,7 @@ void Quorvane::button9_actionPerformed() {
     mem = std::move(pruned.kept_rows);
     ReplaceServers(*this, pruned.kept);
   }
+  EndOutdatedWorkers(scanWorkers);
   const size_t kept = pruned.kept.size();
   label23.SetText("Found " + std::to_string(kept) + " servers");
   popup(" Deleted " + std::to_string(pruned.dropped) + " servers : " + std::to_string(kept) +

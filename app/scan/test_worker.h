@@ -7,6 +7,10 @@
 // Within its run, `halt` is looked at only at the points the scan defines: before each claim,
 // right after connecting, before taking the append lock, before logging a failed server, and
 // after counting a server.
+//
+// Locks, in the order they are taken: serverListLock (only to claim), then resultLock; the
+// append lock `print`, then resultLock (only to append a block). No lock is held during the
+// conversation.
 #pragma once
 
 #include <atomic>

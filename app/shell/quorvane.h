@@ -141,6 +141,10 @@ class Quorvane : public QWidget {
   // nothing more (it also takes resultLock for each claim and write, so the check and the
   // change are one step). srv, don and the scan status label change under resultLock too.
   std::atomic<uint64_t> scanGeneration{0};
+  // The probe workers of the newest run. When a newer run (or pruning) makes their work moot,
+  // their connections are aborted so they end at once instead of waiting for a slow server.
+  // GUI thread only.
+  std::vector<std::weak_ptr<Test>> scanWorkers;
 
   // ---- end of scan additions ----
 

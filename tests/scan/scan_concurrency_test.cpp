@@ -38,6 +38,22 @@ TEST(ScanConcurrency, StartWhileAScanRunsKeepsTheEarlierWorkersOut) {
   EXPECT_EQ(scan.server.connections(), 5);
 }
 
+// Workers of the earlier scan that wait on a silent server without a time-out are ended by the
+// newer "Start" instead of holding their connections for ever.
+TEST(ScanConcurrency, StartEndsEarlierWorkersStuckWithoutATimeOut) {
+  NntpScript silent;
+  silent.greeting = FakeSilence();
+  ScanWindow scan({silent, silent, AnsweringScript({"alt.test"})});
+  scan.Prepare({"127.0.0.1", "127.1"}, {"alt.test"}, "0", "2");
+  scan.Start();
+  ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 2; }));
+  scan.Prepare({"127.0.1"}, {"alt.test"}, "0", "2");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped(5000));
+  EXPECT_EQ(scan.window.list6.Lines(), std::vector<std::string>{"127.0.1   found 1 newsgroups"});
+  EXPECT_EQ(scan.server.connections(), 3);
+}
+
 TEST(ScanConcurrency, StartPressedRepeatedlyEndsWithOneCompleteScan) {
   NntpScript script = AnsweringScript({"alt.test"});
   script.reply_delay_ms = 5;

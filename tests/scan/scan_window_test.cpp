@@ -158,7 +158,7 @@ TEST(Scan, RunsAsManyConnectionsAtOnceAsTheSettingSaysAndCountsDown) {
         return text == "Stopped ";
       },
       20000));
-  EXPECT_EQ(scan.server.max_open_connections(), 3);
+  EXPECT_EQ(scan.server.max_busy_conversations(), 3);
   EXPECT_EQ(scan.server.connections(), 10);
   // The label only counts down between "Testing 10 servers" and "Stopped ".
   int left = 10;

@@ -112,8 +112,13 @@ class FakeNntpServer {
   // Connections whose conversation has not ended yet (the client has not closed its side, or the
   // server side still runs).
   int open_connections() const { return open_.load(); }
-  // The most connections that were open at the same time.
+  // The most connections that were open at the same time, as this side saw them: a client that
+  // closes and at once connects again may briefly count twice.
   int max_open_connections() const { return max_open_.load(); }
+  // The most conversations busy at the same time. A conversation is busy from its accept until
+  // the server starts its reply to LIST (a probe's last command) or the connection ends, so a
+  // client that waits for that reply before connecting again never counts twice.
+  int max_busy_conversations() const { return max_busy_.load(); }
 
   // Every command line received, without its line end, in the order received.
   std::vector<std::string> commands() const {
@@ -133,25 +138,38 @@ class FakeNntpServer {
   }
 
  private:
-  // Counts one open connection for as long as it lives.
-  class OpenCount {
+  // Counts one for as long as it lives (or until Release), keeping the highest count seen.
+  class Count {
    public:
-    explicit OpenCount(FakeNntpServer& server) : server_(server) {
-      const int now = ++server_.open_;
-      int seen = server_.max_open_.load();
-      while (now > seen && !server_.max_open_.compare_exchange_weak(seen, now)) {
+    Count(std::atomic<int>& count, std::atomic<int>& highest) : count_(&count) {
+      const int now = ++count;
+      int seen = highest.load();
+      while (now > seen && !highest.compare_exchange_weak(seen, now)) {
       }
     }
-    ~OpenCount() { --server_.open_; }
-    OpenCount(const OpenCount&) = delete;
-    OpenCount& operator=(const OpenCount&) = delete;
+    ~Count() { Release(); }
+    Count(const Count&) = delete;
+    Count& operator=(const Count&) = delete;
+    void Release() {
+      if (count_ != nullptr)
+        --*count_;
+      count_ = nullptr;
+    }
 
    private:
-    FakeNntpServer& server_;  // whose count this is
+    std::atomic<int>* count_;  // the count raised, until released
   };
 
+  static bool IsList(const std::string& command) {
+    std::string verb = command.substr(0, command.find(' '));
+    std::transform(verb.begin(), verb.end(), verb.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return verb == "list";
+  }
+
   void Serve(Peer& peer) {
-    OpenCount open(*this);
+    Count open(open_, max_open_);
+    Count busy(busy_, max_busy_);
     const int index = next_connection_++;
     const NntpScript& script = scripts_[static_cast<size_t>(index) % scripts_.size()];
     if (!Answer(peer, script, script.greeting))
@@ -163,6 +181,8 @@ class FakeNntpServer {
         std::lock_guard<std::mutex> lock(mutex_);
         commands_.push_back(command);
       }
+      if (IsList(command))
+        busy.Release();
       if (!Answer(peer, script, ReplyTo(script, command)))
         return;
     }
@@ -283,6 +303,8 @@ class FakeNntpServer {
   std::atomic<int> next_connection_{0};     // index of the next accepted connection
   std::atomic<int> open_{0};                // connections still running
   std::atomic<int> max_open_{0};            // the most that ran at once
+  std::atomic<int> busy_{0};                // conversations not yet at their LIST reply
+  std::atomic<int> max_busy_{0};            // the most that were busy at once
   mutable std::mutex mutex_;                // guards commands_
   std::vector<std::string> commands_;       // command lines received, in order
   std::unique_ptr<LoopbackServer> server_;  // last: its connections use the fields above
