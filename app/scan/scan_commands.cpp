@@ -69,11 +69,15 @@ void Quorvane::button10_actionPerformed() {
     ta = worker;
     scanWorkers.push_back(worker);
     workers.Add(std::move(worker));
-    std::lock_guard<std::mutex> lock(resultLock);
-    // A worker that already completed the scan has the last word on the label.
-    if (!halt.load())
-      label29.SetText("Testing " + std::to_string(m.load()) + " servers");
   }
+  if (count <= 0)
+    return;
+  // The label reads the same after each start; the widget shows it only once this handler
+  // returns, so it is set once, after the last start, rather than in the workers' way each time.
+  std::lock_guard<std::mutex> lock(resultLock);
+  // A worker that already completed the scan has the last word on the label.
+  if (!halt.load() && scanGeneration.load() == run->generation)
+    label29.SetText("Testing " + std::to_string(m.load()) + " servers");
 }
 
 void Quorvane::button11_actionPerformed() {

@@ -35,8 +35,6 @@ void Test::run() {
     const ProbeResult result = Probe();
     if (!Report(position, result))
       return;
-    if (!Count())
-      return;
   }
 }
 
@@ -86,33 +84,38 @@ ProbeResult Test::Probe() {
 bool Test::Report(int32_t position, const ProbeResult& result) {
   switch (result.outcome) {
     case ProbeOutcome::kAnswered: {
+      const std::string log_line = sr + "   found " + std::to_string(result.found) + " newsgroups";
+      if (result.found == 0) {
+        std::lock_guard<std::mutex> lock(parent.resultLock);
+        return StoreRowLocked(position, result.row) && LogMarkAndCountLocked(position, log_line, 0);
+      }
       {
         std::lock_guard<std::mutex> lock(parent.resultLock);
-        if (!StoreRowLocked(position, result.row))
+        if (!StoreRowLocked(position, result.row) || parent.halt.load())
           return false;
       }
-      if (result.found > 0) {
-        if (Halted())
-          return false;
-        if (!AppendBlock(result))
-          return false;
-      }
-      return LogAndMark(position, sr + "   found " + std::to_string(result.found) + " newsgroups",
-                        0);
-    }
-    case ProbeOutcome::kRefused:
-      return LogAndMark(position, sr + "   " + result.greeting_text, 1);
-    case ProbeOutcome::kUnreadableGreeting:
-      return LogAndMark(position, sr + "   unreadable greeting", 1);
-    case ProbeOutcome::kFailed: {
-      {
-        std::lock_guard<std::mutex> lock(parent.resultLock);
-        if (!StoreRowLocked(position, result.row))
-          return false;
-      }
-      if (Halted())
+      std::vector<BlockLine> block = ResultBlock(sr, result.row, run_->groups);
+      std::lock_guard<std::mutex> append(parent.print);
+      std::lock_guard<std::mutex> lock(parent.resultLock);
+      if (!CurrentLocked())
         return false;
-      return LogAndMark(position, sr + "   server not found", 1);
+      AppendBlockLocked(std::move(block));
+      return LogMarkAndCountLocked(position, log_line, 0);
+    }
+    case ProbeOutcome::kRefused: {
+      std::lock_guard<std::mutex> lock(parent.resultLock);
+      return CurrentLocked() &&
+             LogMarkAndCountLocked(position, sr + "   " + result.greeting_text, 1);
+    }
+    case ProbeOutcome::kUnreadableGreeting: {
+      std::lock_guard<std::mutex> lock(parent.resultLock);
+      return CurrentLocked() && LogMarkAndCountLocked(position, sr + "   unreadable greeting", 1);
+    }
+    case ProbeOutcome::kFailed: {
+      std::lock_guard<std::mutex> lock(parent.resultLock);
+      // The cells learned before the failure stay; a failure after "Stop" is not logged.
+      return StoreRowLocked(position, result.row) && !parent.halt.load() &&
+             LogMarkAndCountLocked(position, sr + "   server not found", 1);
     }
     case ProbeOutcome::kHalted:
       return false;
@@ -123,18 +126,17 @@ bool Test::Report(int32_t position, const ProbeResult& result) {
 bool Test::StoreRowLocked(int32_t position, const ResultRow& row) {
   if (!CurrentLocked())
     return false;
-  parent.mem[static_cast<size_t>(position)] = row;
+  const auto index = static_cast<size_t>(position);
+  // "Del" on the server list may have shortened the rows since the claim.
+  if (parent.mem.size() <= index)
+    parent.mem.resize(index + 1);
+  parent.mem[index] = row;
   return true;
 }
 
-bool Test::AppendBlock(const ProbeResult& result) {
-  std::vector<BlockLine> block = ResultBlock(sr, result.row, run_->groups);
+void Test::AppendBlockLocked(std::vector<BlockLine> block) {
   std::vector<std::string> texts;
   texts.reserve(block.size());
-  std::lock_guard<std::mutex> append(parent.print);
-  std::lock_guard<std::mutex> lock(parent.resultLock);
-  if (!CurrentLocked())
-    return false;
   for (BlockLine& line : block) {
     ++parent.ln;
     const auto entry = static_cast<size_t>(parent.ln);
@@ -143,26 +145,16 @@ bool Test::AppendBlock(const ProbeResult& result) {
     parent.connect[entry] = std::move(line.address);
     texts.push_back(std::move(line.text));
   }
+  // The whole block in one change, so the widget takes it in one insertion.
   parent.list1.AppendMany(std::move(texts));
-  return true;
 }
 
-bool Test::LogAndMark(int32_t position, const std::string& log_line, int32_t mark) {
-  std::lock_guard<std::mutex> lock(parent.resultLock);
-  if (!CurrentLocked())
-    return false;
+bool Test::LogMarkAndCountLocked(int32_t position, const std::string& log_line, int32_t mark) {
   parent.list6.Append(log_line);
   const auto index = static_cast<size_t>(position);
   if (parent.sf.size() <= index)
     parent.sf.resize(index + 1, 0);
   parent.sf[index] = mark;
-  return true;
-}
-
-bool Test::Count() {
-  std::lock_guard<std::mutex> lock(parent.resultLock);
-  if (!CurrentLocked())
-    return false;
   const int32_t counted = parent.don.fetch_add(1) + 1;
   if (parent.halt.load())
     return false;

@@ -18,9 +18,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/io/line_connection.h"
 #include "app/scan/probe.h"
+#include "app/scan/result_block.h"
 #include "app/scan/scan_run.h"
 #include "app/shell/worker.h"
 
@@ -51,13 +53,13 @@ class Test : public Worker {
   // worker ends (halted, a newer run, or no server left).
   bool Claim(int32_t* position);
   ProbeResult Probe();
-  // Each returns false when the worker must end instead.
+  // Reports the probe of `position` (row, block, log line, mark) and counts the server.
+  // Returns false when the worker ends here: halted, a newer run, or the scan complete.
   bool Report(int32_t position, const ProbeResult& result);
-  bool AppendBlock(const ProbeResult& result);
-  bool StoreRowLocked(int32_t position, const ResultRow& row);  // REQUIRES: resultLock held
-  bool LogAndMark(int32_t position, const std::string& log_line, int32_t mark);
-  // Counts the server; returns false when the worker ends here (halted or scan complete).
-  bool Count();
+  // Each REQUIRES: resultLock held and the run current; AppendBlockLocked also `print`.
+  bool StoreRowLocked(int32_t position, const ResultRow& row);  // false: not current
+  void AppendBlockLocked(std::vector<BlockLine> block);
+  bool LogMarkAndCountLocked(int32_t position, const std::string& log_line, int32_t mark);
 
   Quorvane& parent;                           // the window whose scan this is
   const std::shared_ptr<const ScanRun> run_;  // the scan this worker belongs to

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -65,7 +66,8 @@ class DelayedNntpServer {
     Watch(stop_fd);
     epoll_event events[256];
     for (;;) {
-      const int ready = ::epoll_wait(epoll_fd_, events, 256, WaitMs());
+      timespec wait{};
+      const int ready = ::epoll_pwait2(epoll_fd_, events, 256, WaitTime(&wait), nullptr);
       for (int k = 0; k < ready; ++k) {
         const int fd = events[k].data.fd;
         if (fd == stop_fd) {
@@ -104,14 +106,16 @@ class DelayedNntpServer {
     ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event);
   }
 
-  int WaitMs() const {
+  // How long to wait for the next due reply, to the nanosecond (a millisecond timeout would make
+  // every reply up to 1 ms late); nullptr when none is due: wait for input.
+  const timespec* WaitTime(timespec* wait) const {
     if (due_.empty())
-      return -1;
-    const auto left = due_.top().when - Clock::now();
-    if (left <= Clock::duration::zero())
-      return 0;
-    // Round up, so a reply never leaves early.
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+      return nullptr;
+    const auto left = std::max(Clock::duration::zero(), due_.top().when - Clock::now());
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    wait->tv_sec = static_cast<time_t>(ns / 1000000000);
+    wait->tv_nsec = static_cast<long>(ns % 1000000000);
+    return wait;
   }
 
   void AcceptAll() {

@@ -39,7 +39,7 @@ const std::vector<std::string> kGroups = {"alt.test"};
 // `ports`), which serve until the next byte or the end of `commands`; the end ends the child.
 // Several threads share the port, so serving 200 conversations at once is not one thread's work.
 [[noreturn]] void ServeInChild(int commands, int ports, int delay_ms) {
-  constexpr int kServingThreads = 4;
+  constexpr int kServingThreads = 8;
   char command;
   while (::read(commands, &command, 1) == 1) {
     std::vector<std::unique_ptr<orvandel::bench::DelayedNntpServer>> servers;
@@ -94,9 +94,10 @@ Child StartChild(int delay_ms) {
   return Child{pid, to_child[1], from_child[0]};
 }
 
-double CpuSeconds() {
+// CPU seconds of the whole process (RUSAGE_SELF) or of the calling thread (RUSAGE_THREAD).
+double CpuSeconds(int who = RUSAGE_SELF) {
   rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
+  ::getrusage(who, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -150,6 +151,8 @@ double BareProbesSeconds(uint16_t port, int servers, int workers) {
 struct ScanFigures {
   double wall = 0;           // seconds from "Start" to "Stopped "
   double cpu = 0;            // seconds of this process's CPU meanwhile
+  double gui_cpu = 0;        // of which the GUI thread's
+  double start_handler = 0;  // seconds the "Start" handler took (it starts every worker)
   int insert_events = 0;     // rowsInserted signals of the results list's model
   int lines = 0;             // lines in the results list box at the end
   double longest_pause = 0;  // seconds: the longest gap between two event-loop turns
@@ -188,9 +191,11 @@ ScanFigures RunScan(uint16_t port, int servers, int workers) {
       loop.quit();
   });
   const double cpu_start = CpuSeconds();
+  const double gui_cpu_start = CpuSeconds(RUSAGE_THREAD);
   start = NowSeconds();
   last_turn = start;
   window.button10.click();
+  figures.start_handler = NowSeconds() - start;
   timer.start();
   loop.exec();
   timer.stop();
@@ -200,6 +205,7 @@ ScanFigures RunScan(uint16_t port, int servers, int workers) {
   }
   figures.wall = NowSeconds() - start;
   figures.cpu = CpuSeconds() - cpu_start;
+  figures.gui_cpu = CpuSeconds(RUSAGE_THREAD) - gui_cpu_start;
   QApplication::processEvents();
   window.list1.Flush();
   figures.lines = window.list1.Count();
@@ -218,8 +224,6 @@ int main(int argc, char** argv) {
   const double conversation = ConversationSeconds(child.FreshServer(), 50);
   std::printf("scan of %d loopback servers, each reply after %d ms; one conversation %.2f ms\n",
               servers, delay_ms, conversation * 1000);
-  std::printf("%8s %10s %10s %7s %14s %16s %12s %14s\n", "workers", "wall ms", "ideal ms", "ratio",
-              "cpu us/server", "inserts/blocks", "gui pause ms", "bare probes ms");
   for (int workers : {15, 200}) {
     std::vector<ScanFigures> all;
     for (int run = 0; run < runs; ++run)
@@ -227,13 +231,24 @@ int main(int argc, char** argv) {
     std::sort(all.begin(), all.end(),
               [](const ScanFigures& a, const ScanFigures& b) { return a.wall < b.wall; });
     const ScanFigures& median = all[all.size() / 2];
+    const double bare_cpu_start = CpuSeconds();
     const double bare = BareProbesSeconds(child.FreshServer(), servers, workers);
+    const double bare_cpu = CpuSeconds() - bare_cpu_start;
     const int rounds = (servers + workers - 1) / workers;
     const double ideal = conversation * rounds;
     const int blocks = median.lines / 4;
-    std::printf("%8d %10.1f %10.1f %7.3f %14.1f %9d/%-6d %12.1f %14.1f\n", workers,
-                median.wall * 1000, ideal * 1000, median.wall / ideal, median.cpu / servers * 1e6,
-                median.insert_events, blocks, median.longest_pause * 1000, bare * 1000);
+    std::printf(
+        "w = %d: scan %.1f ms, ideal %.1f ms, ratio %.3f  (the same probes on plain "
+        "threads without the window: %.1f ms, ratio %.3f)\n",
+        workers, median.wall * 1000, ideal * 1000, median.wall / ideal, bare * 1000, bare / ideal);
+    std::printf("  cpu per probed server: %.0f us (GUI thread %.0f us); probes alone %.0f us\n",
+                median.cpu / servers * 1e6, median.gui_cpu / servers * 1e6,
+                bare_cpu / servers * 1e6);
+    std::printf(
+        "  results list box: %d blocks (%d lines) reached the widget's model in %d "
+        "insertions; longest GUI pause %.1f ms; \"Start\" took %.1f ms\n",
+        blocks, median.lines, median.insert_events, median.longest_pause * 1000,
+        median.start_handler * 1000);
   }
   child.End();
   return 0;
