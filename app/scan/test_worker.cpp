@@ -81,38 +81,58 @@ ProbeResult Test::Probe() {
   return result;
 }
 
+namespace {
+
+// The locks a report takes, in the order every change of the server list takes them.
+class ReportLocks {
+ public:
+  explicit ReportLocks(Quorvane& window)
+      : servers_(window.serverListLock), results_(window.resultLock) {}
+
+ private:
+  std::lock_guard<std::recursive_mutex> servers_;  // first: the server list
+  std::lock_guard<std::mutex> results_;            // then sf, mem, srv, don
+};
+
+}  // namespace
+
+bool Test::HoldsHostLocked(int32_t position) const {
+  const auto index = static_cast<size_t>(position);
+  return position < parent.m.load() && index < parent.sv.size() && parent.sv[index] == sr;
+}
+
 bool Test::Report(int32_t position, const ProbeResult& result) {
   switch (result.outcome) {
     case ProbeOutcome::kAnswered: {
       const std::string log_line = sr + "   found " + std::to_string(result.found) + " newsgroups";
       if (result.found == 0) {
-        std::lock_guard<std::mutex> lock(parent.resultLock);
+        const ReportLocks locks(parent);
         return StoreRowLocked(position, result.row) && LogMarkAndCountLocked(position, log_line, 0);
       }
       {
-        std::lock_guard<std::mutex> lock(parent.resultLock);
+        const ReportLocks locks(parent);
         if (!StoreRowLocked(position, result.row) || parent.halt.load())
           return false;
       }
       std::vector<BlockLine> block = ResultBlock(sr, result.row, run_->groups);
       std::lock_guard<std::mutex> append(parent.print);
-      std::lock_guard<std::mutex> lock(parent.resultLock);
+      const ReportLocks locks(parent);
       if (!CurrentLocked())
         return false;
       AppendBlockLocked(std::move(block));
       return LogMarkAndCountLocked(position, log_line, 0);
     }
     case ProbeOutcome::kRefused: {
-      std::lock_guard<std::mutex> lock(parent.resultLock);
+      const ReportLocks locks(parent);
       return CurrentLocked() &&
              LogMarkAndCountLocked(position, sr + "   " + result.greeting_text, 1);
     }
     case ProbeOutcome::kUnreadableGreeting: {
-      std::lock_guard<std::mutex> lock(parent.resultLock);
+      const ReportLocks locks(parent);
       return CurrentLocked() && LogMarkAndCountLocked(position, sr + "   unreadable greeting", 1);
     }
     case ProbeOutcome::kFailed: {
-      std::lock_guard<std::mutex> lock(parent.resultLock);
+      const ReportLocks locks(parent);
       // The cells learned before the failure stay; a failure after "Stop" is not logged.
       return StoreRowLocked(position, result.row) && !parent.halt.load() &&
              LogMarkAndCountLocked(position, sr + "   server not found", 1);
@@ -126,8 +146,11 @@ bool Test::Report(int32_t position, const ProbeResult& result) {
 bool Test::StoreRowLocked(int32_t position, const ResultRow& row) {
   if (!CurrentLocked())
     return false;
+  // "Del" on the server list may have moved another server to this position since the claim:
+  // its row is not this probe's to write.
+  if (!HoldsHostLocked(position))
+    return true;
   const auto index = static_cast<size_t>(position);
-  // "Del" on the server list may have shortened the rows since the claim.
   if (parent.mem.size() <= index)
     parent.mem.resize(index + 1);
   parent.mem[index] = row;
@@ -152,9 +175,12 @@ void Test::AppendBlockLocked(std::vector<BlockLine> block) {
 bool Test::LogMarkAndCountLocked(int32_t position, const std::string& log_line, int32_t mark) {
   parent.list6.Append(log_line);
   const auto index = static_cast<size_t>(position);
-  if (parent.sf.size() <= index)
-    parent.sf.resize(index + 1, 0);
-  parent.sf[index] = mark;
+  // A mark for another server (moved here by "Del") would make pruning drop the wrong one.
+  if (HoldsHostLocked(position)) {
+    if (parent.sf.size() <= index)
+      parent.sf.resize(index + 1, 0);
+    parent.sf[index] = mark;
+  }
   const int32_t counted = parent.don.fetch_add(1) + 1;
   if (parent.halt.load())
     return false;

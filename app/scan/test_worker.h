@@ -8,9 +8,9 @@
 // right after connecting, before taking the append lock, before logging a failed server, and
 // after counting a server.
 //
-// Locks, in the order they are taken: serverListLock (only to claim), then resultLock; the
-// append lock `print`, then resultLock (only to append a block). No lock is held during the
-// conversation.
+// Locks, in the order they are taken: the append lock `print` (only to append a block), then
+// serverListLock, then resultLock. No lock is held during the conversation. A mark or row is
+// written only while its position still holds the probed host ("Del" may move servers).
 #pragma once
 
 #include <atomic>
@@ -56,7 +56,10 @@ class Test : public Worker {
   // Reports the probe of `position` (row, block, log line, mark) and counts the server.
   // Returns false when the worker ends here: halted, a newer run, or the scan complete.
   bool Report(int32_t position, const ProbeResult& result);
-  // Each REQUIRES: resultLock held and the run current; AppendBlockLocked also `print`.
+  // Whether `position` of the table still holds `sr`. REQUIRES: serverListLock held.
+  bool HoldsHostLocked(int32_t position) const;
+  // Each REQUIRES: serverListLock and resultLock held, the run current; AppendBlockLocked also
+  // `print` (taken before the other two).
   bool StoreRowLocked(int32_t position, const ResultRow& row);  // false: not current
   void AppendBlockLocked(std::vector<BlockLine> block);
   bool LogMarkAndCountLocked(int32_t position, const std::string& log_line, int32_t mark);

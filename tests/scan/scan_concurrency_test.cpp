@@ -197,5 +197,25 @@ TEST(ScanConcurrency, PruningRightAfterStop) {
   EXPECT_EQ(scan.RowAt(1)[0], hosts[2]);
 }
 
+// "Del" while a server is probed moves the later servers up: the probe's refusal must not mark
+// the server that now holds its old position (pruning would drop that one).
+TEST(ScanConcurrency, DelDuringAProbeDoesNotMarkAnotherServer) {
+  NntpScript slow_refusal;
+  slow_refusal.greeting = FakeLine("502 no");
+  slow_refusal.greeting.delay_ms = 400;
+  ScanWindow scan({AnsweringScript({}), slow_refusal, AnsweringScript({})});
+  const auto hosts = LoopbackNames(3);
+  scan.Prepare(hosts, {}, "5", "1");
+  scan.Start();
+  ASSERT_TRUE(WaitUntil([&] { return scan.server.connections() == 2; }));
+  ASSERT_TRUE(RemoveServerAt(scan.window, 0));
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(scan.window.list6.Lines(),
+            (std::vector<std::string>{hosts[0] + "   found 0 newsgroups", hosts[1] + "   no"}));
+  EXPECT_EQ(scan.Marks(), (std::vector<int32_t>{0, 0}));
+  scan.window.button9.click();
+  EXPECT_EQ(scan.window.list4.Lines(), (std::vector<std::string>{hosts[1], hosts[2]}));
+}
+
 }  // namespace
 }  // namespace orvandel::testing
