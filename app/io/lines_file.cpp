@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -17,6 +19,30 @@ namespace {
 constexpr size_t kReadChunk = 1 << 16;
 
 std::string ErrnoText(int err) { return std::strerror(err); }
+
+// Creates a new, empty file beside `path` under a name nobody else uses, with mode 0666 less
+// the process's umask (applied by the system, so no thread has to change the umask to read it).
+UniqueFd CreateTempBeside(const std::string& path, std::string* temp_path) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  static std::atomic<uint64_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const uint64_t unique = (static_cast<uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1) ^
+                            static_cast<uint64_t>(std::chrono::steady_clock::now()
+                                                      .time_since_epoch()
+                                                      .count());
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp";
+    name += std::to_string(unique);
+    *temp_path = (folder / name).string();
+    UniqueFd fd(::open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.valid() || errno != EEXIST) return fd;
+  }
+  return UniqueFd();
+}
 
 }  // namespace
 
@@ -66,19 +92,11 @@ std::string JoinLinesCrlf(const std::vector<std::string>& lines) {
 }
 
 WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  // Built by appending: GCC 12 at -O3 sees a false overlap in "." + name (-Wrestrict).
-  std::string temp_name = ".";
-  temp_name += target.filename().string();
-  temp_name += ".XXXXXX";
-  std::string temp_template = (folder / temp_name).string();
-  UniqueFd fd(::mkostemp(temp_template.data(), O_CLOEXEC));
+  std::string temp_path;
+  UniqueFd fd = CreateTempBeside(path, &temp_path);
   if (!fd.valid()) return {false, ErrnoText(errno)};
-  auto fail = [&temp_template](int err) {
-    ::unlink(temp_template.c_str());
+  auto fail = [&temp_path](int err) {
+    ::unlink(temp_path.c_str());
     return WriteResult{false, ErrnoText(err)};
   };
   size_t done = 0;
@@ -88,18 +106,12 @@ WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes) 
     if (n < 0) return fail(errno);
     done += static_cast<size_t>(n);
   }
-  // Keep the permissions an existing file had; a new file gets the usual 0666 less the umask.
+  // Keep the permissions an existing file had; a new one keeps what its creation gave it.
   struct stat old_stat;
-  if (::stat(path.c_str(), &old_stat) == 0) {
-    ::fchmod(fd.get(), old_stat.st_mode & 07777);
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd.get(), 0666 & ~mask);
-  }
+  if (::stat(path.c_str(), &old_stat) == 0) ::fchmod(fd.get(), old_stat.st_mode & 07777);
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (::close(fd.release()) != 0) return fail(errno);
-  if (::rename(temp_template.c_str(), path.c_str()) != 0) return fail(errno);
+  if (::rename(temp_path.c_str(), path.c_str()) != 0) return fail(errno);
   return {true, {}};
 }
 

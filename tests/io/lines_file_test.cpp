@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,26 @@ TEST(LinesFile, FailedWriteLeavesTheOldFileWholeAndSaysWhy) {
 TEST(LinesFile, WriteIntoMissingFolderFails) {
   TempDir dir;
   EXPECT_FALSE(WriteLinesFile(dir.File("no/such/folder.txt"), {"x"}).ok);
+}
+
+}  // namespace
+}  // namespace orvandel
+
+namespace orvandel {
+namespace {
+
+TEST(LinesFile, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
+  testing::TempDir dir;
+  const mode_t old_mask = ::umask(022);
+  ASSERT_TRUE(WriteLinesFile(dir.File("new.txt"), {"a"}).ok);
+  ::umask(old_mask);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.File("new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(::chmod(dir.File("new.txt").c_str(), 0600), 0);
+  ASSERT_TRUE(WriteLinesFile(dir.File("new.txt"), {"b"}).ok);
+  ASSERT_EQ(::stat(dir.File("new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace
