@@ -59,8 +59,8 @@ void ReplaceServers(Quorvane& window, std::vector<std::string> hosts) {
 }
 
 bool RemoveServerAt(Quorvane& window, int index) {
-  std::lock_guard<std::mutex> results(window.resultLock);
   std::lock_guard<std::recursive_mutex> lock(window.serverListLock);
+  std::lock_guard<std::mutex> results(window.resultLock);
   if (index < 0 || index >= window.list4.Count())
     return false;
   const auto position = static_cast<size_t>(index);

@@ -7,8 +7,8 @@
 // sv, m, serverIndex and the server list box; anything that writes them directly breaks the
 // duplicate test. Any thread may call them.
 //
-// Lock order: resultLock before serverListLock, as the scan takes them (RemoveServerAt takes
-// both in that order). Never take resultLock while holding serverListLock.
+// Lock order: serverListLock before resultLock, as the scan takes them (RemoveServerAt takes
+// both in that order). Never take serverListLock while holding resultLock.
 #pragma once
 
 #include <string>

@@ -208,8 +208,9 @@ TEST(ServerTable, DelAndAScanClaimingPositionsNeverDeadlock) {
   auto claimer = std::async(std::launch::async, [&w, &done] {
     size_t reads = 0;
     while (!done.load()) {
-      std::lock_guard<std::mutex> results(w.resultLock);
+      // A probe's claim: the server list's lock first, then resultLock.
       std::lock_guard<std::recursive_mutex> servers(w.serverListLock);
+      std::lock_guard<std::mutex> results(w.resultLock);
       if (w.m.load() > 0)
         reads += w.sv[0].size();
     }
