@@ -296,7 +296,7 @@ TEST_F(DiscoveryTest, WorkersShareTheServersAndAskEachOnce) {
       w.thread.setText(c.threads);
       FindGroups(dialog, c.servers);
       EXPECT_EQ(server->connections(), c.servers);
-      EXPECT_LE(server->max_open_connections(), c.most_at_once);
+      EXPECT_LE(server->max_busy_conversations(), c.most_at_once);
       int helps = 0;
       for (const auto& command : server->commands())
         helps += command == "help";

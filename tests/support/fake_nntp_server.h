@@ -116,8 +116,9 @@ class FakeNntpServer {
   // closes and at once connects again may briefly count twice.
   int max_open_connections() const { return max_open_.load(); }
   // The most conversations busy at the same time. A conversation is busy from its accept until
-  // the server starts its reply to LIST (a probe's last command) or the connection ends, so a
-  // client that waits for that reply before connecting again never counts twice.
+  // the server starts its reply to LIST (a probe's last command) or NEWGROUPS (a discovery's
+  // last command), or the connection ends, so a client that waits for that reply before
+  // connecting again never counts twice.
   int max_busy_conversations() const { return max_busy_.load(); }
 
   // Every command line received, without its line end, in the order received.
@@ -160,11 +161,12 @@ class FakeNntpServer {
     std::atomic<int>* count_;  // the count raised, until released
   };
 
-  static bool IsList(const std::string& command) {
+  // LIST ends a probe's conversation, NEWGROUPS a discovery's.
+  static bool IsLastCommand(const std::string& command) {
     std::string verb = command.substr(0, command.find(' '));
     std::transform(verb.begin(), verb.end(), verb.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return verb == "list";
+    return verb == "list" || verb == "newgroups";
   }
 
   void Serve(Peer& peer) {
@@ -181,7 +183,7 @@ class FakeNntpServer {
         std::lock_guard<std::mutex> lock(mutex_);
         commands_.push_back(command);
       }
-      if (IsList(command))
+      if (IsLastCommand(command))
         busy.Release();
       if (!Answer(peer, script, ReplyTo(script, command)))
         return;
@@ -303,7 +305,7 @@ class FakeNntpServer {
   std::atomic<int> next_connection_{0};     // index of the next accepted connection
   std::atomic<int> open_{0};                // connections still running
   std::atomic<int> max_open_{0};            // the most that ran at once
-  std::atomic<int> busy_{0};                // conversations not yet at their LIST reply
+  std::atomic<int> busy_{0};                // conversations not yet at their last reply
   std::atomic<int> max_busy_{0};            // the most that were busy at once
   mutable std::mutex mutex_;                // guards commands_
   std::vector<std::string> commands_;       // command lines received, in order
