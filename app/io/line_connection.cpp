@@ -7,6 +7,7 @@
 #include <sys/time.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace orvandel {
@@ -85,23 +86,23 @@ bool LineConnection::SendLine(std::string_view text) {
 bool LineConnection::FillBuffer() {
   if (at_end_ || reads_fail_ || !fd_.valid()) return false;
   if (buffer_pos_ > 0) {
-    buffer_.erase(0, buffer_pos_);
+    std::memmove(buffer_.data(), buffer_.data() + buffer_pos_, buffer_end_ - buffer_pos_);
+    buffer_end_ -= buffer_pos_;
     buffer_pos_ = 0;
   }
-  const size_t old_size = buffer_.size();
-  buffer_.resize(old_size + kRecvChunk);
+  // Storage only grows, so a receive does not pay for clearing its space again.
+  if (buffer_.size() - buffer_end_ < kRecvChunk) buffer_.resize(buffer_end_ + kRecvChunk);
   for (;;) {
     if (aborted()) break;
-    ssize_t n = ::recv(fd_.get(), buffer_.data() + old_size, kRecvChunk, 0);
+    ssize_t n = ::recv(fd_.get(), buffer_.data() + buffer_end_, buffer_.size() - buffer_end_, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n > 0 && !aborted()) {
-      buffer_.resize(old_size + static_cast<size_t>(n));
+      buffer_end_ += static_cast<size_t>(n);
       return true;
     }
     if (n == 0 && !aborted()) at_end_ = true;
     break;  // end, time-out (EAGAIN), reset, or an abort's shutdown
   }
-  buffer_.resize(old_size);
   if (aborted()) at_end_ = false;
   return false;
 }
@@ -110,18 +111,18 @@ LineConnection::Read LineConnection::ReadLine(std::string* line) {
   line->clear();
   size_t scan_from = buffer_pos_;
   for (;;) {
-    if (skip_lf_ && buffer_pos_ < buffer_.size()) {
+    if (skip_lf_ && buffer_pos_ < buffer_end_) {
       skip_lf_ = false;
       if (buffer_[buffer_pos_] == '\n') ++buffer_pos_;
       scan_from = buffer_pos_;
     }
-    for (size_t i = scan_from; i < buffer_.size(); ++i) {
+    for (size_t i = scan_from; i < buffer_end_; ++i) {
       const char c = buffer_[i];
       if (c != '\n' && c != '\r') continue;
       line->assign(buffer_, buffer_pos_, i - buffer_pos_);
       buffer_pos_ = i + 1;
       if (c == '\r') {
-        if (buffer_pos_ < buffer_.size()) {
+        if (buffer_pos_ < buffer_end_) {
           if (buffer_[buffer_pos_] == '\n') ++buffer_pos_;
         } else {
           skip_lf_ = true;
@@ -129,13 +130,13 @@ LineConnection::Read LineConnection::ReadLine(std::string* line) {
       }
       return Read::kLine;
     }
-    if (buffer_.size() - buffer_pos_ > kMaxLineBytes) return Read::kError;
-    scan_from = buffer_.size() - buffer_pos_;  // offsets shift when FillBuffer compacts
+    if (buffer_end_ - buffer_pos_ > kMaxLineBytes) return Read::kError;
+    scan_from = buffer_end_ - buffer_pos_;  // offsets shift when FillBuffer compacts
     if (!FillBuffer()) {
       if (!at_end_) return Read::kError;
-      if (buffer_pos_ == buffer_.size()) return Read::kEnd;
-      line->assign(buffer_, buffer_pos_, std::string::npos);
-      buffer_pos_ = buffer_.size();
+      if (buffer_pos_ == buffer_end_) return Read::kEnd;
+      line->assign(buffer_, buffer_pos_, buffer_end_ - buffer_pos_);
+      buffer_pos_ = buffer_end_;
       return Read::kLine;
     }
     scan_from += buffer_pos_;

@@ -62,8 +62,9 @@ class LineConnection {
   bool reads_fail_ = false;   // a negative time-out: every read fails
   bool at_end_ = false;       // the peer closed its side
   bool skip_lf_ = false;      // the last line ended in CR at a buffer end: drop a leading LF
-  std::string buffer_;        // received bytes not yet handed out
-  size_t buffer_pos_ = 0;     // first unconsumed byte of buffer_
+  std::string buffer_;        // storage of received bytes; only grows
+  size_t buffer_pos_ = 0;     // first byte of buffer_ not yet handed out
+  size_t buffer_end_ = 0;     // end of the received bytes in buffer_
 };
 
 }  // namespace orvandel

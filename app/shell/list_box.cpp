@@ -53,6 +53,9 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), gui_thread_(std::this_thr
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(this, &QListView::activated, this,
           [this](const QModelIndex& index) { emit lineActivated(index.row()); });
+  pace_timer_.setSingleShot(true);
+  pace_timer_.setTimerType(Qt::PreciseTimer);  // never early: flushes stay the interval apart
+  connect(&pace_timer_, &QTimer::timeout, this, &ListBox::Flush);
 }
 
 ListBox::~ListBox() { setModel(nullptr); }
@@ -82,10 +85,21 @@ void ListBox::AfterChange() {
   }
   // Invoked by name so that the queued call carries no data of ours: the lines travel through
   // pending_, under our own lock.
-  QMetaObject::invokeMethod(this, "Flush", Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, "PacedFlush", Qt::QueuedConnection);
+}
+
+void ListBox::PacedFlush() {
+  const qint64 since = last_flush_.isValid() ? last_flush_.elapsed() : kFlushIntervalMs;
+  if (since >= kFlushIntervalMs) {
+    Flush();
+  } else if (!pace_timer_.isActive()) {
+    pace_timer_.start(static_cast<int>(kFlushIntervalMs - since));
+  }
 }
 
 void ListBox::Flush() {
+  pace_timer_.stop();
+  last_flush_.start();
   std::deque<Op> ops;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -2,8 +2,10 @@
 //
 // The lines live in a thread-safe model; the widget shows a copy that only the GUI thread
 // touches. A change made on a worker thread updates the model at once and reaches the widget
-// through one queued flush, so lines that arrive faster than the eye are shown in batches rather
-// than one event per line. A change made on the GUI thread reaches the widget at once.
+// through one queued flush, and flushes are paced at most one per kFlushIntervalMs, so lines
+// that arrive faster than the eye are shown in batches rather than one event per line; the
+// first change after a quiet spell shows at once. A change made on the GUI thread reaches the
+// widget at once.
 //
 // Reading back (Count, Lines, LineAt) always sees the model, so a worker never touches a widget.
 // Selection belongs to the widget: SelectedIndex and Select are GUI-thread only, and see the
@@ -11,7 +13,9 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QListView>
+#include <QTimer>
 
 #include <deque>
 #include <mutex>
@@ -76,6 +80,9 @@ class ListBox : public QListView {
   // Applies every pending change to the widget now.
   Q_INVOKABLE void Flush();
 
+  // The shortest time between two flushes of worker changes.
+  static constexpr int kFlushIntervalMs = 15;
+
  signals:
   // A line was activated: double click or Enter.
   void lineActivated(int index);
@@ -89,8 +96,12 @@ class ListBox : public QListView {
 
   void PushLocked(Op op);  // REQUIRES: mutex_ held
   void AfterChange();      // shows pending changes now or schedules a flush
+  // GUI thread: a worker's queued request; flushes now or when the interval has passed.
+  Q_INVOKABLE void PacedFlush();
 
   ListBoxViewModel view_model_;     // GUI-thread copy shown by the widget
+  QElapsedTimer last_flush_;        // when the widget last caught up. GUI thread only
+  QTimer pace_timer_;               // flushes once the interval has passed. GUI thread only
   const std::thread::id gui_thread_;  // the thread that may touch the widget
   mutable std::mutex mutex_;        // guards lines_, pending_, flush_scheduled_
   std::vector<std::string> lines_;  // the authoritative lines

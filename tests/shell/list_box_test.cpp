@@ -2,6 +2,10 @@
 // batches on the GUI thread.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "app/shell/list_box.h"
@@ -26,6 +30,28 @@ TEST(ListBoxTest, WorkerAppendsReachTheWidgetInBatches) {
   ASSERT_TRUE(WaitUntil([&] { return box.model()->rowCount() == 10000; }));
   EXPECT_LE(inserts, 3);
   EXPECT_EQ(box.model()->index(9999, 0).data().toString(), "line 9999");
+}
+
+TEST(ListBoxTest, AStreamOfWorkerLinesIsShownAtAPacedRate) {
+  ListBox box;
+  int inserts = 0;
+  QObject::connect(box.model(), &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
+  std::atomic<bool> done{false};
+  QElapsedTimer clock;
+  clock.start();
+  std::thread worker([&] {
+    for (int i = 0; i < 400; ++i) {
+      box.Append("line " + std::to_string(i));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    done = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return done && box.model()->rowCount() == 400; }));
+  const qint64 elapsed = clock.elapsed();
+  worker.join();
+  // One insertion per flush, and flushes stand at least the interval apart.
+  EXPECT_LE(inserts, elapsed / ListBox::kFlushIntervalMs + 1);
+  EXPECT_LT(inserts, 400);
 }
 
 TEST(ListBoxTest, GuiThreadChangesShowAtOnceAndSelectionFollows) {
