@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "app/groups/update_groups_dialog.h"
 #include "app/shell/quorvane.h"
 #include "tests/support/gui_test.h"
 
@@ -38,6 +39,14 @@ int main(int argc, char** argv) {
     orvandel::testing::Pump(300);
     const QString file = out + "/" + page.name + ".png";
     if (!window->grab().save(file)) ++failures;
+    std::printf("%s\n", file.toLocal8Bit().constData());
+  }
+  {  // the Update groups dialog, shown without running its modal loop
+    orvandel::UpdateGroupsDialog dialog(*window);
+    dialog.show();
+    orvandel::testing::Pump(300);
+    const QString file = out + "/update-groups.png";
+    if (!dialog.grab().save(file)) ++failures;
     std::printf("%s\n", file.toLocal8Bit().constData());
   }
   return failures == 0 ? 0 : 1;

@@ -11,6 +11,7 @@
 namespace orvandel {
 
 UpdateGroupsDialog::UpdateGroupsDialog(Quorvane& window) : QDialog(&window), window_(window) {
+  setFont(window.font());  // a dialog is a window of its own: it does not inherit the font
   Build();
   Wire();
 }

@@ -8,6 +8,7 @@ namespace orvandel {
 
 MessageBox::MessageBox(QWidget* owner, const std::string& text)
     : QDialog(owner), text_(this), ok_("OK", this) {
+  if (owner != nullptr) setFont(owner->font());  // a window of its own inherits no font
   setWindowTitle("Message");
   setModal(true);
   setGeometry(200, 200, 250, 75);
