@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     page.item->trigger();
     orvandel::testing::Pump(300);
     const QString file = out + "/" + page.name + ".png";
-    if (!window->grab().save(file)) ++failures;
+    if (!window->grab().save(file))
+      ++failures;
     std::printf("%s\n", file.toLocal8Bit().constData());
   }
   {  // the Update groups dialog, shown without running its modal loop
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
     dialog.show();
     orvandel::testing::Pump(300);
     const QString file = out + "/update-groups.png";
-    if (!dialog.grab().save(file)) ++failures;
+    if (!dialog.grab().save(file))
+      ++failures;
     std::printf("%s\n", file.toLocal8Bit().constData());
   }
   return failures == 0 ? 0 : 1;

@@ -28,11 +28,13 @@ bool LineConnection::Connect(const std::string& host, uint16_t port) {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* raw = nullptr;
   const std::string service = std::to_string(port);
-  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &raw) != 0) return false;
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &raw) != 0)
+    return false;
   std::unique_ptr<addrinfo, AddrInfoDeleter> infos(raw);
   for (addrinfo* info = infos.get(); info != nullptr; info = info->ai_next) {
     int fd = ::socket(info->ai_family, info->ai_socktype | SOCK_CLOEXEC, info->ai_protocol);
-    if (fd < 0) continue;
+    if (fd < 0)
+      continue;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (aborted_) {
@@ -52,19 +54,22 @@ bool LineConnection::Connect(const std::string& host, uint16_t port) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     fd_.reset();
-    if (aborted_) return false;
+    if (aborted_)
+      return false;
   }
   return false;
 }
 
 void LineConnection::SetReadTimeout(int64_t ms) {
   reads_fail_ = ms < 0;
-  if (ms < 0) return;
+  if (ms < 0)
+    return;
   timeval tv{};
   tv.tv_sec = static_cast<time_t>(ms / 1000);
   tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (fd_.valid()) ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  if (fd_.valid())
+    ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
 bool LineConnection::SendLine(std::string_view text) {
@@ -74,36 +79,45 @@ bool LineConnection::SendLine(std::string_view text) {
   wire.append("\r\n");
   size_t done = 0;
   while (done < wire.size()) {
-    if (aborted() || !fd_.valid()) return false;
+    if (aborted() || !fd_.valid())
+      return false;
     ssize_t n = ::send(fd_.get(), wire.data() + done, wire.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
     done += static_cast<size_t>(n);
   }
   return true;
 }
 
 bool LineConnection::FillBuffer() {
-  if (at_end_ || reads_fail_ || !fd_.valid()) return false;
+  if (at_end_ || reads_fail_ || !fd_.valid())
+    return false;
   if (buffer_pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + buffer_pos_, buffer_end_ - buffer_pos_);
     buffer_end_ -= buffer_pos_;
     buffer_pos_ = 0;
   }
   // Storage only grows, so a receive does not pay for clearing its space again.
-  if (buffer_.size() - buffer_end_ < kRecvChunk) buffer_.resize(buffer_end_ + kRecvChunk);
+  if (buffer_.size() - buffer_end_ < kRecvChunk)
+    buffer_.resize(buffer_end_ + kRecvChunk);
   for (;;) {
-    if (aborted()) break;
+    if (aborted())
+      break;
     ssize_t n = ::recv(fd_.get(), buffer_.data() + buffer_end_, buffer_.size() - buffer_end_, 0);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR)
+      continue;
     if (n > 0 && !aborted()) {
       buffer_end_ += static_cast<size_t>(n);
       return true;
     }
-    if (n == 0 && !aborted()) at_end_ = true;
+    if (n == 0 && !aborted())
+      at_end_ = true;
     break;  // end, time-out (EAGAIN), reset, or an abort's shutdown
   }
-  if (aborted()) at_end_ = false;
+  if (aborted())
+    at_end_ = false;
   return false;
 }
 
@@ -113,28 +127,34 @@ LineConnection::Read LineConnection::ReadLine(std::string* line) {
   for (;;) {
     if (skip_lf_ && buffer_pos_ < buffer_end_) {
       skip_lf_ = false;
-      if (buffer_[buffer_pos_] == '\n') ++buffer_pos_;
+      if (buffer_[buffer_pos_] == '\n')
+        ++buffer_pos_;
       scan_from = buffer_pos_;
     }
     for (size_t i = scan_from; i < buffer_end_; ++i) {
       const char c = buffer_[i];
-      if (c != '\n' && c != '\r') continue;
+      if (c != '\n' && c != '\r')
+        continue;
       line->assign(buffer_, buffer_pos_, i - buffer_pos_);
       buffer_pos_ = i + 1;
       if (c == '\r') {
         if (buffer_pos_ < buffer_end_) {
-          if (buffer_[buffer_pos_] == '\n') ++buffer_pos_;
+          if (buffer_[buffer_pos_] == '\n')
+            ++buffer_pos_;
         } else {
           skip_lf_ = true;
         }
       }
       return Read::kLine;
     }
-    if (buffer_end_ - buffer_pos_ > kMaxLineBytes) return Read::kError;
+    if (buffer_end_ - buffer_pos_ > kMaxLineBytes)
+      return Read::kError;
     scan_from = buffer_end_ - buffer_pos_;  // offsets shift when FillBuffer compacts
     if (!FillBuffer()) {
-      if (!at_end_) return Read::kError;
-      if (buffer_pos_ == buffer_end_) return Read::kEnd;
+      if (!at_end_)
+        return Read::kError;
+      if (buffer_pos_ == buffer_end_)
+        return Read::kEnd;
       line->assign(buffer_, buffer_pos_, buffer_end_ - buffer_pos_);
       buffer_pos_ = buffer_end_;
       return Read::kLine;
@@ -147,7 +167,8 @@ void LineConnection::Abort() {
   std::lock_guard<std::mutex> lock(mutex_);
   aborted_ = true;
   // shutdown (not close) wakes a recv or connect blocked on another thread at once.
-  if (fd_.valid()) ::shutdown(fd_.get(), SHUT_RDWR);
+  if (fd_.valid())
+    ::shutdown(fd_.get(), SHUT_RDWR);
 }
 
 bool LineConnection::aborted() const {

@@ -18,7 +18,9 @@ namespace {
 
 constexpr size_t kReadChunk = 1 << 16;
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+  return std::strerror(err);
+}
 
 // Creates a new, empty file beside `path` under a name nobody else uses, with mode 0666 less
 // the process's umask (applied by the system, so no thread has to change the umask to read it).
@@ -26,20 +28,21 @@ UniqueFd CreateTempBeside(const std::string& path, std::string* temp_path) {
   namespace fs = std::filesystem;
   const fs::path target(path);
   fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
+  if (folder.empty())
+    folder = ".";
   static std::atomic<uint64_t> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const uint64_t unique = (static_cast<uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1) ^
-                            static_cast<uint64_t>(std::chrono::steady_clock::now()
-                                                      .time_since_epoch()
-                                                      .count());
+    const uint64_t unique =
+        (static_cast<uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1) ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::string name = ".";
     name += target.filename().string();
     name += ".tmp";
     name += std::to_string(unique);
     *temp_path = (folder / name).string();
     UniqueFd fd(::open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.valid() || errno != EEXIST) return fd;
+    if (fd.valid() || errno != EEXIST)
+      return fd;
   }
   return UniqueFd();
 }
@@ -58,20 +61,23 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 LinesRead ReadLinesFile(const std::string& path) {
   LinesRead result;
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return result;
+  if (!fd.valid())
+    return result;
   LineSplitter splitter;
   auto sink = [&result](std::string_view line) { result.lines.emplace_back(line); };
   std::string buffer(kReadChunk, '\0');
   for (;;) {
     ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR)
+      continue;
     if (n < 0) {
       // A folder opens but cannot be read: that is a read failure, not a missing file.
       result.status = ReadStatus::kReadError;
       splitter.Finish(sink);
       return result;
     }
-    if (n == 0) break;
+    if (n == 0)
+      break;
     splitter.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), sink);
   }
   splitter.Finish(sink);
@@ -81,7 +87,8 @@ LinesRead ReadLinesFile(const std::string& path) {
 
 std::string JoinLinesCrlf(const std::vector<std::string>& lines) {
   size_t total = 0;
-  for (const auto& line : lines) total += line.size() + 2;
+  for (const auto& line : lines)
+    total += line.size() + 2;
   std::string bytes;
   bytes.reserve(total);
   for (const auto& line : lines) {
@@ -94,7 +101,8 @@ std::string JoinLinesCrlf(const std::vector<std::string>& lines) {
 WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes) {
   std::string temp_path;
   UniqueFd fd = CreateTempBeside(path, &temp_path);
-  if (!fd.valid()) return {false, ErrnoText(errno)};
+  if (!fd.valid())
+    return {false, ErrnoText(errno)};
   auto fail = [&temp_path](int err) {
     ::unlink(temp_path.c_str());
     return WriteResult{false, ErrnoText(err)};
@@ -102,16 +110,22 @@ WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes) 
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(errno);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return fail(errno);
     done += static_cast<size_t>(n);
   }
   // Keep the permissions an existing file had; a new one keeps what its creation gave it.
   struct stat old_stat;
-  if (::stat(path.c_str(), &old_stat) == 0) ::fchmod(fd.get(), old_stat.st_mode & 07777);
-  if (::fsync(fd.get()) != 0) return fail(errno);
-  if (::close(fd.release()) != 0) return fail(errno);
-  if (::rename(temp_path.c_str(), path.c_str()) != 0) return fail(errno);
+  if (::stat(path.c_str(), &old_stat) == 0)
+    ::fchmod(fd.get(), old_stat.st_mode & 07777);
+  if (::fsync(fd.get()) != 0)
+    return fail(errno);
+  if (::close(fd.release()) != 0)
+    return fail(errno);
+  if (::rename(temp_path.c_str(), path.c_str()) != 0)
+    return fail(errno);
   return {true, {}};
 }
 

@@ -43,7 +43,7 @@ class LineSplitter {
   void Finish(Sink&& sink);
 
  private:
-  std::string partial_;       // bytes of the line not yet ended
+  std::string partial_;        // bytes of the line not yet ended
   bool skip_next_lf_ = false;  // the previous piece ended in CR: a leading LF belongs to it
 };
 
@@ -68,11 +68,13 @@ void LineSplitter::Feed(std::string_view bytes, Sink&& sink) {
   size_t start = 0;
   if (skip_next_lf_ && !bytes.empty()) {
     skip_next_lf_ = false;
-    if (bytes[0] == '\n') start = 1;
+    if (bytes[0] == '\n')
+      start = 1;
   }
   for (size_t i = start; i < bytes.size(); ++i) {
     const char c = bytes[i];
-    if (c != '\n' && c != '\r') continue;
+    if (c != '\n' && c != '\r')
+      continue;
     if (partial_.empty()) {
       sink(bytes.substr(start, i - start));
     } else {
@@ -82,19 +84,22 @@ void LineSplitter::Feed(std::string_view bytes, Sink&& sink) {
     }
     if (c == '\r') {
       if (i + 1 < bytes.size()) {
-        if (bytes[i + 1] == '\n') ++i;
+        if (bytes[i + 1] == '\n')
+          ++i;
       } else {
         skip_next_lf_ = true;
       }
     }
     start = i + 1;
   }
-  if (start < bytes.size()) partial_.append(bytes.substr(start));
+  if (start < bytes.size())
+    partial_.append(bytes.substr(start));
 }
 
 template <typename Sink>
 void LineSplitter::Finish(Sink&& sink) {
-  if (!partial_.empty()) sink(std::string_view(partial_));
+  if (!partial_.empty())
+    sink(std::string_view(partial_));
   partial_.clear();
   skip_next_lf_ = false;
 }

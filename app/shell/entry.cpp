@@ -11,7 +11,8 @@
 int orvandel_main(int argc, const char16_t* const* argv) {
   std::vector<std::u16string> args;
   for (int i = 0; i < argc && argv != nullptr; ++i) {
-    if (argv[i] != nullptr) args.emplace_back(argv[i]);
+    if (argv[i] != nullptr)
+      args.emplace_back(argv[i]);
   }
   // Qt keeps references to these for the application's life.
   static int qt_argc = 1;

@@ -8,5 +8,4 @@ extern "C" {
 // and the window's close control end the process instead, with status 0.
 // An exception that escapes is the launcher's to report.
 __attribute__((visibility("default"))) int orvandel_main(int argc, const char16_t* const* argv);
-
 }

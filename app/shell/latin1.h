@@ -16,7 +16,8 @@ inline QString ToDisplay(const std::string& bytes) {
 inline std::string FromTyped(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(text.size()));
-  for (QChar c : text) bytes.push_back(static_cast<char>(c.unicode() & 0xFF));
+  for (QChar c : text)
+    bytes.push_back(static_cast<char>(c.unicode() & 0xFF));
   return bytes;
 }
 

@@ -11,14 +11,17 @@ int ListBoxViewModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant ListBoxViewModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (role != Qt::DisplayRole || !index.isValid())
+    return {};
   const auto row = static_cast<size_t>(index.row());
-  if (row >= lines_.size()) return {};
+  if (row >= lines_.size())
+    return {};
   return ToDisplay(lines_[row]);
 }
 
 void ListBoxViewModel::AppendRows(std::vector<std::string> lines) {
-  if (lines.empty()) return;
+  if (lines.empty())
+    return;
   const int first = static_cast<int>(lines_.size());
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(lines.size()) - 1);
   lines_.insert(lines_.end(), std::make_move_iterator(lines.begin()),
@@ -27,14 +30,16 @@ void ListBoxViewModel::AppendRows(std::vector<std::string> lines) {
 }
 
 void ListBoxViewModel::RemoveRow(int row) {
-  if (row < 0 || row >= static_cast<int>(lines_.size())) return;
+  if (row < 0 || row >= static_cast<int>(lines_.size()))
+    return;
   beginRemoveRows(QModelIndex(), row, row);
   lines_.erase(lines_.begin() + row);
   endRemoveRows();
 }
 
 void ListBoxViewModel::SetRow(int row, std::string line) {
-  if (row < 0 || row >= static_cast<int>(lines_.size())) return;
+  if (row < 0 || row >= static_cast<int>(lines_.size()))
+    return;
   lines_[static_cast<size_t>(row)] = std::move(line);
   const QModelIndex changed = index(row);
   emit dataChanged(changed, changed);
@@ -58,7 +63,9 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), gui_thread_(std::this_thr
   connect(&pace_timer_, &QTimer::timeout, this, &ListBox::Flush);
 }
 
-ListBox::~ListBox() { setModel(nullptr); }
+ListBox::~ListBox() {
+  setModel(nullptr);
+}
 
 void ListBox::PushLocked(Op op) {
   // Consecutive appends become one insertion in the widget.
@@ -69,7 +76,8 @@ void ListBox::PushLocked(Op op) {
     return;
   }
   // A reset makes everything before it moot.
-  if (op.kind == Op::kReset) pending_.clear();
+  if (op.kind == Op::kReset)
+    pending_.clear();
   pending_.push_back(std::move(op));
 }
 
@@ -80,7 +88,8 @@ void ListBox::AfterChange() {
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (flush_scheduled_ || pending_.empty()) return;
+    if (flush_scheduled_ || pending_.empty())
+      return;
     flush_scheduled_ = true;
   }
   // Invoked by name so that the queued call carries no data of ours: the lines travel through
@@ -131,7 +140,8 @@ void ListBox::Append(std::string line) {
 }
 
 void ListBox::AppendMany(std::vector<std::string> lines) {
-  if (lines.empty()) return;
+  if (lines.empty())
+    return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     lines_.insert(lines_.end(), lines.begin(), lines.end());
@@ -140,7 +150,9 @@ void ListBox::AppendMany(std::vector<std::string> lines) {
   AfterChange();
 }
 
-void ListBox::Clear() { Replace({}); }
+void ListBox::Clear() {
+  Replace({});
+}
 
 void ListBox::Replace(std::vector<std::string> lines) {
   {
@@ -165,7 +177,8 @@ std::vector<std::string> ListBox::TakeAll() {
 void ListBox::RemoveAt(int index) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (index < 0 || index >= static_cast<int>(lines_.size())) return;
+    if (index < 0 || index >= static_cast<int>(lines_.size()))
+      return;
     lines_.erase(lines_.begin() + index);
     PushLocked(Op{Op::kRemove, index, {}});
   }
@@ -175,7 +188,8 @@ void ListBox::RemoveAt(int index) {
 void ListBox::SetAt(int index, std::string line) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (index < 0 || index >= static_cast<int>(lines_.size())) return;
+    if (index < 0 || index >= static_cast<int>(lines_.size()))
+      return;
     lines_[static_cast<size_t>(index)] = line;
     PushLocked(Op{Op::kSet, index, {std::move(line)}});
   }
@@ -194,14 +208,16 @@ std::vector<std::string> ListBox::Lines() const {
 
 std::optional<std::string> ListBox::LineAt(int index) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (index < 0 || index >= static_cast<int>(lines_.size())) return std::nullopt;
+  if (index < 0 || index >= static_cast<int>(lines_.size()))
+    return std::nullopt;
   return lines_[static_cast<size_t>(index)];
 }
 
 int ListBox::SelectedIndex() {
   Flush();
   const QModelIndexList selected = selectionModel()->selectedIndexes();
-  if (selected.isEmpty()) return -1;
+  if (selected.isEmpty())
+    return -1;
   return selected.front().row();
 }
 

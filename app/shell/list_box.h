@@ -99,14 +99,14 @@ class ListBox : public QListView {
   // GUI thread: a worker's queued request; flushes now or when the interval has passed.
   Q_INVOKABLE void PacedFlush();
 
-  ListBoxViewModel view_model_;     // GUI-thread copy shown by the widget
-  QElapsedTimer last_flush_;        // when the widget last caught up. GUI thread only
-  QTimer pace_timer_;               // flushes once the interval has passed. GUI thread only
+  ListBoxViewModel view_model_;       // GUI-thread copy shown by the widget
+  QElapsedTimer last_flush_;          // when the widget last caught up. GUI thread only
+  QTimer pace_timer_;                 // flushes once the interval has passed. GUI thread only
   const std::thread::id gui_thread_;  // the thread that may touch the widget
-  mutable std::mutex mutex_;        // guards lines_, pending_, flush_scheduled_
-  std::vector<std::string> lines_;  // the authoritative lines
-  std::deque<Op> pending_;          // changes not yet shown by the widget
-  bool flush_scheduled_ = false;    // a queued Flush is on its way
+  mutable std::mutex mutex_;          // guards lines_, pending_, flush_scheduled_
+  std::vector<std::string> lines_;    // the authoritative lines
+  std::deque<Op> pending_;            // changes not yet shown by the widget
+  bool flush_scheduled_ = false;      // a queued Flush is on its way
 };
 
 template <typename Change>

@@ -8,7 +8,8 @@ namespace orvandel {
 
 MessageBox::MessageBox(QWidget* owner, const std::string& text)
     : QDialog(owner), text_(this), ok_("OK", this) {
-  if (owner != nullptr) setFont(owner->font());  // a window of its own inherits no font
+  if (owner != nullptr)
+    setFont(owner->font());  // a window of its own inherits no font
   setWindowTitle("Message");
   setModal(true);
   setGeometry(200, 200, 250, 75);
@@ -22,6 +23,8 @@ MessageBox::MessageBox(QWidget* owner, const std::string& text)
   connect(&ok_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void MessageBox::closeEvent(QCloseEvent* event) { event->ignore(); }
+void MessageBox::closeEvent(QCloseEvent* event) {
+  event->ignore();
+}
 
 }  // namespace orvandel

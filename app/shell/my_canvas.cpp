@@ -10,7 +10,8 @@ void MyCanvas::setImage(QImage picture) {
 }
 
 void MyCanvas::paintEvent(QPaintEvent*) {
-  if (image_.isNull()) return;
+  if (image_.isNull())
+    return;
   QPainter painter(this);
   painter.drawImage(QPoint(0, 0), image_);
 }

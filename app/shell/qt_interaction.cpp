@@ -25,10 +25,13 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const std::string& titl
                                                      : QFileDialog::AnyFile);
   // The program replaces files without asking, as a plain save does.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  if (!file_name.empty()) dialog.selectFile(QString::fromLocal8Bit(file_name.c_str()));
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (!file_name.empty())
+    dialog.selectFile(QString::fromLocal8Bit(file_name.c_str()));
+  if (dialog.exec() != QDialog::Accepted)
+    return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return std::nullopt;
+  if (chosen.isEmpty())
+    return std::nullopt;
   return QFile::encodeName(chosen.front()).toStdString();
 }
 

@@ -24,7 +24,8 @@ namespace {
 template <typename... Widgets>
 void StackFrontFirst(Widgets&... widgets) {
   QWidget* front_first[] = {&widgets...};
-  for (size_t i = sizeof...(Widgets); i-- > 0;) front_first[i]->raise();
+  for (size_t i = sizeof...(Widgets); i-- > 0;)
+    front_first[i]->raise();
 }
 
 }  // namespace
@@ -53,7 +54,8 @@ Quorvane::~Quorvane() {
 }
 
 std::string Quorvane::DataFile(const std::string& name) const {
-  if (dataDir.empty() || dataDir == ".") return name;
+  if (dataDir.empty() || dataDir == ".")
+    return name;
   return dataDir + "/" + name;
 }
 
@@ -338,20 +340,35 @@ void Quorvane::ShowPage(QWidget& page) {
 
 QWidget* Quorvane::VisiblePage() {
   for (QWidget* page : {&panel1, &panel2, &panel3, &panel4, &panel5}) {
-    if (page->isVisibleTo(this)) return page;
+    if (page->isVisibleTo(this))
+      return page;
   }
   return nullptr;
 }
 
-void Quorvane::menuItem1_actionPerformed() { ShowPage(panel1); }
-void Quorvane::menuItem2_actionPerformed() { ShowPage(panel2); }
-void Quorvane::menuItem3_actionPerformed() { ShowPage(panel3); }
-void Quorvane::menuItem7_actionPerformed() { ShowPage(panel5); }
-void Quorvane::menuItem9_actionPerformed() { ShowPage(panel4); }
-void Quorvane::menuItem10_actionPerformed() { interaction_->EndProcess(0); }
+void Quorvane::menuItem1_actionPerformed() {
+  ShowPage(panel1);
+}
+void Quorvane::menuItem2_actionPerformed() {
+  ShowPage(panel2);
+}
+void Quorvane::menuItem3_actionPerformed() {
+  ShowPage(panel3);
+}
+void Quorvane::menuItem7_actionPerformed() {
+  ShowPage(panel5);
+}
+void Quorvane::menuItem9_actionPerformed() {
+  ShowPage(panel4);
+}
+void Quorvane::menuItem10_actionPerformed() {
+  interaction_->EndProcess(0);
+}
 void Quorvane::click(int) {}
 
-void Quorvane::popup(const std::string& text) { interaction_->ShowMessage(text); }
+void Quorvane::popup(const std::string& text) {
+  interaction_->ShowMessage(text);
+}
 
 void Quorvane::closeEvent(QCloseEvent* event) {
   event->ignore();
@@ -361,8 +378,10 @@ void Quorvane::closeEvent(QCloseEvent* event) {
 QPoint Quorvane::CentredPosition(QSize screen, QSize window) {
   int height = window.height();
   int width = window.width();
-  if (height > screen.height()) height = screen.height();
-  if (width > screen.width()) width = screen.width();
+  if (height > screen.height())
+    height = screen.height();
+  if (width > screen.width())
+    width = screen.width();
   return QPoint((screen.width() - width) / 2, (screen.height() - height) / 2);
 }
 
@@ -370,7 +389,8 @@ std::unique_ptr<Quorvane> Quorvane::main(const std::vector<std::u16string>& /*ar
                                          QuorvaneOptions options) {
   auto window = std::make_unique<Quorvane>(std::move(options));
   QSize screen(1024, 768);
-  if (QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->geometry().size();
+  if (QScreen* primary = QGuiApplication::primaryScreen())
+    screen = primary->geometry().size();
   window->move(CentredPosition(screen, window->size()));
   window->setFixedSize(620, 435);
   window->menuItem1_actionPerformed();

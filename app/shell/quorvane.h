@@ -44,10 +44,10 @@ class Class1;
 
 // Where the window keeps its files and whom it asks; the defaults are the real program's.
 struct QuorvaneOptions {
-  std::string data_dir = ".";             // folder of the data files
-  uint16_t nntp_port = 119;               // port of every news server
-  Interaction* interaction = nullptr;     // nullptr: the real dialogs and desktop
-  Settings settings;                      // addresses the program opens or writes by default
+  std::string data_dir = ".";          // folder of the data files
+  uint16_t nntp_port = 119;            // port of every news server
+  Interaction* interaction = nullptr;  // nullptr: the real dialogs and desktop
+  Settings settings;                   // addresses the program opens or writes by default
 };
 
 // Cells of a result row: host name, banner, speed text, posting, then one per wanted newsgroup.
@@ -84,52 +84,54 @@ class Quorvane : public QWidget {
   // ---- server table ----
   // Makes each change of the server list (sv, m and the server list box) one step.
   std::recursive_mutex serverListLock;
-  std::vector<std::string> sv;         // host names; 0..m-1 valid. Guarded by serverListLock
-  std::atomic<int32_t> m{0};           // valid positions of sv; written under serverListLock
-  std::vector<int32_t> sf;             // unresponsive mark per position. Guarded by resultLock
+  std::vector<std::string> sv;  // host names; 0..m-1 valid. Guarded by serverListLock
+  std::atomic<int32_t> m{0};    // valid positions of sv; written under serverListLock
+  std::vector<int32_t> sf;      // unresponsive mark per position. Guarded by resultLock
   // ---- wanted newsgroups and results ----
-  std::mutex resultLock;               // guards sf and mem
-  std::vector<std::string> group;      // wanted newsgroups, copied at a scan's start
-  std::vector<ResultRow> mem;          // result row per server position. Guarded by resultLock
-  std::vector<std::string> connect;    // line table: entry k+1 is line k's address. Under print
-  int32_t ln = 0;                      // lines since the last "Clear". Guarded by print
+  std::mutex resultLock;             // guards sf and mem
+  std::vector<std::string> group;    // wanted newsgroups, copied at a scan's start
+  std::vector<ResultRow> mem;        // result row per server position. Guarded by resultLock
+  std::vector<std::string> connect;  // line table: entry k+1 is line k's address. Under print
+  int32_t ln = 0;                    // lines since the last "Clear". Guarded by print
   // ---- scan control ----
-  int32_t threads = 0;                 // "simultaneous connections", read at "Start"
-  int32_t seconds = 0;                 // "Server timeout ( seconds )", read at "Start"
-  std::atomic<int32_t> srv{0};         // next server position a probe claims
-  std::atomic<int32_t> don{0};         // server positions counted as tested
-  std::atomic<bool> halt{false};       // no scan runs: the last one completed or was stopped
-  std::mutex print;                    // the append lock over list1, ln and connect
-  std::weak_ptr<Test> ta;              // the last probe worker started
+  int32_t threads = 0;            // "simultaneous connections", read at "Start"
+  int32_t seconds = 0;            // "Server timeout ( seconds )", read at "Start"
+  std::atomic<int32_t> srv{0};    // next server position a probe claims
+  std::atomic<int32_t> don{0};    // server positions counted as tested
+  std::atomic<bool> halt{false};  // no scan runs: the last one completed or was stopped
+  std::mutex print;               // the append lock over list1, ln and connect
+  std::weak_ptr<Test> ta;         // the last probe worker started
   // ---- other workers ----
-  std::weak_ptr<Find> fd;              // the newest finder
-  std::weak_ptr<Search> sch;           // the newest word search
-  std::atomic<bool> schst{false};      // stop request of the word search
-  std::weak_ptr<Class1> nwg;           // the last discovery worker started
-  std::atomic<bool> stp{false};        // stop request and end mark of a discovery run
-  std::atomic<int32_t> svno{0};        // next server list line a discovery worker claims
-  std::atomic<int32_t> finl{0};        // servers finished in the current discovery run
+  std::weak_ptr<Find> fd;          // the newest finder
+  std::weak_ptr<Search> sch;       // the newest word search
+  std::atomic<bool> schst{false};  // stop request of the word search
+  std::weak_ptr<Class1> nwg;       // the last discovery worker started
+  std::atomic<bool> stp{false};    // stop request and end mark of a discovery run
+  std::atomic<int32_t> svno{0};    // next server list line a discovery worker claims
+  std::atomic<int32_t> finl{0};    // servers finished in the current discovery run
   // ---- settings ----
-  std::string group_zip;               // download address of the newsgroup-list archive
-  const std::string dataDir;           // folder of the data files
-  const uint16_t nntpPort;             // port of every news server
-  const Settings settings;             // default addresses
-  WorkerSet workers;                   // every worker started, joined when the window goes
+  std::string group_zip;      // download address of the newsgroup-list archive
+  const std::string dataDir;  // folder of the data files
+  const uint16_t nntpPort;    // port of every news server
+  const Settings settings;    // default addresses
+  WorkerSet workers;          // every worker started, joined when the window goes
 
   // ---- state added by the server-list subsystem (app/servers) ----
-  ServerIndex serverIndex;             // occurrences of each text in sv[0..m-1]. Under serverListLock
-  bool finderStarted = false;          // a "Search" has started a finder. GUI thread only
+  ServerIndex serverIndex;     // occurrences of each text in sv[0..m-1]. Under serverListLock
+  bool finderStarted = false;  // a "Search" has started a finder. GUI thread only
 
   // ---- end of server-list additions ----
 
   // ---- state added by the newsgroup subsystem (app/groups) ----
   // Makes a word search's append one step with respect to a newer search's start.
   std::mutex searchLock;
-  std::atomic<uint64_t> searchRun{0};  // generation of the newest word search; written under searchLock
+  std::atomic<uint64_t> searchRun{
+      0};  // generation of the newest word search; written under searchLock
   // Makes each claim, count, name and status of a discovery worker one step with respect to the
   // start and the stop of a run, so workers of an earlier run never take part in a newer one.
   std::mutex discoveryLock;
-  std::atomic<uint64_t> discoveryRun{0};  // generation of the current run; written under discoveryLock
+  std::atomic<uint64_t> discoveryRun{
+      0};                // generation of the current run; written under discoveryLock
   std::string daysText;  // the days field as the workers read it. Guarded by discoveryLock
   std::string secText;   // the sec field as the workers read it. Guarded by discoveryLock
 
@@ -181,9 +183,9 @@ class Quorvane : public QWidget {
   QLabel label6, label5, label34, label17, label7;
   QLineEdit textField3, textField8;
   QPushButton button1, button23, button12, button17, button7, buttonA, button13, button24, buttonB;
-  ListBox list2;       // web-address list box
-  ListBox list4;       // server list box
-  SyncLabel label23;   // finder status label
+  ListBox list2;      // web-address list box
+  ListBox list4;      // server list box
+  SyncLabel label23;  // finder status label
 
   // Define Newsgroup List page
   QWidget panel2;
@@ -223,49 +225,49 @@ class Quorvane : public QWidget {
   void click(int index);  // server log list box: does nothing
 
   // Server list and web addresses (app/servers).
-  void menuItem5_actionPerformed();  // open server list
-  void menuItem6_actionPerformed();  // save server list
-  void buttonB_actionPerformed();    // "Save list"
-  void button23_actionPerformed();   // add server
-  void button24_actionPerformed();   // "Del"
-  void button13_actionPerformed();   // "Clear list"
-  void button1_actionPerformed();    // add web address
-  void textField3_actionPerformed(); // Enter in the web-address field
-  void button7_actionPerformed();    // "Remove url"
-  void buttonA_actionPerformed();    // "Visit Url"
-  void button12_actionPerformed();   // finder "Search"
-  void button17_actionPerformed();   // finder "Stop"
+  void menuItem5_actionPerformed();   // open server list
+  void menuItem6_actionPerformed();   // save server list
+  void buttonB_actionPerformed();     // "Save list"
+  void button23_actionPerformed();    // add server
+  void button24_actionPerformed();    // "Del"
+  void button13_actionPerformed();    // "Clear list"
+  void button1_actionPerformed();     // add web address
+  void textField3_actionPerformed();  // Enter in the web-address field
+  void button7_actionPerformed();     // "Remove url"
+  void buttonA_actionPerformed();     // "Visit Url"
+  void button12_actionPerformed();    // finder "Search"
+  void button17_actionPerformed();    // finder "Stop"
   void save_add();
-  void LoadWebAddresses();           // start-up
-  void LoadServerList();             // start-up
+  void LoadWebAddresses();  // start-up
+  void LoadServerList();    // start-up
 
   // Newsgroups (app/groups).
-  void button15_actionPerformed();   // word search
-  void textField1_actionPerformed(); // Enter in the search field
-  void button21_actionPerformed();   // stop the word search
-  void button14_actionPerformed();   // "Download Group.zip"
-  void button2_actionPerformed();    // "Add group >"
-  void button3_actionPerformed();    // "Del"
-  void button4_actionPerformed();    // "up"
-  void button5_actionPerformed();    // "Down"
-  void button6_actionPerformed();    // "Submit"
-  void textField2_actionPerformed(); // Enter in the manual group field
-  void button22_actionPerformed();   // "Clear all"
-  void button20_actionPerformed();   // "Update NewsGroups"
+  void button15_actionPerformed();    // word search
+  void textField1_actionPerformed();  // Enter in the search field
+  void button21_actionPerformed();    // stop the word search
+  void button14_actionPerformed();    // "Download Group.zip"
+  void button2_actionPerformed();     // "Add group >"
+  void button3_actionPerformed();     // "Del"
+  void button4_actionPerformed();     // "up"
+  void button5_actionPerformed();     // "Down"
+  void button6_actionPerformed();     // "Submit"
+  void textField2_actionPerformed();  // Enter in the manual group field
+  void button22_actionPerformed();    // "Clear all"
+  void button20_actionPerformed();    // "Update NewsGroups"
   void save_test();
   void newnews();
-  void TestMasterList();             // start-up
-  void LoadRequiredList();           // start-up
+  void TestMasterList();    // start-up
+  void LoadRequiredList();  // start-up
 
   // Scan and results (app/scan).
-  void button10_actionPerformed();   // "Start"
-  void button11_actionPerformed();   // "Stop"
-  void button16_actionPerformed();   // "Clear"
-  void button9_actionPerformed();    // prune unresponsive servers
-  void button8_actionPerformed();    // "Go to selection"
+  void button10_actionPerformed();        // "Start"
+  void button11_actionPerformed();        // "Stop"
+  void button16_actionPerformed();        // "Clear"
+  void button9_actionPerformed();         // prune unresponsive servers
+  void button8_actionPerformed();         // "Go to selection"
   void list1_actionPerformed(int index);  // results line activated
-  void button19_actionPerformed();   // HTML report
-  void menuItem8_actionPerformed();  // save the result list
+  void button19_actionPerformed();        // HTML report
+  void menuItem8_actionPerformed();       // save the result list
 
   // Which page is visible (for tests and screenshots); nullptr when none.
   QWidget* VisiblePage();

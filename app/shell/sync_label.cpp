@@ -15,7 +15,8 @@ void SyncLabel::SetText(std::string text) {
     std::lock_guard<std::mutex> lock(mutex_);
     text_ = std::move(text);
     if (std::this_thread::get_id() != gui_thread_) {
-      if (flush_scheduled_) return;
+      if (flush_scheduled_)
+        return;
       flush_scheduled_ = true;
     }
   }

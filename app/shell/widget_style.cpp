@@ -4,7 +4,9 @@
 
 namespace orvandel {
 
-QColor SystemControlColour() { return QApplication::palette().color(QPalette::Window); }
+QColor SystemControlColour() {
+  return QApplication::palette().color(QPalette::Window);
+}
 
 QFont NamedFont(const QString& family, bool bold, int points) {
   QFont font;
@@ -24,7 +26,9 @@ QFont NamedFont(const QString& family, bool bold, int points) {
   return font;
 }
 
-QFont DefaultFont() { return NamedFont("Dialog", false, 12); }
+QFont DefaultFont() {
+  return NamedFont("Dialog", false, 12);
+}
 
 void SetColours(QWidget& widget, std::optional<QColor> foreground, std::optional<QColor> background,
                 QPalette::ColorRole background_role) {
@@ -34,9 +38,11 @@ void SetColours(QWidget& widget, std::optional<QColor> foreground, std::optional
     palette.setColor(QPalette::Text, *foreground);
     palette.setColor(QPalette::ButtonText, *foreground);
   }
-  if (background) palette.setColor(background_role, *background);
+  if (background)
+    palette.setColor(background_role, *background);
   widget.setPalette(palette);
-  if (background && background_role == QPalette::Window) widget.setAutoFillBackground(true);
+  if (background && background_role == QPalette::Window)
+    widget.setAutoFillBackground(true);
 }
 
 void PlacePage(QWidget& page, QWidget& window, QRect geometry, std::optional<QColor> foreground,

@@ -21,7 +21,8 @@ void WorkerSet::QuitAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     all.swap(workers_);
   }
-  for (auto& worker : all) worker->RequestQuit();
+  for (auto& worker : all)
+    worker->RequestQuit();
   all.clear();  // each worker's destructor joins its thread
 }
 

@@ -42,7 +42,8 @@ class WorkerThread {
     });
   }
   void Join() {
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+      thread_.join();
   }
   bool finished() const { return finished_.load(std::memory_order_acquire); }
 
@@ -67,7 +68,7 @@ class WorkerSet {
   size_t size() const;
 
  private:
-  mutable std::mutex mutex_;                     // guards workers_
+  mutable std::mutex mutex_;                      // guards workers_
   std::vector<std::shared_ptr<Worker>> workers_;  // started and not yet reaped
 };
 

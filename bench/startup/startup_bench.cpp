@@ -24,14 +24,16 @@ long ResidentKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::stol(line.substr(6));
   }
   return -1;
 }
 
 Sample RunOnce(const std::string& probe, const char* mode) {
   int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) std::exit(1);
+  if (::pipe(pipe_fds) != 0)
+    std::exit(1);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -58,7 +60,8 @@ Sample RunOnce(const std::string& probe, const char* mode) {
 template <typename Field>
 double Median(std::vector<Sample> samples, Field field) {
   std::vector<double> values;
-  for (const auto& s : samples) values.push_back(static_cast<double>(s.*field));
+  for (const auto& s : samples)
+    values.push_back(static_cast<double>(s.*field));
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
@@ -86,8 +89,9 @@ int main(int argc, char** argv) {
   const double bare_mb = Median(bare, &Sample::rss_kb) / 1024.0;
   std::printf("first paint: Orvandel %.1f ms, bare Qt window %.1f ms, ratio %.2f (goal <= 1.30)\n",
               real_ms, bare_ms, real_ms / bare_ms);
-  std::printf("resident when idle: Orvandel %.1f MB, bare Qt window %.1f MB, +%.1f MB (goal <= 20)\n",
-              real_mb, bare_mb, real_mb - bare_mb);
+  std::printf(
+      "resident when idle: Orvandel %.1f MB, bare Qt window %.1f MB, +%.1f MB (goal <= 20)\n",
+      real_mb, bare_mb, real_mb - bare_mb);
   const double label_ms = Median(label, &Sample::first_paint_ms);
   std::printf("first paint of a bare window with one label: %.1f ms; Orvandel's ratio to it %.2f\n",
               label_ms, real_ms / label_ms);

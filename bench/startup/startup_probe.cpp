@@ -41,7 +41,8 @@ class FirstPaintReporter : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return 2;
+  if (argc < 3)
+    return 2;
   const bool real = std::strcmp(argv[1], "orvandel") == 0;
   FirstPaintReporter reporter(std::atoi(argv[2]));
   int qt_argc = 1;

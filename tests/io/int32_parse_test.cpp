@@ -28,7 +28,8 @@ TEST(ParseInt32, AcceptsOnlyAnOptionalMinusAndDigitsWithin32Bits) {
       {"--1", std::nullopt},
       {"12a", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseInt32(c.text), c.value) << '"' << c.text << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseInt32(c.text), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace

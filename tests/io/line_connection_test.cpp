@@ -29,7 +29,8 @@ TEST(LineConnection, ReadsLinesOfEveryEndStyleAndALastLineWithoutEnd) {
   connection.SetReadTimeout(5000);
   std::string line;
   std::vector<std::string> lines;
-  while (connection.ReadLine(&line) == LineConnection::Read::kLine) lines.push_back(line);
+  while (connection.ReadLine(&line) == LineConnection::Read::kLine)
+    lines.push_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"200 hello", "second", "third", "", "fifth\xff"}));
   EXPECT_EQ(connection.ReadLine(&line), LineConnection::Read::kEnd);
 }
@@ -104,7 +105,10 @@ TEST(LineConnection, UnknownHostAndClosedPortFail) {
   EXPECT_FALSE(unknown.Connect("no-such-host.invalid", 119));
   // A port that was just free on loopback refuses.
   uint16_t port;
-  { LoopbackServer probe([](Peer&) {}); port = probe.port(); }
+  {
+    LoopbackServer probe([](Peer&) {});
+    port = probe.port();
+  }
   LineConnection refused;
   EXPECT_FALSE(refused.Connect("127.0.0.1", port));
 }

@@ -33,7 +33,9 @@ TEST(LinesFile, ReadsEveryLineEndStyle) {
       {"empty file", "", {}},
       {"only a line end", "\r\n", {""}},
       {"cr then lf is one end, lf then cr two", "a\n\rb", {"a", "", "b"}},
-      {"bytes above 0x7f and nul", std::string("gr\xfc\xdf\0x\n", 7), {std::string("gr\xfc\xdf\0x", 6)}},
+      {"bytes above 0x7f and nul",
+       std::string("gr\xfc\xdf\0x\n", 7),
+       {std::string("gr\xfc\xdf\0x", 6)}},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -70,7 +72,8 @@ TEST(LinesFile, WritesCrLfAfterEveryLineAndRoundTripsBytes) {
   TempDir dir;
   const Lines lines = {"alt.test", "", std::string("\xe9\xff\x80", 3), "last"};
   ASSERT_TRUE(WriteLinesFile(dir.File("out.txt"), lines).ok);
-  EXPECT_EQ(ReadBytes(dir.File("out.txt")), std::string("alt.test\r\n\r\n\xe9\xff\x80\r\nlast\r\n"));
+  EXPECT_EQ(ReadBytes(dir.File("out.txt")),
+            std::string("alt.test\r\n\r\n\xe9\xff\x80\r\nlast\r\n"));
   EXPECT_EQ(ReadLinesFile(dir.File("out.txt")).lines, lines);
   ASSERT_TRUE(WriteLinesFile(dir.File("empty.txt"), {}).ok);
   EXPECT_EQ(ReadBytes(dir.File("empty.txt")), "");
@@ -80,7 +83,8 @@ TEST(LinesFile, FailedWriteLeavesTheOldFileWholeAndSaysWhy) {
   TempDir dir;
   WriteBytes(dir.File("keep.txt"), "old content\r\n");
   // A file size limit makes the write fail part-way (as a full disk would).
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &previous);
   rlimit old_limit{};
@@ -97,7 +101,8 @@ TEST(LinesFile, FailedWriteLeavesTheOldFileWholeAndSaysWhy) {
   EXPECT_EQ(ReadBytes(dir.File("keep.txt")), "old content\r\n");
   // No temporary file is left behind.
   size_t entries = 0;
-  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++entries;
   EXPECT_EQ(entries, 1u);
 }
 

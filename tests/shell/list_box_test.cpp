@@ -22,11 +22,12 @@ TEST(ListBoxTest, WorkerAppendsReachTheWidgetInBatches) {
   int inserts = 0;
   QObject::connect(box.model(), &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
   std::thread worker([&box] {
-    for (int i = 0; i < 10000; ++i) box.Append("line " + std::to_string(i));
+    for (int i = 0; i < 10000; ++i)
+      box.Append("line " + std::to_string(i));
   });
   worker.join();
-  EXPECT_EQ(box.Count(), 10000);             // the model is exact at once
-  EXPECT_EQ(box.model()->rowCount(), 0);     // the widget waits for the GUI thread
+  EXPECT_EQ(box.Count(), 10000);          // the model is exact at once
+  EXPECT_EQ(box.model()->rowCount(), 0);  // the widget waits for the GUI thread
   ASSERT_TRUE(WaitUntil([&] { return box.model()->rowCount() == 10000; }));
   EXPECT_LE(inserts, 3);
   EXPECT_EQ(box.model()->index(9999, 0).data().toString(), "line 9999");
@@ -78,9 +79,12 @@ TEST(ListBoxTest, MixedWorkerChangesKeepTheWidgetEqualToTheModel) {
   std::thread worker([&box] {
     for (int round = 0; round < 200; ++round) {
       box.Append("x" + std::to_string(round));
-      if (round % 7 == 0) box.RemoveAt(0);
-      if (round % 50 == 0) box.Clear();
-      if (round % 11 == 0) box.SetAt(0, "set");
+      if (round % 7 == 0)
+        box.RemoveAt(0);
+      if (round % 50 == 0)
+        box.Clear();
+      if (round % 11 == 0)
+        box.SetAt(0, "set");
     }
   });
   worker.join();
@@ -94,7 +98,8 @@ TEST(ListBoxTest, MixedWorkerChangesKeepTheWidgetEqualToTheModel) {
 TEST(SyncLabelTest, WorkerTextReachesTheWidget) {
   SyncLabel label;
   std::thread worker([&label] {
-    for (int i = 0; i <= 100; ++i) label.SetText(std::to_string(i) + " servers left to test");
+    for (int i = 0; i <= 100; ++i)
+      label.SetText(std::to_string(i) + " servers left to test");
   });
   worker.join();
   EXPECT_EQ(label.Text(), "100 servers left to test");

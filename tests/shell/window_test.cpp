@@ -50,8 +50,11 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
   struct Case {
     QAction* item;
     QWidget* page;
-  } cases[] = {{w.menuItem3, &w.panel3}, {w.menuItem2, &w.panel2}, {w.menuItem7, &w.panel5},
-               {w.menuItem9, &w.panel4}, {w.menuItem1, &w.panel1}};
+  } cases[] = {{w.menuItem3, &w.panel3},
+               {w.menuItem2, &w.panel2},
+               {w.menuItem7, &w.panel5},
+               {w.menuItem9, &w.panel4},
+               {w.menuItem1, &w.panel1}};
   for (const auto& c : cases) {
     c.item->trigger();
     EXPECT_EQ(w.VisiblePage(), c.page) << c.item->text().toStdString();
@@ -70,11 +73,13 @@ TEST(Window, MenusHoldTheirItemsInOrder) {
   Quorvane& w = f.Open();
   auto texts = [](QMenu& menu) {
     QStringList list;
-    for (QAction* a : menu.actions()) list << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : menu.actions())
+      list << (a->isSeparator() ? "-" : a->text());
     return list;
   };
   QStringList bar;
-  for (QAction* a : w.menuBar1.actions()) bar << a->text();
+  for (QAction* a : w.menuBar1.actions())
+    bar << a->text();
   EXPECT_EQ(bar, (QStringList{"File", "Project", "Help"}));
   EXPECT_EQ(texts(w.menu1), (QStringList{"Open", "Save", "-", "Exit"}));
   EXPECT_EQ(texts(w.menu4), (QStringList{"Server List"}));
@@ -91,15 +96,24 @@ TEST(Window, ControlsStandWhereTheyBelong) {
     QWidget* page;
     QRect geometry;
   } cases[] = {
-      {&w.panel3, &w, {4, 22, 613, 411}},      {&w.panel1, &w, {3, 20, 612, 410}},
-      {&w.panel2, &w, {4, 23, 612, 407}},      {&w.panel4, &w, {97, 88, 427, 235}},
-      {&w.panel5, &w, {5, 21, 611, 410}},      {&w.label15, &w, {144, 407, 362, 25}},
-      {&w.textField3, &w.panel1, {10, 69, 251, 19}}, {&w.list4, &w.panel1, {356, 112, 247, 256}},
-      {&w.buttonB, &w.panel1, {508, 369, 82, 21}},   {&w.label23, &w.panel1, {11, 389, 225, 19}},
-      {&w.panel7, &w.panel2, {10, 104, 285, 274}},   {&w.list7, &w.panel2, {8, 101, 288, 279}},
-      {&w.button14, &w.panel7, {69, 67, 128, 20}},   {&w.button22, &w.panel2, {468, 380, 70, 21}},
-      {&w.list1, &w.panel3, {260, 54, 344, 322}},    {&w.button9, &w.panel3, {10, 329, 242, 20}},
-      {&w.label29, &w.panel3, {9, 393, 251, 15}},    {&w.textArea2, &w.panel5, {25, 71, 526, 324}},
+      {&w.panel3, &w, {4, 22, 613, 411}},
+      {&w.panel1, &w, {3, 20, 612, 410}},
+      {&w.panel2, &w, {4, 23, 612, 407}},
+      {&w.panel4, &w, {97, 88, 427, 235}},
+      {&w.panel5, &w, {5, 21, 611, 410}},
+      {&w.label15, &w, {144, 407, 362, 25}},
+      {&w.textField3, &w.panel1, {10, 69, 251, 19}},
+      {&w.list4, &w.panel1, {356, 112, 247, 256}},
+      {&w.buttonB, &w.panel1, {508, 369, 82, 21}},
+      {&w.label23, &w.panel1, {11, 389, 225, 19}},
+      {&w.panel7, &w.panel2, {10, 104, 285, 274}},
+      {&w.list7, &w.panel2, {8, 101, 288, 279}},
+      {&w.button14, &w.panel7, {69, 67, 128, 20}},
+      {&w.button22, &w.panel2, {468, 380, 70, 21}},
+      {&w.list1, &w.panel3, {260, 54, 344, 322}},
+      {&w.button9, &w.panel3, {10, 329, 242, 20}},
+      {&w.label29, &w.panel3, {9, 393, 251, 15}},
+      {&w.textArea2, &w.panel5, {25, 71, 526, 324}},
       {&w.can, &w.panel4, {0, 0, 600, 600}},
   };
   for (const auto& c : cases) {
@@ -123,7 +137,8 @@ TEST(Window, DefineNewsgroupPageStacksTheHintPanelInFrontAndTheMatchListBackmost
   const QObjectList children = w.panel2.children();  // back to front
   QList<QWidget*> widgets;
   for (QObject* child : children) {
-    if (auto* widget = qobject_cast<QWidget*>(child)) widgets << widget;
+    if (auto* widget = qobject_cast<QWidget*>(child))
+      widgets << widget;
   }
   ASSERT_FALSE(widgets.isEmpty());
   EXPECT_EQ(widgets.front(), &w.list7);

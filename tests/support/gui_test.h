@@ -19,7 +19,8 @@ bool WaitUntil(Predicate done, int timeout_ms = 5000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
-    if (timer.elapsed() > timeout_ms) return false;
+    if (timer.elapsed() > timeout_ms)
+      return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
   }
@@ -30,7 +31,8 @@ bool WaitUntil(Predicate done, int timeout_ms = 5000) {
 inline void Pump(int ms) {
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (timer.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // A window over a temporary data folder with a recording Interaction.

@@ -31,7 +31,8 @@ class Peer {
     size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return;
+      if (n <= 0)
+        return;
       done += static_cast<size_t>(n);
     }
   }
@@ -41,10 +42,13 @@ class Peer {
     char c;
     while (true) {
       pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, ms) <= 0) return line;
-      if (::recv(fd_, &c, 1, 0) != 1) return line;
+      if (::poll(&p, 1, ms) <= 0)
+        return line;
+      if (::recv(fd_, &c, 1, 0) != 1)
+        return line;
       line.push_back(c);
-      if (c == '\n') return line;
+      if (c == '\n')
+        return line;
     }
   }
   // Waits until the client closes (or `ms` pass); returns whether it closed.
@@ -52,9 +56,11 @@ class Peer {
     char c;
     while (true) {
       pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, ms) <= 0) return false;
+      if (::poll(&p, 1, ms) <= 0)
+        return false;
       ssize_t n = ::recv(fd_, &c, 1, 0);
-      if (n <= 0) return true;
+      if (n <= 0)
+        return true;
     }
   }
   // Closes the connection with a reset instead of an orderly end.
@@ -98,7 +104,8 @@ class LoopbackServer {
       std::lock_guard<std::mutex> lock(mutex_);
       sessions.swap(sessions_);
     }
-    for (auto& session : sessions) session.join();
+    for (auto& session : sessions)
+      session.join();
     ::close(listen_fd_);
   }
   LoopbackServer(const LoopbackServer&) = delete;
@@ -112,9 +119,11 @@ class LoopbackServer {
   void AcceptLoop() {
     while (!stopping_) {
       pollfd p{listen_fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
+      if (::poll(&p, 1, 50) <= 0)
+        continue;
       int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
+      if (fd < 0)
+        continue;
       ++accepted_;
       std::lock_guard<std::mutex> lock(mutex_);
       sessions_.emplace_back([this, fd] {
@@ -124,14 +133,14 @@ class LoopbackServer {
     }
   }
 
-  Handler handler_;                // what each connection runs
-  int listen_fd_ = -1;             // the listening socket
-  uint16_t port_ = 0;              // where it listens
+  Handler handler_;                    // what each connection runs
+  int listen_fd_ = -1;                 // the listening socket
+  uint16_t port_ = 0;                  // where it listens
   std::atomic<bool> stopping_{false};  // set by the destructor
-  std::atomic<int> accepted_{0};   // connections accepted so far
-  std::mutex mutex_;               // guards sessions_
-  std::list<std::thread> sessions_;  // one per accepted connection
-  std::thread acceptor_;           // runs AcceptLoop
+  std::atomic<int> accepted_{0};       // connections accepted so far
+  std::mutex mutex_;                   // guards sessions_
+  std::list<std::thread> sessions_;    // one per accepted connection
+  std::thread acceptor_;               // runs AcceptLoop
 };
 
 }  // namespace orvandel::testing

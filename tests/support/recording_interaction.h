@@ -72,19 +72,20 @@ class RecordingInteraction : public Interaction {
 
  private:
   std::optional<std::string> NextAnswer() {
-    if (answers_.empty()) return std::nullopt;
+    if (answers_.empty())
+      return std::nullopt;
     auto answer = answers_.front();
     answers_.pop_front();
     return answer;
   }
 
-  mutable std::mutex mutex_;                       // workers may ask too
-  std::vector<std::string> messages_;              // texts shown, in order
-  std::vector<Dialog> dialogs_;                    // file dialogs asked for
+  mutable std::mutex mutex_;                        // workers may ask too
+  std::vector<std::string> messages_;               // texts shown, in order
+  std::vector<Dialog> dialogs_;                     // file dialogs asked for
   std::deque<std::optional<std::string>> answers_;  // scripted dialog answers
-  std::vector<std::string> opened_;                // addresses opened
-  std::vector<int> exit_statuses_;                 // EndProcess calls
-  bool open_succeeds_ = true;                      // what OpenAddress reports
+  std::vector<std::string> opened_;                 // addresses opened
+  std::vector<int> exit_statuses_;                  // EndProcess calls
+  bool open_succeeds_ = true;                       // what OpenAddress reports
 };
 
 }  // namespace orvandel::testing
