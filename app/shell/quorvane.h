@@ -125,13 +125,13 @@ class Quorvane : public QWidget {
   // ---- state added by the newsgroup subsystem (app/groups) ----
   // Makes a word search's append one step with respect to a newer search's start.
   std::mutex searchLock;
-  std::atomic<uint64_t> searchRun{
-      0};  // generation of the newest word search; written under searchLock
+  // Generation of the newest word search; written under searchLock.
+  std::atomic<uint64_t> searchRun{0};
   // Makes each claim, count, name and status of a discovery worker one step with respect to the
   // start and the stop of a run, so workers of an earlier run never take part in a newer one.
   std::mutex discoveryLock;
-  std::atomic<uint64_t> discoveryRun{
-      0};                // generation of the current run; written under discoveryLock
+  // Generation of the current run; written under discoveryLock.
+  std::atomic<uint64_t> discoveryRun{0};
   std::string daysText;  // the days field as the workers read it. Guarded by discoveryLock
   std::string secText;   // the sec field as the workers read it. Guarded by discoveryLock
 
