@@ -60,7 +60,10 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), gui_thread_(std::this_thr
           [this](const QModelIndex& index) { emit lineActivated(index.row()); });
   pace_timer_.setSingleShot(true);
   pace_timer_.setTimerType(Qt::PreciseTimer);  // never early: flushes stay the interval apart
-  connect(&pace_timer_, &QTimer::timeout, this, &ListBox::Flush);
+  connect(&pace_timer_, &QTimer::timeout, this, [this] {
+    last_flush_.start();
+    Flush();
+  });
 }
 
 ListBox::~ListBox() {
@@ -100,6 +103,7 @@ void ListBox::AfterChange() {
 void ListBox::PacedFlush() {
   const qint64 since = last_flush_.isValid() ? last_flush_.elapsed() : kFlushIntervalMs;
   if (since >= kFlushIntervalMs) {
+    last_flush_.start();
     Flush();
   } else if (!pace_timer_.isActive()) {
     pace_timer_.start(static_cast<int>(kFlushIntervalMs - since));
@@ -108,7 +112,6 @@ void ListBox::PacedFlush() {
 
 void ListBox::Flush() {
   pace_timer_.stop();
-  last_flush_.start();
   std::deque<Op> ops;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -31,28 +31,22 @@
 #include "app/servers/harvest.h"
 #include "app/servers/server_table.h"
 #include "app/shell/quorvane.h"
+#include "bench/support/timing.h"
 #include "tests/support/recording_interaction.h"
 
 extern char** environ;
 
 namespace {
 
+using orvandel::bench::Clock;
+using orvandel::bench::Median;
+using orvandel::bench::Ms;
+
 using orvandel::Quorvane;
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
 double ThreadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 std::string ReadAll(const std::string& path) {

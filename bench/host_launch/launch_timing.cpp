@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "bench/support/timing.h"
 
 extern char** environ;
 
 namespace {
+
+using orvandel::bench::Median;
 
 // Wall time of one run in milliseconds, or a negative value when it failed.
 double RunOnce(const std::string& program) {
@@ -27,11 +30,6 @@ double RunOnce(const std::string& program) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return -1;
   return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

@@ -13,19 +13,13 @@
 #include "app/groups/master_list_merge.h"
 #include "app/io/lines_file.h"
 #include "bench/search/groups_list_generator.h"
+#include "bench/support/timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using orvandel::bench::Clock;
+using orvandel::bench::Median;
+using orvandel::bench::Ms;
 
 // Found names in the order servers report them: shuffled, some already in the master list,
 // a few reported twice.

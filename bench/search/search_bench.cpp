@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "app/groups/word_search.h"
+#include "bench/support/timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using orvandel::bench::Clock;
+using orvandel::bench::Median;
+using orvandel::bench::Ms;
 
 // Keeps what the worker keeps: every matching line as a string, and when the first came.
 class Collector : public orvandel::SearchListener {

@@ -16,9 +16,12 @@
 
 #include "app/groups/word_search.h"
 #include "app/shell/quorvane.h"
+#include "bench/support/timing.h"
 #include "tests/support/recording_interaction.h"
 
 namespace {
+
+using orvandel::bench::Median;
 
 // Lines of the file that match `text`, as the search counts them.
 int CountMatches(const std::string& path, const std::string& text) {
@@ -66,11 +69,6 @@ Figures RunOnce(orvandel::Quorvane& w, const std::string& text, int expected_row
   w.button15.click();
   loop.exec();
   return figures;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
