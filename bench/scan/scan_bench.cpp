@@ -106,17 +106,23 @@ double NowSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// A probe of the fake server on loopback, as the window's workers make it.
+orvandel::ProbeRequest LoopbackRequest(uint16_t port) {
+  orvandel::ProbeRequest request;
+  request.host = "127.0.0.1";
+  request.port = port;
+  request.read_timeout_ms = 10000;
+  request.groups = kGroups;
+  return request;
+}
+
 // One server's whole conversation, probed one after the other: the reference time.
 double ConversationSeconds(uint16_t port, int probes) {
   const double start = NowSeconds();
   for (int k = 0; k < probes; ++k) {
     orvandel::LineConnection connection;
-    orvandel::ProbeRequest request;
-    request.host = "127.0.0.1";
-    request.port = port;
-    request.read_timeout_ms = 10000;
-    request.groups = kGroups;
-    const auto result = orvandel::ProbeServer(connection, request, [] { return false; });
+    const auto result =
+        orvandel::ProbeServer(connection, LoopbackRequest(port), [] { return false; });
     if (result.outcome != orvandel::ProbeOutcome::kAnswered) {
       std::fprintf(stderr, "reference probe failed\n");
       std::exit(1);
@@ -134,12 +140,7 @@ double BareProbesSeconds(uint16_t port, int servers, int workers) {
     threads.emplace_back([&] {
       while (next.fetch_add(1) < servers) {
         orvandel::LineConnection connection;
-        orvandel::ProbeRequest request;
-        request.host = "127.0.0.1";
-        request.port = port;
-        request.read_timeout_ms = 10000;
-        request.groups = kGroups;
-        orvandel::ProbeServer(connection, request, [] { return false; });
+        orvandel::ProbeServer(connection, LoopbackRequest(port), [] { return false; });
       }
     });
   }
