@@ -1,5 +1,7 @@
 // The main window: layout, pages, menus, the message box, ending, help and about pages.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QImage>
 #include <QScrollBar>
@@ -42,6 +44,10 @@ TEST(Window, MainShowsTheFindServersPage) {
   auto w = Quorvane::main({u"ignored", u"args"}, options);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->VisiblePage(), &w->panel1);
+  // Centred on the primary screen (800 x 600 on the offscreen platform), keeping its size.
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  EXPECT_EQ(w->pos(), Quorvane::CentredPosition(screen, {620, 435}));
+  EXPECT_EQ(w->size(), QSize(620, 435));
 }
 
 TEST(Window, MenuItemsSwitchToExactlyOnePage) {
