@@ -22,19 +22,23 @@ void Quorvane::button20_actionPerformed() {
 }
 
 void Quorvane::newnews() {
-  mes.SetText("Connecting..");
   uint64_t run;
   {
+    // The new run is current before the list is emptied and the label set, all under the
+    // run's lock, so a worker of the earlier run adds no name to the fresh list and writes no
+    // status over "Connecting..".
     std::lock_guard<std::mutex> lock(discoveryLock);
     run = discoveryRun.load() + 1;
     discoveryRun.store(run);
+    groups.Clear();
+    mes.SetText("Connecting..");
     stp.store(false);
     svno.store(0);
     finl.store(0);
-    daysText = FromTyped(days.text());
-    secText = FromTyped(sec.text());
+    daysText = FromNumberField(days.text());
+    secText = FromNumberField(sec.text());
   }
-  const std::optional<int32_t> count = ParseInt32(FromTyped(thread.text()));
+  const std::optional<int32_t> count = ParseInt32(FromNumberField(thread.text()));
   if (!count)
     return;
   const int32_t started = std::min(*count, list4.Count());

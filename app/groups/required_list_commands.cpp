@@ -32,6 +32,10 @@ void Quorvane::LoadRequiredList() {
   const std::string path = DataFile("test.txt");
   LinesRead read = ReadLinesFile(path);
   if (read.status == ReadStatus::kCannotOpen) {
+    // A file that exists but cannot be opened is kept (the default would be renamed over it),
+    // and the list starts empty.
+    if (!read.missing)
+      return;
     // The default list; when even that file cannot be written the list starts empty.
     if (WriteFileReplacing(path, "alt.test").ok)
       list5.Append("alt.test");

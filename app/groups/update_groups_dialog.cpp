@@ -58,7 +58,7 @@ void UpdateGroupsDialog::Wire() {
   const auto keep = [this](std::string Quorvane::*copy) {
     return [this, copy](const QString& text) {
       std::lock_guard<std::mutex> lock(window_.discoveryLock);
-      window_.*copy = FromTyped(text);
+      window_.*copy = FromNumberField(text);
     };
   };
   connect(&window_.days, &QLineEdit::textChanged, this, keep(&Quorvane::daysText));
@@ -76,8 +76,7 @@ void UpdateGroupsDialog::closeEvent(QCloseEvent* event) {
 void UpdateGroupsDialog::reject() {}
 
 void UpdateGroupsDialog::FindGroups() {
-  window_.groups.Clear();
-  window_.newnews();
+  window_.newnews();  // empties the new-groups list box first, as one step with the new run
 }
 
 void UpdateGroupsDialog::Stop() {

@@ -61,8 +61,10 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 LinesRead ReadLinesFile(const std::string& path) {
   LinesRead result;
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid())
+  if (!fd.valid()) {
+    result.missing = errno == ENOENT;
     return result;
+  }
   LineSplitter splitter;
   auto sink = [&result](std::string_view line) { result.lines.emplace_back(line); };
   std::string buffer(kReadChunk, '\0');

@@ -24,6 +24,9 @@ enum class ReadStatus {
 struct LinesRead {
   ReadStatus status = ReadStatus::kCannotOpen;
   std::vector<std::string> lines;
+  // With kCannotOpen: whether the file does not exist at all. A file that exists but cannot be
+  // opened (no permission, a loop of links) must not be replaced by a default.
+  bool missing = false;
 };
 
 // Reads the whole file at `path` as lines.

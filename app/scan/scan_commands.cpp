@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/io/int32_parse.h"
+#include "app/scan/result_row.h"
 #include "app/scan/scan_run.h"
 #include "app/scan/server_pruning.h"
 #include "app/scan/test_worker.h"
@@ -33,8 +34,8 @@ void EndOutdatedWorkers(std::vector<std::weak_ptr<Test>>& workers) {
 }  // namespace
 
 void Quorvane::button10_actionPerformed() {
-  const auto timeout = ParseInt32(FromTyped(textField6.text()));
-  const auto connections = ParseInt32(FromTyped(textField7.text()));
+  const auto timeout = ParseInt32(FromNumberField(textField6.text()));
+  const auto connections = ParseInt32(FromNumberField(textField7.text()));
   if (!timeout || !connections)
     return;
   seconds = *timeout;
@@ -54,6 +55,9 @@ void Quorvane::button10_actionPerformed() {
     ReplaceServers(*this, list4.Lines());
     sf.assign(static_cast<size_t>(m.load()), 0);
     group = list5.Lines();
+    // Rows of an earlier scan belong to whatever server and newsgroups stood there then: a
+    // report after this scan shows only servers it probed.
+    mem.assign(static_cast<size_t>(m.load()), EmptyResultRow(group.size()));
     label29.SetText("Searching... ");
     don.store(0);
     srv.store(0);

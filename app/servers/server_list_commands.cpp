@@ -25,7 +25,10 @@ void Quorvane::LoadWebAddresses() {
   const std::string path = DataFile("websites.txt");
   LinesRead read = ReadLinesFile(path);
   if (read.status == ReadStatus::kCannotOpen) {
-    // Only a file that cannot be opened gets the defaults; one that fails part-way is kept.
+    // Only a missing file gets the defaults. One that exists but cannot be opened, or fails
+    // part-way, is kept: the default is written through a rename, which would replace it.
+    if (!read.missing)
+      return;
     WriteFileReplacing(path, settings.first_server_page + "\r\n" + settings.second_server_page);
     list2.AppendMany({settings.first_server_page, settings.second_server_page});
     return;

@@ -21,4 +21,14 @@ inline std::string FromTyped(const QString& text) {
   return bytes;
 }
 
+// A settings field's text, for reading a number: a character outside ISO 8859-1 can be no
+// digit, so it becomes '?' rather than its low 8 bits (U+0131 would otherwise read as '1').
+inline std::string FromNumberField(const QString& text) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(text.size()));
+  for (QChar c : text)
+    bytes.push_back(c.unicode() > 0xFF ? '?' : static_cast<char>(c.unicode()));
+  return bytes;
+}
+
 }  // namespace orvandel

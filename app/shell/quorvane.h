@@ -255,7 +255,7 @@ class Quorvane : public QWidget {
   void button22_actionPerformed();    // "Clear all"
   void button20_actionPerformed();    // "Update NewsGroups"
   void save_test();
-  void newnews();
+  void newnews();           // empties the new-groups list box and starts a discovery run
   void TestMasterList();    // start-up
   void LoadRequiredList();  // start-up
 

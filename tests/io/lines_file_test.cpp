@@ -64,6 +64,10 @@ TEST(LinesFile, SplitterJoinsPiecesAndACrLfSplitAcrossThem) {
 TEST(LinesFile, MissingFileAndFolderAreTold) {
   TempDir dir;
   EXPECT_EQ(ReadLinesFile(dir.File("missing.txt")).status, ReadStatus::kCannotOpen);
+  EXPECT_TRUE(ReadLinesFile(dir.File("missing.txt")).missing);
+  std::filesystem::create_symlink("loop.txt", dir.File("loop.txt"));
+  EXPECT_EQ(ReadLinesFile(dir.File("loop.txt")).status, ReadStatus::kCannotOpen);
+  EXPECT_FALSE(ReadLinesFile(dir.File("loop.txt")).missing);
   // A folder opens but cannot be read: a read failure, so no default may replace it.
   EXPECT_EQ(ReadLinesFile(dir.path()).status, ReadStatus::kReadError);
 }

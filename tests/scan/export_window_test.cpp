@@ -122,6 +122,23 @@ TEST(Report, WritesTheReportOfTheRowsAndOpensIt) {
   EXPECT_EQ(ReadBytes(path), expected);
 }
 
+TEST(Report, RowsOfAnEarlierScanAreNotReportedAfterANewStart) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  // A new scan that probes nothing before it is stopped: its blocks list still holds the
+  // first scan's block, but no row speaks for this scan.
+  scan.window.textField7.setText("0");
+  scan.Start();
+  scan.window.button11.click();
+  ASSERT_FALSE(scan.window.list1.Lines().empty());
+  const std::string path = scan.fixture.dir.File("report.html");
+  scan.fixture.ui.AnswerNextDialog(path);
+  scan.window.button19.click();
+  EXPECT_EQ(ReadBytes(path).find("<p><b>Server: </b>"), std::string::npos);
+}
+
 TEST(Report, AFailedWriteSaysWhichFileAndWhyAndOpensNothing) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
   scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");

@@ -194,6 +194,14 @@ TEST(Scan, SettingsThatAreNotNumbersStartNothing) {
     EXPECT_EQ(scan.server.connections(), 0);
     EXPECT_TRUE(scan.fixture.ui.messages().empty());
   }
+  // A character beyond ISO 8859-1 is no digit, even where its low 8 bits would be one.
+  ScanWindow scan({AnsweringScript({})});
+  scan.Prepare({"127.0.0.1"}, {}, "1", "1");
+  scan.window.textField7.setText(QString(QChar(0x0131)));  // low 8 bits: '1'
+  scan.Start();
+  Pump(100);
+  EXPECT_EQ(scan.window.label29.Text(), "");
+  EXPECT_EQ(scan.server.connections(), 0);
 }
 
 TEST(Scan, AnEmptyServerListSaysSo) {

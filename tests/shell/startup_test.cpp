@@ -77,6 +77,20 @@ TEST(StartUp, FilesThatOpenButCannotBeReadAreNeverReplaced) {
   EXPECT_EQ(w.label23.Text(), "");  // a failed read does not set the count
 }
 
+TEST(StartUp, FilesThatExistButCannotBeOpenedAreNeverReplaced) {
+  WindowFixture f;
+  // A loop of links exists but cannot be opened (as root, a permission would not stop it).
+  for (const char* name : {"websites.txt", "test.txt"}) {
+    std::filesystem::create_symlink(name, f.dir.File(name));
+  }
+  Quorvane& w = f.Open();
+  for (const char* name : {"websites.txt", "test.txt"}) {
+    EXPECT_TRUE(std::filesystem::is_symlink(f.dir.File(name))) << name;
+  }
+  EXPECT_EQ(w.list2.Count(), 0);
+  EXPECT_EQ(w.list5.Count(), 0);
+}
+
 TEST(StartUp, BytesAboveAsciiRoundTripThroughTheLists) {
   WindowFixture f;
   const std::string name = "de.alt.gr\xfc\xdf";
