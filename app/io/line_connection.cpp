@@ -1,8 +1,11 @@
 #include "app/io/line_connection.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -20,19 +23,53 @@ struct AddrInfoDeleter {
   void operator()(addrinfo* info) const { ::freeaddrinfo(info); }
 };
 
+// Waits for a non-blocking connect on `fd` to end, or for `wake` to be signalled (an abort).
+// Returns whether the connection was made. A shutdown would not stop an attempt that has not
+// started yet, so the abort also wakes this wait.
+bool AwaitConnect(int fd, int wake) {
+  pollfd fds[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+  for (;;) {
+    const int rc = ::poll(fds, wake >= 0 ? 2 : 1, -1);
+    if (rc < 0 && errno == EINTR)
+      continue;
+    if (rc < 0 || (fds[1].revents & POLLIN) != 0)
+      return false;
+    if (fds[0].revents != 0) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+  }
+}
+
+// Reads and time-outs after the connect are blocking with SO_RCVTIMEO.
+bool SetBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 }  // namespace
 
 bool LineConnection::Connect(const std::string& host, uint16_t port) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (aborted_)
+      return false;
+    if (!wake_.valid())
+      wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* raw = nullptr;
   const std::string service = std::to_string(port);
+  // The name lookup cannot be cut short; an abort during it is noticed right after.
   if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &raw) != 0)
     return false;
   std::unique_ptr<addrinfo, AddrInfoDeleter> infos(raw);
   for (addrinfo* info = infos.get(); info != nullptr; info = info->ai_next) {
-    int fd = ::socket(info->ai_family, info->ai_socktype | SOCK_CLOEXEC, info->ai_protocol);
+    int fd = ::socket(info->ai_family, info->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                      info->ai_protocol);
     if (fd < 0)
       continue;
     {
@@ -43,11 +80,9 @@ bool LineConnection::Connect(const std::string& host, uint16_t port) {
       }
       fd_.reset(fd);
     }
-    int rc;
-    do {
-      rc = ::connect(fd, info->ai_addr, info->ai_addrlen);
-    } while (rc != 0 && errno == EINTR && !aborted());
-    if (rc == 0 && !aborted()) {
+    const bool connected = ::connect(fd, info->ai_addr, info->ai_addrlen) == 0 ||
+                           (errno == EINPROGRESS && AwaitConnect(fd, wake_.get()));
+    if (connected && !aborted() && SetBlocking(fd)) {
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       return true;
@@ -166,9 +201,14 @@ LineConnection::Read LineConnection::ReadLine(std::string* line) {
 void LineConnection::Abort() {
   std::lock_guard<std::mutex> lock(mutex_);
   aborted_ = true;
-  // shutdown (not close) wakes a recv or connect blocked on another thread at once.
+  // shutdown (not close) wakes a recv blocked on another thread at once; the eventfd wakes a
+  // connection attempt, which a shutdown cannot stop.
   if (fd_.valid())
     ::shutdown(fd_.get(), SHUT_RDWR);
+  if (wake_.valid()) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(wake_.get(), &one, sizeof one);
+  }
 }
 
 bool LineConnection::aborted() const {

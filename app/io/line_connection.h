@@ -58,6 +58,7 @@ class LineConnection {
 
   mutable std::mutex mutex_;  // guards fd_ against Abort() from another thread, and aborted_
   UniqueFd fd_;               // the socket, once created
+  UniqueFd wake_;             // eventfd Abort() signals to end a connection attempt
   bool aborted_ = false;      // Abort() was called
   bool reads_fail_ = false;   // a negative time-out: every read fails
   bool at_end_ = false;       // the peer closed its side

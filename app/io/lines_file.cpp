@@ -73,9 +73,9 @@ LinesRead ReadLinesFile(const std::string& path) {
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0) {
-      // A folder opens but cannot be read: that is a read failure, not a missing file.
+      // A folder opens but cannot be read: that is a read failure, not a missing file. The
+      // bytes of a line not yet ended are no line: only ended lines count as read.
       result.status = ReadStatus::kReadError;
-      splitter.Finish(sink);
       return result;
     }
     if (n == 0)

@@ -18,7 +18,8 @@ namespace orvandel {
 enum class ReadStatus {
   kOk,          // the whole file was read
   kCannotOpen,  // the file could not be opened for reading (missing, no permission, a folder)
-  kReadError,   // the file opened but a read failed part-way; the lines before it were delivered
+  kReadError,   // the file opened but a read failed part-way; the ended lines before it were
+                // delivered, a line cut off by the failure was not
 };
 
 struct LinesRead {

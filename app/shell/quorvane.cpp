@@ -230,6 +230,9 @@ void Quorvane::BuildAboutPage() {
   }
   can.setParent(&panel4);
   can.setGeometry(0, 0, 600, 600);
+  // Shown, the canvas covers both labels: it fills with the page's dark blue where it has no
+  // picture to draw.
+  can.setAutoFillBackground(true);
   can.raise();  // the canvas is in front of both labels
 }
 

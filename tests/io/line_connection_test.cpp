@@ -4,6 +4,10 @@
 
 #include <chrono>
 #include <future>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 
 #include "tests/support/loopback_server.h"
@@ -98,6 +102,51 @@ TEST(LineConnection, AbortFromAnotherThreadWakesABlockedRead) {
   EXPECT_EQ(connection.ReadLine(&line), LineConnection::Read::kError);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
   stopper.join();
+}
+
+// A listener on loopback that never accepts, with its queue filled, so a further connect
+// waits (its handshake is never answered) until the system gives up.
+class FullListener {
+ public:
+  FullListener() {
+    listen_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listen_.get(), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listen_.get(), reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    for (auto& filler : fillers_) {
+      filler.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      ::connect(filler.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  UniqueFd listen_;      // never accepts
+  UniqueFd fillers_[4];  // fill its queue
+  uint16_t port_ = 0;    // where it listens
+};
+
+TEST(LineConnection, AbortEndsAConnectThatWouldWait) {
+  FullListener listener;
+  LineConnection connection;
+  std::thread stopper([&connection] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    connection.Abort();
+  });
+  const auto start = Clock::now();
+  EXPECT_FALSE(connection.Connect("127.0.0.1", listener.port()));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  stopper.join();
+  // Aborted before it starts: no attempt is made.
+  LineConnection early;
+  early.Abort();
+  EXPECT_FALSE(early.Connect("127.0.0.1", listener.port()));
 }
 
 TEST(LineConnection, UnknownHostAndClosedPortFail) {

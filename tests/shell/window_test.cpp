@@ -1,9 +1,9 @@
 // The main window: layout, pages, menus, the message box, ending, help and about pages.
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -249,6 +249,16 @@ TEST(AboutPage, LogoRules) {
     Quorvane& w = f.Open();
     EXPECT_TRUE(w.can.isVisibleTo(&w.panel4));
     EXPECT_TRUE(w.can.image().isNull());
+    // A plain dark blue area: the labels behind the canvas do not show through.
+    w.menuItem9->trigger();
+    const QImage page = w.panel4.grab().toImage();
+    bool all_dark_blue = true;
+    for (int y = 0; y < page.height(); y += 3) {
+      for (int x = 0; x < page.width(); x += 3) {
+        all_dark_blue = all_dark_blue && page.pixelColor(x, y) == QColor(0, 0, 40);
+      }
+    }
+    EXPECT_TRUE(all_dark_blue);
   }
   {  // a picture: drawn at its natural size
     WindowFixture f;
