@@ -1,25 +1,18 @@
 #include "app/groups/master_list_merge.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <numeric>
 
 #include "app/io/lines_file.h"
-#include "app/io/unique_fd.h"
 
 namespace orvandel {
 
 namespace {
-
-constexpr size_t kReadChunk = 1 << 20;
 
 icu::UnicodeString FromLatin1(std::string_view bytes) {
   icu::UnicodeString text;
@@ -114,34 +107,14 @@ MergeResult MergeWithMasterList(const std::string& path, std::vector<std::string
                                 size_t max_lines) {
   MergeResult result;
   MasterListMerge merge(std::move(sorted_found), max_lines);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid() && errno != ENOENT) {
+  // Only a missing master list is an empty one; a list that cannot be opened or read to its
+  // end is never rewritten from what was read.
+  const StreamedLines read =
+      StreamLinesFile(path, [&merge](std::string_view line) { return merge.AddMasterLine(line); });
+  if (read.status == ReadStatus::kReadError ||
+      (read.status == ReadStatus::kCannotOpen && !read.missing)) {
     result.status = MergeStatus::kMasterUnreadable;
     return result;
-  }
-  if (fd.valid()) {
-    LineSplitter splitter;
-    bool fits = true;
-    auto sink = [&](std::string_view line) {
-      if (fits)
-        fits = merge.AddMasterLine(line);
-    };
-    std::string buffer(kReadChunk, '\0');
-    for (;;) {
-      const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0) {
-        result.status = MergeStatus::kMasterUnreadable;
-        return result;
-      }
-      if (n == 0)
-        break;
-      splitter.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), sink);
-      if (!fits)
-        break;
-    }
-    splitter.Finish(sink);
   }
   if (!merge.Finish()) {
     result.status = MergeStatus::kTooManyLines;

@@ -16,8 +16,6 @@ namespace orvandel {
 
 namespace {
 
-constexpr size_t kReadChunk = 1 << 16;
-
 std::string ErrnoText(int err) {
   return std::strerror(err);
 }
@@ -60,32 +58,30 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 
 LinesRead ReadLinesFile(const std::string& path) {
   LinesRead result;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) {
-    result.missing = errno == ENOENT;
-    return result;
-  }
-  LineSplitter splitter;
-  auto sink = [&result](std::string_view line) { result.lines.emplace_back(line); };
-  std::string buffer(kReadChunk, '\0');
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      // A folder opens but cannot be read: that is a read failure, not a missing file. The
-      // bytes of a line not yet ended are no line: only ended lines count as read.
-      result.status = ReadStatus::kReadError;
-      return result;
-    }
-    if (n == 0)
-      break;
-    splitter.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), sink);
-  }
-  splitter.Finish(sink);
-  result.status = ReadStatus::kOk;
+  const StreamedLines streamed = StreamLinesFile(path, [&result](std::string_view line) {
+    result.lines.emplace_back(line);
+    return true;
+  });
+  result.status = streamed.status;
+  result.missing = streamed.missing;
   return result;
 }
+
+namespace lines_file_internal {
+
+int OpenForReading(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+long ReadSome(int fd, char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR)
+      return static_cast<long>(n);
+  }
+}
+
+}  // namespace lines_file_internal
 
 std::string JoinLinesCrlf(const std::vector<std::string>& lines) {
   size_t total = 0;

@@ -9,9 +9,12 @@
 // file whole.
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/io/unique_fd.h"
 
 namespace orvandel {
 
@@ -32,6 +35,19 @@ struct LinesRead {
 
 // Reads the whole file at `path` as lines.
 LinesRead ReadLinesFile(const std::string& path);
+
+struct StreamedLines {
+  ReadStatus status = ReadStatus::kCannotOpen;
+  bool missing = false;  // with kCannotOpen: the file does not exist at all
+  bool stopped = false;  // with kOk: the sink asked to stop before the end of the file
+};
+
+// Hands each line of the file at `path` to `sink` as it is read, without holding the file in
+// memory. `sink(std::string_view line)` returns false to stop reading. On a read failure the
+// ended lines before it have been handed over, a line cut off by it has not.
+// The view passed to `sink` is valid only during that call.
+template <typename Sink>
+StreamedLines StreamLinesFile(const std::string& path, Sink&& sink);
 
 // Splits bytes into lines by the reading rule above. Used for files and network bodies alike.
 std::vector<std::string> SplitLines(std::string_view bytes);
@@ -66,6 +82,50 @@ WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes);
 WriteResult WriteLinesFile(const std::string& path, const std::vector<std::string>& lines);
 
 // ---- implementation of the templates ----
+
+namespace lines_file_internal {
+// Opens `path` for reading; -1 with errno set when it cannot be opened.
+int OpenForReading(const std::string& path);
+// read(2) that retries when interrupted.
+long ReadSome(int fd, char* buffer, size_t size);
+constexpr size_t kStreamChunk = 1 << 16;
+}  // namespace lines_file_internal
+
+template <typename Sink>
+StreamedLines StreamLinesFile(const std::string& path, Sink&& sink) {
+  namespace internal = lines_file_internal;
+  StreamedLines result;
+  UniqueFd fd(internal::OpenForReading(path));
+  if (!fd.valid()) {
+    result.missing = errno == ENOENT;
+    return result;
+  }
+  LineSplitter splitter;
+  bool going = true;
+  auto deliver = [&](std::string_view line) {
+    if (going)
+      going = sink(line);
+  };
+  std::string buffer(internal::kStreamChunk, '\0');
+  for (;;) {
+    const long n = internal::ReadSome(fd.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      // A folder opens but cannot be read: that is a read failure, not a missing file.
+      result.status = ReadStatus::kReadError;
+      return result;
+    }
+    if (n == 0)
+      break;
+    splitter.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), deliver);
+    if (!going)
+      break;
+  }
+  if (going)
+    splitter.Finish(deliver);
+  result.status = ReadStatus::kOk;
+  result.stopped = !going;
+  return result;
+}
 
 template <typename Sink>
 void LineSplitter::Feed(std::string_view bytes, Sink&& sink) {

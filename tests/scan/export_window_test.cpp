@@ -11,15 +11,6 @@ namespace {
 
 constexpr char kSessionFirst[] = "You have to complete a search session first.";
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string& path) {
-  return std::ifstream(path).good();
-}
-
 TEST(Report, RefusesBeforeAnyScanEndedAndWhenNothingIsShown) {
   NntpScript slow = AnsweringScript({"alt.test"});
   slow.greeting.delay_ms = 300;
