@@ -67,6 +67,11 @@ std::vector<std::string> SortByCollation(std::vector<std::string> names) {
   return sorted;
 }
 
+std::vector<std::string> SortByCharacterOrder(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end(), ComesBefore);
+  return names;
+}
+
 MasterListMerge::MasterListMerge(std::vector<std::string> sorted_found, size_t max_lines)
     : found_(std::move(sorted_found)), max_lines_(max_lines) {}
 
@@ -81,6 +86,7 @@ void MasterListMerge::Place(std::string line) {
 bool MasterListMerge::AddMasterLine(std::string_view line) {
   if (overflowed_)
     return false;
+  any_master_line_ = true;
   while (next_found_ < found_.size() && ComesBefore(found_[next_found_], line)) {
     const std::string& name = found_[next_found_++];
     // A name that does not come after the master line placed last has no place left.
@@ -95,6 +101,8 @@ bool MasterListMerge::AddMasterLine(std::string_view line) {
 bool MasterListMerge::Finish() {
   if (overflowed_)
     return false;
+  if (!any_master_line_)
+    found_ = SortByCollation(std::move(found_));
   for (; next_found_ < found_.size(); ++next_found_) {
     const std::string& name = found_[next_found_];
     if (ComesBefore(previous_master_, name))

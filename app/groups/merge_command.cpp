@@ -19,7 +19,7 @@ void UpdateGroupsDialog::Ok() {
   std::vector<std::string> found = found_box.TakeAll();
 
   found_box.Append("Sorting..");
-  std::vector<std::string> sorted = SortByCollation(std::move(found));
+  std::vector<std::string> sorted = SortByCharacterOrder(std::move(found));
   found_box.Append("Combining list..");
   const std::string path = window_.DataFile("groups.txt");
   MergeResult result = MergeWithMasterList(path, std::move(sorted));

@@ -42,8 +42,13 @@ TEST(ComesBefore, ComparesUnsignedBytesWithPrefixFirst) {
   EXPECT_TRUE(ComesBefore("", "0"));
 }
 
+TEST(SortByCharacterOrder, SortsByUnsignedBytes) {
+  EXPECT_EQ(SortByCharacterOrder({"alt_x", "alt.\xe9", "alt.c-", "alt.C", "alt.c++", "alt.c"}),
+            (Lines{"alt.C", "alt.c", "alt.c++", "alt.c-", "alt.\xe9", "alt_x"}));
+}
+
 Lines Merge(const Lines& master, const Lines& found, size_t limit = kMaxMergedLines) {
-  MasterListMerge merge(SortByCollation(found), limit);
+  MasterListMerge merge(SortByCharacterOrder(found), limit);
   for (const auto& line : master)
     merge.AddMasterLine(line);
   merge.Finish();
@@ -60,10 +65,18 @@ TEST(MasterListMerge, PlacesFoundNamesByCharacterOrder) {
        {"alt.a", "alt.c"},
        {"alt.b", "alt.d", "alt.b", "alt.a"},
        {"alt.a", "alt.b", "alt.b", "alt.c", "alt.d"}},
-      {"collation puts alt.c++ second; by then alt.c+z lies behind it",
+      {"collation and character order differ: both inserted at their places",
        {"alt.a", "alt.c+z", "alt.d"},
-       {"alt.c++", "alt.c-"},
-       {"alt.a", "alt.c+z", "alt.c-", "alt.d"}},
+       {"alt.c-", "alt.c++"},
+       {"alt.a", "alt.c++", "alt.c+z", "alt.c-", "alt.d"}},
+      {"a name with \"_\" holds back no other name",
+       {"alt.a", "alt.m", "alt.z", "comp.a"},
+       {"alt_x", "alt.b", "alt.n"},
+       {"alt.a", "alt.b", "alt.m", "alt.n", "alt.z", "alt_x", "comp.a"}},
+      {"a name equal to any master line is dropped, also after other names",
+       {"alt.a", "alt.c", "alt.e"},
+       {"alt.c", "alt.b", "alt.e", "alt.d"},
+       {"alt.a", "alt.b", "alt.c", "alt.d", "alt.e"}},
       {"a name before \"0\" is dropped before the first master line",
        {"alt.a"},
        {"-x", "alt.b"},
@@ -115,9 +128,13 @@ TEST(MergeWithMasterList, StreamsTheFileWithAnyLineEnds) {
     EXPECT_EQ(result.status, MergeStatus::kMerged);
     EXPECT_EQ(result.merged, (Lines{"alt.a", "alt.b", "alt.c", "alt.d"}));
   }
-  const MergeResult missing = MergeWithMasterList(dir.File("none.txt"), {"alt.b"});
+  // No master line, in a missing or an empty file: the names in collation order.
+  const Lines found = SortByCharacterOrder({"alt.b", "alt.C", "alt.c"});
+  const MergeResult missing = MergeWithMasterList(dir.File("none.txt"), found);
   EXPECT_EQ(missing.status, MergeStatus::kMerged);
-  EXPECT_EQ(missing.merged, Lines{"alt.b"});
+  EXPECT_EQ(missing.merged, (Lines{"alt.b", "alt.c", "alt.C"}));
+  WriteBytes(path, "");
+  EXPECT_EQ(MergeWithMasterList(path, found).merged, (Lines{"alt.b", "alt.c", "alt.C"}));
 }
 
 TEST(MergeWithMasterList, AMasterListThatCannotBeReadIsUnreadableNotEmpty) {

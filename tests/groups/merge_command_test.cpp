@@ -1,10 +1,13 @@
 // "Ok" of the Update groups dialog in the real window: groups.txt afterwards, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/io/lines_file.h"
 #include "tests/groups/discovery_support.h"
 
 namespace orvandel {
@@ -45,7 +48,10 @@ TEST_F(MergeCommand, MergesAtTheirPlacesAndRewritesWithCrLf) {
        "alt.a\r\nalt.b\r\nalt.c\r\nalt.d\r\n"},
       {"alt.a\ralt.a\ralt.z", {"alt.b"}, "alt.a\r\nalt.b\r\nalt.z\r\n"},
       {"alt.a\r\n\r\nalt.m\r\n", {"-x", "alt.b"}, "alt.a\r\n\r\nalt.b\r\nalt.m\r\n"},
-      {"alt.a\nalt.c+z\nalt.d\n", {"alt.c++", "alt.c-"}, "alt.a\r\nalt.c+z\r\nalt.c-\r\nalt.d\r\n"},
+      // Collation puts alt.c- first, character order alt.c++: both at their places.
+      {"alt.a\nalt.c+z\nalt.d\n",
+       {"alt.c-", "alt.c++"},
+       "alt.a\r\nalt.c++\r\nalt.c+z\r\nalt.c-\r\nalt.d\r\n"},
       {"alt.z\n", {"alt.\xe9"}, "alt.z\r\nalt.\xe9\r\n"},
   };
   for (const auto& c : cases) {
@@ -54,6 +60,40 @@ TEST_F(MergeCommand, MergesAtTheirPlacesAndRewritesWithCrLf) {
     OkWith(c.found);
     EXPECT_EQ(ReadBytes(File("groups.txt")), c.written);
   }
+}
+
+// 10,000 found names into 80,000 master lines, as discovery brings them: 38 names hold "_",
+// which collation puts before "." and character order after it. Every new name is inserted and
+// the file stays in character order.
+TEST_F(MergeCommand, EveryNewNameOfTenThousandIsInserted) {
+  auto name = [](int hierarchy, int group) {
+    char text[32];
+    std::snprintf(text, sizeof text, "alt.h%02d.g%05d", hierarchy, group);
+    return std::string(text);
+  };
+  std::string master;
+  for (int h = 0; h < 80; ++h) {
+    for (int g = 0; g < 1000; ++g)
+      master += name(h, 2 * g) + "\n";
+  }
+  Lines found;
+  for (int h = 0; h < 38; ++h)
+    found.push_back(name(h, 0).substr(0, 7) + "_new");  // alt.h07_new
+  for (int i = 0; found.size() < 10000; ++i)
+    found.push_back(name(i % 80, 2 * (i / 80) + 1));  // between two master lines
+  found.push_back(found[100]);                        // reported twice
+  found.push_back(name(5, 10));                       // already in the master list
+  Open({NewGroupsScript()}, 1, master.c_str());
+  OkWith(found);
+
+  const Lines written = SplitLines(ReadBytes(File("groups.txt")));
+  EXPECT_EQ(written.size(), 90000u);
+  EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
+  EXPECT_TRUE(std::adjacent_find(written.begin(), written.end()) == written.end());
+  size_t missing = 0;
+  for (size_t i = 0; i < 10000; ++i)
+    missing += std::binary_search(written.begin(), written.end(), found[i]) ? 0 : 1;
+  EXPECT_EQ(missing, 0u);
 }
 
 TEST_F(MergeCommand, ShowsEachStageInTheListBox) {
