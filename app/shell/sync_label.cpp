@@ -11,6 +11,7 @@ SyncLabel::SyncLabel(QWidget* parent) : QLabel(parent), gui_thread_(std::this_th
 }
 
 void SyncLabel::SetText(std::string text) {
+  emit TextSet(text);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     text_ = std::move(text);

@@ -26,6 +26,11 @@ class SyncLabel : public QLabel {
   // GUI thread: shows the latest text now.
   Q_INVOKABLE void Flush();
 
+ signals:
+  // Every text given to SetText, in order, on the thread that set it, before the widget shows
+  // it: the widget shows only the latest of texts set in quick succession.
+  void TextSet(const std::string& text);
+
  private:
   const std::thread::id gui_thread_;  // the thread that may touch the widget
   mutable std::mutex mutex_;          // guards text_ and flush_scheduled_

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "app/servers/find.h"
 #include "app/servers/server_table.h"
+#include "app/shell/sync_label.h"
 #include "tests/servers/support/http_server.h"
 #include "tests/support/gui_test.h"
 
@@ -49,6 +52,32 @@ HttpRoute Held(const std::string& first, const std::string& rest) {
 std::string Link(const std::string& host) {
   return "<li><a href=\"news://" + host + "\">" + host + "</a></li>\r\n";
 }
+
+// Every text a label is given while it lives, from any thread, in order; the widget itself shows
+// only the latest of texts set in quick succession.
+class LabelTexts {
+ public:
+  explicit LabelTexts(SyncLabel& label) {
+    connection_ = QObject::connect(&label, &SyncLabel::TextSet, [this](const std::string& text) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      texts_.push_back(text);
+    });
+  }
+  ~LabelTexts() { QObject::disconnect(connection_); }
+  LabelTexts(const LabelTexts&) = delete;
+  LabelTexts& operator=(const LabelTexts&) = delete;
+
+  // The texts so far; the record starts again empty.
+  Lines Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(texts_, {});
+  }
+
+ private:
+  std::mutex mutex_;  // guards texts_
+  Lines texts_;
+  QMetaObject::Connection connection_;
+};
 
 Lines TableOf(Quorvane& w) {
   std::lock_guard<std::recursive_mutex> lock(w.serverListLock);
@@ -108,7 +137,9 @@ TEST(Finder, HarvestsAPageIntoTheServerList) {
                   Link("three.example").substr(0, Link("three.example").size() - 2)));
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/servers.html")}, {"old.example", "x.example"});
+  LabelTexts label(w.label23);
   SearchToEnd(w, 0);
+  EXPECT_EQ(label.Take(), (Lines{"connecting...", "connected", "Found 5 servers"}));
   const Lines expected = {"old.example", "x.example", "news.one.example", "two.example:119",
                           "three.example"};
   EXPECT_EQ(w.list4.Lines(), expected);
@@ -189,7 +220,10 @@ TEST_P(FinderFailure, ReportsNotFoundAndAppendsNothing) {
   http.Route("/to-file", Redirect("file:///etc/hostname"));
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url(GetParam().path)}, {"kept.example"});
+  LabelTexts label(w.label23);
   SearchToEnd(w, 0);
+  // An error status is no page: never "connected".
+  EXPECT_EQ(label.Take(), (Lines{"connecting...", "Not found"})) << GetParam().what;
   EXPECT_EQ(w.label23.Text(), "Not found") << GetParam().what;
   EXPECT_EQ(w.list4.Lines(), Lines{"kept.example"});
   EXPECT_FALSE(http.requests().empty());
@@ -227,9 +261,13 @@ TEST(Finder, AddressesThatAreNotUrlsAreNotFoundWithoutAFetch) {
                            "ftp://127.0.0.1:" + port + "/page",
                            "news://127.0.0.1:" + port + "/"};
   Quorvane& w = OpenWith(f, addresses);
+  LabelTexts label(w.label23);
   for (int i = 0; i < static_cast<int>(addresses.size()); ++i) {
     w.label23.SetText("before");
+    label.Take();
     SearchToEnd(w, i);
+    // Straight to "Not found", without "connecting...".
+    EXPECT_EQ(label.Take(), Lines{"Not found"}) << "\"" << addresses[i] << "\"";
     EXPECT_EQ(w.label23.Text(), "Not found") << "\"" << addresses[i] << "\"";
   }
   testing::Pump(50);
@@ -255,7 +293,9 @@ TEST_P(FinderBreakOff, KeepsTheServersReadBeforeTheBreak) {
   http.Route("/cut", route);
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/cut")}, {"kept.example"});
+  LabelTexts label(w.label23);
   SearchToEnd(w, 0);
+  EXPECT_EQ(label.Take(), (Lines{"connecting...", "connected", "Not found"})) << GetParam().what;
   EXPECT_EQ(w.label23.Text(), "Not found") << GetParam().what;
   EXPECT_EQ(w.list4.Lines(), (Lines{"kept.example", "first.example", "second.example"}));
   EXPECT_EQ(TableOf(w), w.list4.Lines());

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "app/servers/server_table.h"
 #include "tests/support/gui_test.h"
@@ -217,15 +219,28 @@ TEST(DelServer, RemovesTheSelectedLineFromListAndTable) {
   ExpectServers(w, {"b", "c", "a"});
 }
 
+// Every file of `folder` with its bytes.
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+  return files;
+}
+
 TEST(ClearServerList, EmptiesTheListAndTouchesNoFile) {
   WindowFixture f;
   WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\n");
+  // Line ends no save writes, so a rewrite would show.
+  WriteBytes(f.dir.File("websites.txt"), "http://a.example/\nhttp://b.example/");
   Quorvane& w = f.Open();
+  const std::map<std::string, std::string> before = FilesIn(f.dir.path());
   w.button13.click();
   ExpectServers(w, {});
   EXPECT_EQ(w.m.load(), 0);
   EXPECT_EQ(w.label23.Text(), "0 servers");
+  EXPECT_EQ(FilesIn(f.dir.path()), before);
   EXPECT_EQ(ReadBytes(f.dir.File("servers.txt")), "a\r\nb\r\n");
+  EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), "http://a.example/\nhttp://b.example/");
   AddServer(w, "b");
   EXPECT_TRUE(f.ui.messages().empty());
   ExpectServers(w, {"b"});
