@@ -35,6 +35,7 @@ void Quorvane::newnews() {
     stp.store(false);
     svno.store(0);
     finl.store(0);
+    discoveryAsking = 0;
     daysText = FromNumberField(days.text());
     secText = FromNumberField(sec.text());
   }

@@ -68,16 +68,23 @@ std::optional<std::string> Class1::ClaimServer() {
     return std::nullopt;
   const int32_t line = parent_.svno.fetch_add(1);
   std::optional<std::string> host = parent_.list4.LineAt(line);
-  // The list has run out: that ends the whole run.
-  if (!host)
+  if (host) {
+    ++parent_.discoveryAsking;
+    return host;
+  }
+  // The list has run out. The run ends only once no server is being asked any more: a worker
+  // still reading a listing lists every name its server sends. The last worker to finish a
+  // server comes here too, so the run always ends.
+  if (parent_.discoveryAsking == 0)
     parent_.stp.store(true);
-  return host;
+  return std::nullopt;
 }
 
 void Class1::FinishServer() {
   std::lock_guard<std::mutex> lock(parent_.discoveryLock);
   if (parent_.discoveryRun.load() != run_)
     return;
+  --parent_.discoveryAsking;
   parent_.finl.fetch_add(1);
   if (!parent_.stp.load())
     ShowProgressLocked();

@@ -1,7 +1,9 @@
 // `Class1`: a worker of the new-newsgroup discovery. Workers of one run share the server list:
 // each claims the next server line (svno), asks that server over NNTP for the newsgroups created
 // since the start date, adds the names to the new-groups list box, counts the server (finl) and
-// claims the next, until the list runs out or the run is stopped (stp).
+// claims the next, until the list runs out or the run is stopped (stp). The run ends (stp) when
+// a claim finds the list exhausted while no server of the run is still being asked, so every
+// name a server sends before "Stop" or "Ok" is listed.
 //
 // Each worker belongs to one run (the window's discoveryRun when it was started). Its claims,
 // counts, names, status texts and the end mark are made under the window's discoveryLock and only

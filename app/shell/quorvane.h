@@ -134,6 +134,9 @@ class Quorvane : public QWidget {
   std::atomic<uint64_t> discoveryRun{0};
   std::string daysText;  // the days field as the workers read it. Guarded by discoveryLock
   std::string secText;   // the sec field as the workers read it. Guarded by discoveryLock
+  // Servers of the current run claimed and not yet finished; the run ends when a claim finds the
+  // list exhausted while this is 0. Guarded by discoveryLock.
+  int32_t discoveryAsking = 0;
 
   // ---- end of newsgroup additions ----
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/groups/discovery_worker.h"
+#include "app/servers/server_table.h"
 #include "tests/groups/discovery_support.h"
 
 namespace orvandel {
@@ -301,21 +303,53 @@ TEST_F(DiscoveryTest, WorkersShareTheServersAndAskEachOnce) {
       for (const auto& command : server->commands())
         helps += command == "help";
       EXPECT_EQ(helps, c.servers);
-      // Every server reports the same two names, listed once per server asked to the end; the
-      // worker that finds the list exhausted ends the run, and a worker still in a listing
-      // abandons the rest of it.
-      EXPECT_LE(w.groups.Count(), 2 * c.servers);
-      EXPECT_GE(w.groups.Count(), 2);
-      // One worker asks the servers one after another: two servers reporting the same names
-      // list them twice.
-      if (c.most_at_once == 1) {
-        EXPECT_EQ(w.groups.Count(), 2 * c.servers);
-      }
+      // Every server reports the same two names, and two servers reporting the same names list
+      // them twice: the run ends only once every server has been asked to the end.
+      EXPECT_EQ(w.groups.Count(), 2 * c.servers);
+      EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: " + std::to_string(2 * c.servers));
       Press(dialog, "Ok");
     });
     EXPECT_EQ(testing::ReadBytes(File("groups.txt")),
               "alt.new.one\r\nalt.test\r\ncomp.new.two\r\n");
   }
+}
+
+// Three servers that answer, each with names of its own, and one where nothing listens, asked
+// with the default 15 connections: the server that fails at once must not end the run while the
+// others are still being asked. Repeated, since a lost name depends on how the workers meet.
+TEST_F(DiscoveryTest, EveryNameOfEveryAnsweringServerIsListed) {
+  std::vector<NntpScript> scripts;
+  Lines every_name;
+  for (const std::string server : {"a", "b", "c"}) {
+    NntpScript script = NewGroupsScript();
+    Lines listing{"231 list of new newsgroups follows"};
+    for (int k = 1; k <= 3; ++k) {
+      const std::string name = "alt." + server + "." + std::to_string(k);
+      listing.push_back(name + " 0000000002 0000000001 y");
+      every_name.push_back(name);
+    }
+    listing.push_back(".");
+    script.newgroups = FakeLines(listing);
+    script.reply_delay_ms = 3;  // the refused connection fails while these are still asked
+    scripts.push_back(script);
+  }
+  Quorvane& w = Open(scripts, 0);
+  // Three spellings of 127.0.0.1 and a loopback address where nothing listens.
+  ReplaceServers(w, {"127.0.0.1", "127.0.0.01", "127.0.0.001", "127.0.0.9"});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    ASSERT_EQ(w.thread.text(), "15");
+    for (int run = 0; run < 40; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      FindGroups(dialog, 4);
+      Lines names = w.groups.Lines();
+      std::sort(names.begin(), names.end());
+      ASSERT_EQ(names, every_name);
+      ASSERT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 9");
+    }
+    Press(dialog, "Clear");
+    Press(dialog, "Ok");
+  });
+  EXPECT_EQ(server->connections(), 3 * 40);
 }
 
 TEST_F(DiscoveryTest, ThreadFieldThatIsNoNumberStartsNoWorker) {
