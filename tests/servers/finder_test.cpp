@@ -12,6 +12,7 @@
 #include "app/servers/server_table.h"
 #include "app/shell/sync_label.h"
 #include "tests/servers/support/http_server.h"
+#include "tests/support/concat.h"
 #include "tests/support/gui_test.h"
 
 namespace orvandel {
@@ -428,7 +429,7 @@ std::string ShuffledPage(std::vector<std::string> hosts, unsigned seed) {
 TEST(Finder, TwoFindersMeetingTheSameAddressesAppendEachOnce) {
   std::vector<std::string> hosts;
   for (int i = 0; i < 20000; ++i)
-    hosts.push_back("s" + std::to_string(i) + ".example");
+    hosts.push_back(testing::Concat({"s", std::to_string(i), ".example"}));
   HttpServer http;
   http.Route("/a", Page(ShuffledPage(hosts, 1)));
   http.Route("/b", Page(ShuffledPage(hosts, 2)));
@@ -478,8 +479,8 @@ TEST(Finder, HarvestsALargePageOfAnyBytes) {
     if (link % 500 == 0)
       page += filler(1'000'000, no_n_nor_ends);  // a megabyte before a link
     page += filler(random() % 50, no_n_nor_ends) + "news://" + host +
-            (random() % 2 ? "\"" + filler(random() % 30, no_n_nor_ends) + "/"
-                          : "/" + filler(random() % 30, no_n_nor_ends) + "\"") +
+            (random() % 2 ? testing::Concat({"\"", filler(random() % 30, no_n_nor_ends), "/"})
+                          : testing::Concat({"/", filler(random() % 30, no_n_nor_ends), "\""})) +
             filler(random() % 50, no_n_nor_ends) + (random() % 2 ? "\r\n" : "\r");
     if (seen.insert(host).second)
       expected.push_back(host);

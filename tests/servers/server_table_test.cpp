@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "tests/support/concat.h"
 #include "tests/support/gui_test.h"
 
 namespace orvandel {
@@ -41,7 +42,7 @@ TEST(ServerTable, DuplicateTestFollowsEveryChange) {
   // A model of the list with the plain linear duplicate test, driven by the same random changes.
   Lines model;
   std::mt19937 random(7);
-  auto host = [&random] { return "h" + std::to_string(random() % 60); };
+  auto host = [&random] { return testing::Concat({"h", std::to_string(random() % 60)}); };
   for (int step = 0; step < 3000; ++step) {
     switch (random() % 10) {
       case 0:
@@ -160,7 +161,7 @@ TEST(ServerTable, GrowsBeyondTwoThousandEntries) {
   WindowFixture f;
   Quorvane& w = f.Open();
   for (int i = 0; i < 2500; ++i)
-    ASSERT_TRUE(AppendServerIfNew(w, "s" + std::to_string(i)));
+    ASSERT_TRUE(AppendServerIfNew(w, testing::Concat({"s", std::to_string(i)})));
   EXPECT_EQ(w.m.load(), 2500);
   EXPECT_EQ(w.list4.Count(), 2500);
   EXPECT_FALSE(AppendServerIfNew(w, "s2499"));
@@ -178,7 +179,7 @@ TEST(ServerTable, ThreadsAppendingTheSameHostsAppendEachOnce) {
       for (int i = 0; i < kHosts; ++i) {
         // Each thread walks the same hosts in its own order.
         const int host = (t % 2 == 0) ? i : kHosts - 1 - i;
-        AppendServerIfNew(w, "h" + std::to_string(host));
+        AppendServerIfNew(w, testing::Concat({"h", std::to_string(host)}));
       }
     });
   }
@@ -202,7 +203,7 @@ TEST(ServerTable, DelAndAScanClaimingPositionsNeverDeadlock) {
   Quorvane& w = f.Open();
   Lines hosts;
   for (int i = 0; i < 3000; ++i)
-    hosts.push_back("h" + std::to_string(i));
+    hosts.push_back(testing::Concat({"h", std::to_string(i)}));
   ReplaceServers(w, hosts);
   std::atomic<bool> done{false};
   auto claimer = std::async(std::launch::async, [&w, &done] {

@@ -10,6 +10,7 @@
 
 #include "app/shell/list_box.h"
 #include "app/shell/sync_label.h"
+#include "tests/support/concat.h"
 #include "tests/support/gui_test.h"
 
 namespace orvandel {
@@ -78,7 +79,7 @@ TEST(ListBoxTest, MixedWorkerChangesKeepTheWidgetEqualToTheModel) {
   ListBox box;
   std::thread worker([&box] {
     for (int round = 0; round < 200; ++round) {
-      box.Append("x" + std::to_string(round));
+      box.Append(testing::Concat({"x", std::to_string(round)}));
       if (round % 7 == 0)
         box.RemoveAt(0);
       if (round % 50 == 0)
