@@ -1,5 +1,8 @@
 #include "host/win_main.h"
 
+#include <cstdint>
+#include <cstdlib>  // __argc and __argv
+
 #include "host/launcher_args.h"
 #include "host/launcher_thread.h"
 #include "host/print_message.h"
