@@ -72,6 +72,26 @@ void AppendQuoted(const std::string& argument, std::string* line) {
   line->push_back('"');
 }
 
+// The run time reads a quoted program name up to the next double quote, without escapes, so a
+// name can never hold one: its double quotes are left out, and the rest is quoted whenever it
+// is empty or holds a blank or control character. Nothing of the name then reaches the
+// arguments, whatever it holds.
+void AppendProgramName(const std::string& name, std::string* line) {
+  std::string kept;
+  bool plain = true;
+  for (char c : name) {
+    if (c == '"')
+      continue;
+    plain = plain && static_cast<unsigned char>(c) > 0x20;
+    kept.push_back(c);
+  }
+  if (plain && !kept.empty()) {
+    line->append(kept);
+  } else {
+    line->append("\"" + kept + "\"");
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> ParseCommandLine(const std::string& command_line) {
@@ -109,9 +129,7 @@ std::string QuoteCommandLine(const std::vector<std::string>& arguments) {
   std::string line;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (i == 0) {
-      const bool plain =
-          !arguments[0].empty() && arguments[0].find_first_of(" \t") == std::string::npos;
-      line += plain ? arguments[0] : "\"" + arguments[0] + "\"";
+      AppendProgramName(arguments[0], &line);
       continue;
     }
     line.push_back(' ');

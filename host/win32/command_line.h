@@ -19,8 +19,9 @@ std::vector<std::string> ParseCommandLine(const std::string& command_line);
 // The result points into command_line.
 const char* CommandLineTail(const char* command_line);
 
-// The command line that ParseCommandLine splits into exactly these arguments (the first is the
-// program name). REQUIRES: the program name holds no double quote.
+// The command line that ParseCommandLine splits into exactly these arguments after the program
+// name (the first). The program name comes back without its double quotes, which a Windows
+// program name cannot hold; whatever it holds, no part of it becomes an argument.
 std::string QuoteCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace orvandel::win32

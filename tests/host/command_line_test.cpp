@@ -59,4 +59,30 @@ TEST(QuoteCommandLine, ParsingGivesTheArgumentsBack) {
   }
 }
 
+// Whatever the program name holds, the arguments after it come back exactly and nothing of the
+// name becomes one; the name comes back without its double quotes.
+TEST(QuoteCommandLine, NoPartOfTheProgramNameBecomesAnArgument) {
+  struct NameCase {
+    std::string name;
+    std::string parsed;
+  };
+  const std::vector<NameCase> names = {
+      {"my \"dir\"/prog", "my dir/prog"},
+      {"\"prog", "prog"},
+      {"prog\"", "prog"},
+      {"\"", ""},
+      {"\"\"", ""},
+      {"", ""},
+      {"a\"b c\" d", "ab c d"},
+      {"back\\\"slash", "back\\slash"},
+      {"tab\there", "tab\there"},
+      {"line\nend", "line\nend"},
+  };
+  for (const NameCase& c : names) {
+    const std::string line = QuoteCommandLine({c.name, "x", "two words"});
+    EXPECT_EQ(ParseCommandLine(line), (Arguments{c.parsed, "x", "two words"})) << line;
+    EXPECT_STREQ(CommandLineTail(line.c_str()), "x \"two words\"") << line;
+  }
+}
+
 }  // namespace
