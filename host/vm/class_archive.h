@@ -14,8 +14,10 @@ namespace orvandel::vm {
 
 class ClassArchive {
  public:
-  // Checks every count, offset, size and name against the archive's bounds. Returns nothing
-  // when the magic is wrong or anything points outside the archive.
+  // Checks the layout the writer keeps: the magic and the header words 1 and 0; the names
+  // back to back in entry order from the end of the table, each printable ASCII without
+  // blanks, none empty, no two alike; the data back to back in entry order from the end of the
+  // names, the last entry ending with the archive. Returns nothing when any of that fails.
   // The result refers into archive, which must outlive it.
   static std::optional<ClassArchive> Open(std::span<const uint8_t> archive);
 

@@ -129,6 +129,111 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClassArchiveRejects,
                            return std::string(info.param.name);
                          });
 
+// Bytes laid out as the writer lays them out, without the writer's checks of the names.
+std::string Unchecked(const std::vector<ArchiveEntry>& entries) {
+  std::string table;
+  std::string names;
+  std::string data;
+  const uint32_t names_begin = static_cast<uint32_t>(16 + 12 * entries.size());
+  for (const ArchiveEntry& entry : entries) {
+    names += entry.name + '\0';
+    data += entry.data;
+  }
+  uint32_t name = names_begin;
+  uint32_t at = names_begin + static_cast<uint32_t>(names.size());
+  std::string archive = std::string("DNRC") + std::string(12, '\0');
+  SetWord(&archive, 4, static_cast<uint32_t>(entries.size()));
+  SetWord(&archive, 8, 1);
+  for (const ArchiveEntry& entry : entries) {
+    std::string row(12, '\0');
+    SetWord(&row, 0, name);
+    SetWord(&row, 4, static_cast<uint32_t>(entry.data.size()));
+    SetWord(&row, 8, at);
+    archive += row;
+    name += static_cast<uint32_t>(entry.name.size() + 1);
+    at += static_cast<uint32_t>(entry.data.size());
+  }
+  return archive + names + data;
+}
+
+TEST(ClassArchive, UncheckedLayoutOfGoodNamesIsTheWritersLayout) {
+  const std::vector<ArchiveEntry> entries = {{"Quorvane", "data"}, {"Test", "more"}};
+  EXPECT_EQ(Unchecked(entries), Write(entries));
+}
+
+struct BadLayout {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const BadLayout& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// Each breaks one rule of the layout while every offset and size stays inside the archive.
+// Entries of the good archive: names at 40 ("Quorvane") and 49 ("Test"), data at 54 ("data")
+// and 58 ("more"), 62 bytes in all.
+std::string Good() {
+  return Write({{"Quorvane", "data"}, {"Test", "more"}});
+}
+std::string WithWord(size_t offset, uint32_t value) {
+  std::string bytes = Good();
+  SetWord(&bytes, offset, value);
+  return bytes;
+}
+std::string WithRow(size_t row, uint32_t name, uint32_t size, uint32_t data) {
+  std::string bytes = Good();
+  SetWord(&bytes, 16 + 12 * row, name);
+  SetWord(&bytes, 20 + 12 * row, size);
+  SetWord(&bytes, 24 + 12 * row, data);
+  return bytes;
+}
+
+class ClassArchiveLayout : public ::testing::TestWithParam<BadLayout> {};
+
+TEST_P(ClassArchiveLayout, IsRefusedWhenARuleIsBroken) {
+  EXPECT_FALSE(Open(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ClassArchiveLayout,
+    ::testing::Values(BadLayout{"ThirdHeaderWordNotOne", WithWord(8, 2)},
+                      BadLayout{"FourthHeaderWordNotZero", WithWord(12, 1)},
+                      BadLayout{"FirstNameNotRightAfterTheTable", WithRow(0, 41, 4, 54)},
+                      BadLayout{"GapBetweenNames", WithRow(1, 50, 4, 58)},
+                      BadLayout{"NamesOutOfEntryOrder",
+                                [] {
+                                  std::string bytes =
+                                      WithWord(16, 49);     // the first entry named "Test"
+                                  SetWord(&bytes, 28, 40);  // the second "Quorvane"
+                                  return bytes;
+                                }()},
+                      BadLayout{"SecondNameInsideTheFirst", WithRow(1, 44, 4, 58)},
+                      BadLayout{"DataInsideTheNames", WithRow(0, 40, 4, 50)},
+                      BadLayout{"GapBeforeTheData",
+                                [] {
+                                  std::string bytes = Good();
+                                  bytes.insert(54, 1, '-');
+                                  SetWord(&bytes, 24, 55);
+                                  SetWord(&bytes, 36, 59);
+                                  return bytes;
+                                }()},
+                      BadLayout{"EntriesOverlap", WithRow(1, 49, 4, 56)},
+                      BadLayout{"DataOutOfEntryOrder",
+                                [] {
+                                  std::string bytes = WithWord(24, 58);
+                                  SetWord(&bytes, 36, 54);
+                                  return bytes;
+                                }()},
+                      BadLayout{"ByteAfterTheLastEntry", Good() + "!"},
+                      BadLayout{"LastEntryShorterThanTheRest", WithRow(1, 49, 3, 58)},
+                      BadLayout{"EmptyName", Unchecked({{"Quorvane", "data"}, {"", "more"}})},
+                      BadLayout{"DuplicateNames", Unchecked({{"Test", "data"}, {"Test", "more"}})},
+                      BadLayout{"NameWithABlank", Unchecked({{"two words", "data"}})},
+                      BadLayout{"NameBeyondAscii", Unchecked({{"caf\xC3\xA9", "data"}})},
+                      BadLayout{"EmptyArchiveWithTrailingBytes", Write({}) + std::string(4, '\0')}),
+    [](const ::testing::TestParamInfo<BadLayout>& info) { return std::string(info.param.name); });
+
 TEST(ClassArchive, RejectsShortArchivesAndNamesWithoutZeroByte) {
   EXPECT_FALSE(Open(""));
   EXPECT_FALSE(Open("DNRC"));

@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"NoMainClassResource", HOST_NO_MAIN_RESOURCE, {}, {}, 1, kNoMainClass},
         HostCase{"ArchiveWithoutTheMainClass", HOST_OTHER_CLASS, {}, {}, 1, kClassNotFound},
         HostCase{"ArchiveWithBadMagic", HOST_BAD_MAGIC, {}, {}, 1, kBadClassResource},
+        HostCase{"ArchiveWithAGapBeforeItsData", HOST_GAP_IN_ARCHIVE, {}, {}, 1, kBadClassResource},
         HostCase{"NoArchiveResource", HOST_NO_ARCHIVE, {}, {}, 1, kBadClassResource},
         HostCase{"EntryWithoutTheApplicationEntry",
                  HOST_NO_ENTRY,
