@@ -44,10 +44,7 @@ void Find::Run() {
   Report("connecting...");
   PageReader::Events events;
   events.opened = [this] { Report("connected"); };
-  events.body = [this](std::string_view bytes) {
-    lines_.Feed(bytes, [this](std::string_view line) { HarvestLine(line); });
-    return !stopped_.load();
-  };
+  events.body = [this](std::string_view bytes) { return HarvestPiece(bytes); };
   switch (reader_.Fetch(address_, events)) {
     case PageReader::Outcome::kComplete:
       lines_.Finish([this](std::string_view line) { HarvestLine(line); });
@@ -57,8 +54,20 @@ void Find::Run() {
       Report("Not found");
       break;
     case PageReader::Outcome::kAborted:
+      // The line cut off at the limit is dropped, as one cut off by a read failure is.
+      if (page_limit_reached_)
+        ReportFound();
       break;
   }
+}
+
+bool Find::HarvestPiece(std::string_view bytes) {
+  const size_t room = kMaxPageBytes - page_bytes_;
+  page_limit_reached_ = bytes.size() > room;
+  bytes = bytes.substr(0, room);
+  page_bytes_ += bytes.size();
+  lines_.Feed(bytes, [this](std::string_view line) { HarvestLine(line); });
+  return !page_limit_reached_ && !stopped_.load();
 }
 
 void Find::HarvestLine(std::string_view line) {

@@ -6,6 +6,10 @@
 // cannot be fetched or breaks off (the addresses appended until then stay). N is the whole
 // list's count.
 //
+// Hostile pages stay bounded: a line longer than the network's line limit offers nothing and is
+// never held whole, and after kMaxPageBytes of (decoded) body the page counts as ended there:
+// "Found N servers" with what its ended lines offered.
+//
 // Stop() ends the finder between two appends, never inside one: once it has returned, the finder
 // appends nothing and writes no label, and its thread ends promptly, also while it waits for the
 // network.
@@ -16,13 +20,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/io/lines_file.h"
+#include "app/servers/page_lines.h"
 #include "app/servers/page_reader.h"
 #include "app/shell/worker.h"
 
 namespace orvandel {
 
 class Quorvane;
+
+// The most body bytes, after any content decoding, one finder reads of its page.
+inline constexpr size_t kMaxPageBytes = size_t{256} << 20;
 
 class Find : public Worker {
  public:
@@ -46,6 +53,8 @@ class Find : public Worker {
 
  private:
   void Run();
+  // Harvests a piece of the body; false when the finder is to read no more of it.
+  bool HarvestPiece(std::string_view bytes);
   void HarvestLine(std::string_view line);
   // Set the label unless stopped, each as one step with respect to Stop().
   void Report(const std::string& text);
@@ -55,8 +64,11 @@ class Find : public Worker {
   const std::string address_;         // the page's address, taken from the selection at "Search"
   std::atomic<bool> stopped_{false};  // set by Stop(), under the window's serverListLock
   PageReader reader_;                 // the page's transfer
-  LineSplitter lines_;                // the body's bytes into lines. Finder thread only
-  WorkerThread thread_;               // runs Run(); last, so it is joined first
+  // The body's bytes into lines, and how many have come. Finder thread only.
+  PageLines lines_;
+  size_t page_bytes_ = 0;
+  bool page_limit_reached_ = false;  // kMaxPageBytes came before the end of the body
+  WorkerThread thread_;              // runs Run(); last, so it is joined first
 };
 
 }  // namespace orvandel

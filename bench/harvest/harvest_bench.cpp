@@ -1,7 +1,7 @@
 // Harvest benchmark: the 10 MiB page of bench_harvest_page into a list that already holds its
 // 2,000 servers, through the real server table of a real window (offscreen).
 //
-//   harvest: the page's bytes in 16 KiB pieces through the line splitter, the harvest rule and
+//   harvest: the page's bytes in 16 KiB pieces through the page's lines, the harvest rule and
 //            the duplicate test with its append, on a worker thread as the finder runs them;
 //            the CPU time of that thread
 //   finder:  the real finder over the page's file:// address, from start to its end
@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/io/lines_file.h"
 #include "app/servers/find.h"
 #include "app/servers/harvest.h"
+#include "app/servers/page_lines.h"
 #include "app/servers/server_table.h"
 #include "app/shell/quorvane.h"
 #include "bench/support/timing.h"
@@ -65,7 +65,7 @@ Timing HarvestOnce(Quorvane& window, const std::string& page) {
   std::thread worker([&] {
     const auto start = Clock::now();
     const double cpu_start = ThreadCpuMs();
-    orvandel::LineSplitter lines;
+    orvandel::PageLines lines;
     auto harvest = [&window](std::string_view line) {
       if (auto address = orvandel::HarvestAddress(line)) {
         orvandel::AppendServerIfNew(window, *address);

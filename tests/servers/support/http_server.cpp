@@ -1,6 +1,8 @@
 #include "tests/servers/support/http_server.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace orvandel::testing {
 
@@ -117,6 +119,44 @@ bool HttpServer::Wait(Peer& peer, const std::string& path, bool release_ends) {
   return closed;
 }
 
+bool HttpServer::SendAll(Peer& peer, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (stopping_.load() || server_.stopping())
+      return false;
+    pollfd p{peer.fd(), POLLOUT, 0};
+    if (::poll(&p, 1, 20) <= 0)
+      continue;
+    const ssize_t n = ::send(peer.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+      continue;
+    if (n <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void HttpServer::Stream(Peer& peer, HttpRoute& route) {
+  std::string head = "HTTP/1.1 " + std::to_string(route.status) + " " + ReasonText(route.status) +
+                     "\r\nContent-Type: text/html\r\nConnection: close\r\n";
+  if (route.content_length != 0)
+    head += "Content-Length: " + std::to_string(route.content_length) + "\r\n";
+  head += route.extra_headers + "\r\n";
+  if (!SendAll(peer, head))
+    return;
+  std::string piece;
+  while (!stopping_.load() && !server_.stopping()) {
+    piece.clear();
+    if (!route.next_piece(piece)) {
+      ++streams_completed_;
+      return;
+    }
+    if (!SendAll(peer, piece))
+      return;
+    streamed_bytes_ += piece.size();
+  }
+}
+
 void HttpServer::Serve(Peer& peer) {
   HttpRequest request;
   if (!ReadRequest(peer, request))
@@ -157,6 +197,9 @@ void HttpServer::Serve(Peer& peer) {
       if (Wait(peer, request.path, true))
         return;
       peer.Send(route.body.substr(route.sent_bytes));
+      return;
+    case HttpRoute::Kind::kStream:
+      Stream(peer, route);
       return;
   }
 }

@@ -1,0 +1,94 @@
+// The lines of a web page as its body arrives: the reading rule of line files (LineSplitter),
+// except that a line longer than the network's line limit is skipped. Such a line is never
+// handed over and never held whole: its bytes are dropped from the moment it passes the limit
+// up to its line end, so a page of any size without line ends costs at most that much memory.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "app/io/line_connection.h"
+#include "app/io/lines_file.h"
+
+namespace orvandel {
+
+// Positions of the first and of the last CR or LF in `bytes`; npos when there is none.
+size_t FirstLineEnd(std::string_view bytes);
+size_t LastLineEnd(std::string_view bytes);
+
+class PageLines {
+ public:
+  // The longest line handed over, in bytes without its line end.
+  static constexpr size_t kMaxLineBytes = LineConnection::kMaxLineBytes;
+
+  // Hands every ended line of at most kMaxLineBytes to `sink` (callable as
+  // sink(std::string_view)); the view is valid only during that call.
+  template <typename Sink>
+  void Feed(std::string_view bytes, Sink&& sink);
+  // Hands over the last line when it has no line end and is not too long.
+  template <typename Sink>
+  void Finish(Sink&& sink);
+
+ private:
+  LineSplitter splitter_;  // splits the bytes that are not skipped
+  size_t pending_ = 0;     // bytes of the line not yet ended that splitter_ holds
+  bool skipping_ = false;  // inside a line that passed the limit: drop up to its end
+  bool drop_lf_ = false;   // a skipped line ended in CR at the end of a piece: a leading LF is
+                           // part of that line end
+};
+
+// ---- implementation of the templates ----
+
+template <typename Sink>
+void PageLines::Feed(std::string_view bytes, Sink&& sink) {
+  auto deliver = [&sink](std::string_view line) {
+    if (line.size() <= kMaxLineBytes)
+      sink(line);
+  };
+  if (drop_lf_ && !bytes.empty()) {
+    drop_lf_ = false;
+    if (bytes.front() == '\n')
+      bytes.remove_prefix(1);
+  }
+  if (skipping_) {
+    size_t end = FirstLineEnd(bytes);
+    if (end == std::string_view::npos)
+      return;
+    skipping_ = false;
+    if (bytes[end] == '\r') {
+      if (end + 1 == bytes.size())
+        drop_lf_ = true;
+      else if (bytes[end + 1] == '\n')
+        ++end;
+    }
+    bytes.remove_prefix(end + 1);
+  }
+  const size_t last_end = LastLineEnd(bytes);
+  const size_t pending =
+      last_end == std::string_view::npos ? pending_ + bytes.size() : bytes.size() - last_end - 1;
+  if (pending <= kMaxLineBytes) {
+    splitter_.Feed(bytes, deliver);
+    pending_ = pending;
+    return;
+  }
+  // The line not yet ended has passed the limit: the lines before it go out, it is dropped.
+  // Nothing after last_end is a line end, so the fresh splitter owes no LF of a CR LF.
+  if (last_end != std::string_view::npos)
+    splitter_.Feed(bytes.substr(0, last_end + 1), deliver);
+  splitter_ = LineSplitter();
+  pending_ = 0;
+  skipping_ = true;
+}
+
+template <typename Sink>
+void PageLines::Finish(Sink&& sink) {
+  splitter_.Finish([&sink](std::string_view line) {
+    if (line.size() <= kMaxLineBytes)
+      sink(line);
+  });
+  pending_ = 0;
+  skipping_ = false;
+  drop_lf_ = false;
+}
+
+}  // namespace orvandel
