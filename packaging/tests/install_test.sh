@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Installs the package into a throwaway root and uses it as a person would: `orvandel` started
+# offscreen from another folder makes its default files in ~/Orvandel and nowhere else, an
+# existing data folder is used as it is, and removing the package leaves the data folder alone.
+#   install_test.sh PACKAGE.deb
+# The root is this machine's own under a copy-on-write overlay, in a mount namespace of the test's
+# own, so dpkg runs for real (unpacking, triggers, removal) and the machine itself is untouched.
+# Needs root, or sudo without a password; otherwise it is skipped (status 77).
+set -euo pipefail
+
+if [[ "${1:-}" != --inside ]]; then
+  deb=$(realpath "$1")
+  if [[ $(id -u) -ne 0 ]]; then
+    if sudo -n true 2>/dev/null; then
+      exec sudo -n "$0" "$deb"
+    fi
+    echo "SKIP: the install test needs root or sudo without a password"
+    exit 77
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  unshare --mount --propagation private "$0" --inside "$work" "$deb"
+  exit
+fi
+
+work=$2
+deb=$3
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# --- The throwaway root -------------------------------------------------------------------
+# Its layers live on a tmpfs of their own, apart from the root they cover.
+mount -t tmpfs tmpfs "$work"
+mkdir "$work/upper" "$work/layer-work" "$work/root"
+root=$work/root
+mount -t overlay overlay -o "lowerdir=/,upperdir=$work/upper,workdir=$work/layer-work" "$root"
+mount --rbind /dev "$root/dev"
+mount -t proc proc "$root/proc"
+mount -t tmpfs tmpfs "$root/tmp"
+cp "$deb" "$root/tmp/orvandel.deb"
+
+in_root() {
+  chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LC_ALL=C.UTF-8 \
+    "$@"
+}
+# A copy of the machine that has the package already starts without it.
+if in_root dpkg-query --show --showformat='${Status}' orvandel 2>/dev/null | grep -q installed; then
+  in_root dpkg --purge orvandel > /dev/null
+fi
+
+# --- Install ------------------------------------------------------------------------------
+in_root dpkg --install /tmp/orvandel.deb
+launcher=$(in_root sh -c 'command -v orvandel') || true
+[[ "$launcher" == /usr/bin/orvandel ]] || fail "orvandel on the PATH is '$launcher'"
+desktop=$root/usr/share/applications/net.orvandel.Orvandel.desktop
+[[ -f "$desktop" ]] || fail "no menu entry $desktop"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+for size in scalable/apps/$icon.svg 48x48/apps/$icon.png 256x256/apps/$icon.png; do
+  [[ -f "$root/usr/share/icons/hicolor/$size" ]] || fail "no icon hicolor/$size for the menu entry"
+done
+
+# --- Start it -----------------------------------------------------------------------------
+program_pid=""
+trap '[[ -z "$program_pid" ]] || kill "$program_pid" 2> /dev/null || true' EXIT
+
+# start HOME FOLDER DATA: starts orvandel from FOLDER with that HOME, waits for both default files
+# in DATA (its data folder, as seen from outside the root), and ends it: the program runs until it
+# is closed. chroot, env, sh and the launcher each exec the next, so the PID is the program's.
+start() {
+  local home=$1 folder=$2 data=$3 waited=0
+  chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" \
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp/runtime \
+    sh -c 'cd "$1" && exec orvandel' sh "$folder" > "$work/program.log" 2>&1 &
+  program_pid=$!
+  while [[ ! -e "$data/websites.txt" || ! -e "$data/test.txt" ]]; do
+    if ! kill -0 "$program_pid" 2> /dev/null; then
+      fail "orvandel ended before making its files in $home/Orvandel:"
+      cat "$work/program.log"
+      program_pid=""
+      return
+    fi
+    if ((waited >= 600)); then
+      fail "no default files in $home/Orvandel after 60 s"
+      break
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill "$program_pid"
+  wait "$program_pid" 2> /dev/null || true
+  program_pid=""
+}
+
+mkdir -p "$root/tmp/runtime" "$root/tmp/elsewhere"
+chmod 700 "$root/tmp/runtime"
+
+# A fresh HOME whose path is full of shell syntax: nothing of it may run.
+fresh_home='/tmp/home one/$(touch pwned) `touch pwned`; * "q'"'"'"'
+data=$root$fresh_home/Orvandel
+mkdir -p "$root$fresh_home"
+start "$fresh_home" /tmp/elsewhere "$data"
+[[ "$(cat "$data/test.txt" 2> /dev/null)" == alt.test ]] || fail "test.txt is not the default list"
+[[ -s "$data/websites.txt" ]] || fail "websites.txt is missing or empty"
+[[ -z "$(ls -A "$root/tmp/elsewhere")" ]] || fail "files in the folder it was started from"
+[[ "$(ls -A "$root$fresh_home")" == Orvandel ]] || fail "HOME holds more than Orvandel"
+# Nothing else written anywhere in the root: the overlay's upper layer holds every file written
+# to it, /tmp is a tmpfs of its own.
+while IFS= read -r -d '' file; do
+  [[ "$file" == "$data/"* ]] || fail "$file is outside the data folder"
+done < <(find "$root/tmp" "$work/upper" \( -name pwned -o -name websites.txt -o -name test.txt \) \
+           -print0)
+
+# An existing data folder, a symbolic link to a folder elsewhere holding the user's list: it is
+# used as it is, and the file it lacks is made there.
+kept_home=/tmp/home-two
+mkdir -p "$root$kept_home" "$root/tmp/my-news"
+ln -s /tmp/my-news "$root$kept_home/Orvandel"
+printf 'comp.lang.c\r\n' > "$root/tmp/my-news/test.txt"
+start "$kept_home" / "$root/tmp/my-news"
+[[ -L "$root$kept_home/Orvandel" ]] || fail "the data folder link was replaced"
+[[ "$(cat "$root/tmp/my-news/test.txt")" == $'comp.lang.c\r' ]] || fail "the user's test.txt changed"
+[[ -s "$root/tmp/my-news/websites.txt" ]] || fail "websites.txt was not made in the linked folder"
+
+# Without HOME the launcher says so and makes nothing.
+if message=$(in_root sh -c 'cd /tmp/elsewhere && exec orvandel' 2>&1); then
+  fail "orvandel without HOME succeeded"
+fi
+[[ "$message" == *"HOME is not set"* ]] || fail "orvandel without HOME said: $message"
+[[ -z "$(ls -A "$root/tmp/elsewhere")" ]] || fail "orvandel without HOME made files"
+
+# --- Remove -------------------------------------------------------------------------------
+before=$(cd "$data" && sha256sum -- *)
+in_root dpkg --purge orvandel
+for path in /usr/bin/orvandel /usr/libexec/orvandel "${desktop#"$root"}"; do
+  [[ ! -e "$root$path" ]] || fail "$path is still there after removal"
+done
+[[ "$(cd "$data" && sha256sum -- *)" == "$before" ]] || fail "the data folder changed on removal"
+[[ -f "$root/tmp/my-news/test.txt" ]] || fail "the linked data folder lost its files on removal"
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "installed, started from another folder and removed: ok"
