@@ -2,29 +2,42 @@
 # Installs the package into a throwaway root and uses it as a person would: `orvandel` started
 # offscreen from another folder makes its default files in ~/Orvandel and nowhere else, an
 # existing data folder is used as it is, and removing the package leaves the data folder alone.
-#   install_test.sh PACKAGE.deb
+#   install_test.sh [--fresh-root] PACKAGE.deb
 # The root is this machine's own under a copy-on-write overlay, in a mount namespace of the test's
 # own, so dpkg runs for real (unpacking, triggers, removal) and the machine itself is untouched.
+# With --fresh-root it is a new minimal Debian made by debootstrap, and apt installs the package
+# with the libraries it depends on from Debian's mirrors: slower (about 90 s), and it shows that
+# the dependencies are complete.
 # Needs root, or sudo without a password; otherwise it is skipped (status 77).
 set -euo pipefail
 
 if [[ "${1:-}" != --inside ]]; then
+  mode=overlay
+  options=()
+  if [[ "${1:-}" == --fresh-root ]]; then
+    mode=fresh
+    options=(--fresh-root)
+    shift
+    command -v debootstrap > /dev/null ||
+      { echo "--fresh-root needs debootstrap: apt-get install debootstrap"; exit 1; }
+  fi
   deb=$(realpath "$1")
   if [[ $(id -u) -ne 0 ]]; then
     if sudo -n true 2>/dev/null; then
-      exec sudo -n "$0" "$deb"
+      exec sudo -n "$0" "${options[@]}" "$deb"
     fi
     echo "SKIP: the install test needs root or sudo without a password"
     exit 77
   fi
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  unshare --mount --propagation private "$0" --inside "$work" "$deb"
+  unshare --mount --propagation private "$0" --inside "$mode" "$work" "$deb"
   exit
 fi
 
-work=$2
-deb=$3
+mode=$2
+work=$3
+deb=$4
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -32,11 +45,20 @@ fail() {
 }
 
 # --- The throwaway root -------------------------------------------------------------------
-# Its layers live on a tmpfs of their own, apart from the root they cover.
+# It lives on a tmpfs of its own, apart from the root an overlay covers.
 mount -t tmpfs tmpfs "$work"
-mkdir "$work/upper" "$work/layer-work" "$work/root"
 root=$work/root
-mount -t overlay overlay -o "lowerdir=/,upperdir=$work/upper,workdir=$work/layer-work" "$root"
+mkdir "$root"
+if [[ "$mode" == overlay ]]; then
+  mkdir "$work/upper" "$work/layer-work"
+  mount -t overlay overlay -o "lowerdir=/,upperdir=$work/upper,workdir=$work/layer-work" "$root"
+  written=("$work/upper")  # every file written to the root lands in the upper layer
+else
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  debootstrap --variant=minbase "$codename" "$root" > "$work/debootstrap.log" 2>&1 ||
+    { cat "$work/debootstrap.log"; exit 1; }
+  written=("$root")
+fi
 mount --rbind /dev "$root/dev"
 mount -t proc proc "$root/proc"
 mount -t tmpfs tmpfs "$root/tmp"
@@ -44,7 +66,7 @@ cp "$deb" "$root/tmp/orvandel.deb"
 
 in_root() {
   chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LC_ALL=C.UTF-8 \
-    "$@"
+    DEBIAN_FRONTEND=noninteractive "$@"
 }
 # A copy of the machine that has the package already starts without it.
 if in_root dpkg-query --show --showformat='${Status}' orvandel 2>/dev/null | grep -q installed; then
@@ -52,7 +74,13 @@ if in_root dpkg-query --show --showformat='${Status}' orvandel 2>/dev/null | gre
 fi
 
 # --- Install ------------------------------------------------------------------------------
-in_root dpkg --install /tmp/orvandel.deb
+if [[ "$mode" == overlay ]]; then
+  in_root dpkg --install /tmp/orvandel.deb
+else
+  in_root apt-get update -qq
+  in_root apt-get install -y -qq --no-install-recommends /tmp/orvandel.deb > "$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; exit 1; }
+fi
 launcher=$(in_root sh -c 'command -v orvandel') || true
 [[ "$launcher" == /usr/bin/orvandel ]] || fail "orvandel on the PATH is '$launcher'"
 desktop=$root/usr/share/applications/net.orvandel.Orvandel.desktop
@@ -106,12 +134,11 @@ start "$fresh_home" /tmp/elsewhere "$data"
 [[ -s "$data/websites.txt" ]] || fail "websites.txt is missing or empty"
 [[ -z "$(ls -A "$root/tmp/elsewhere")" ]] || fail "files in the folder it was started from"
 [[ "$(ls -A "$root$fresh_home")" == Orvandel ]] || fail "HOME holds more than Orvandel"
-# Nothing else written anywhere in the root: the overlay's upper layer holds every file written
-# to it, /tmp is a tmpfs of its own.
+# Nothing of the kind anywhere else in the root (its /tmp is a tmpfs of its own).
 while IFS= read -r -d '' file; do
   [[ "$file" == "$data/"* ]] || fail "$file is outside the data folder"
-done < <(find "$root/tmp" "$work/upper" \( -name pwned -o -name websites.txt -o -name test.txt \) \
-           -print0)
+done < <(find "$root/tmp" "${written[@]}" -xdev \
+           \( -name pwned -o -name websites.txt -o -name test.txt \) -print0)
 
 # An existing data folder, a symbolic link to a folder elsewhere holding the user's list: it is
 # used as it is, and the file it lacks is made there.
