@@ -83,7 +83,7 @@ else
 fi
 launcher=$(in_root sh -c 'command -v orvandel') || true
 [[ "$launcher" == /usr/bin/orvandel ]] || fail "orvandel on the PATH is '$launcher'"
-desktop=$root/usr/share/applications/net.orvandel.Orvandel.desktop
+desktop=$root/usr/share/applications/orvandel.desktop
 [[ -f "$desktop" ]] || fail "no menu entry $desktop"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in scalable/apps/$icon.svg 48x48/apps/$icon.png 256x256/apps/$icon.png; do
