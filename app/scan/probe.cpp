@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "app/io/int32_parse.h"
 #include "app/scan/reply_tokens.h"
 #include "app/scan/speed_text.h"
 
@@ -16,17 +15,6 @@ int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-// The greeting code, when the line is long enough to hold a code and a blank and its first
-// token is a number.
-std::optional<int32_t> GreetingCode(const std::string& line) {
-  if (line.size() < 4)
-    return std::nullopt;
-  const auto tokens = SplitTokens(line);
-  if (tokens.empty())
-    return std::nullopt;
-  return ParseInt32(tokens[0]);
 }
 
 // Asks about every wanted newsgroup; a failure ends the question about that newsgroup only.
@@ -43,16 +31,6 @@ void AskGroups(LineConnection& connection, const ProbeRequest& request, ProbeRes
     if (estimate.cell)
       result->row[kFirstGroupCell + y] = estimate.cell;
   }
-}
-
-// Whether `line`, the n-th line read (from 0), ends the part of the listing we read: the end
-// line "."; or a status line that announces no listing at all.
-bool EndsListing(const std::string& line, int index) {
-  if (index == 0) {
-    const auto tokens = SplitTokens(line);
-    return tokens.empty() || tokens[0] != "215";
-  }
-  return line == ".";
 }
 
 // Reads up to kListingLines lines of the listing and stores the speed text. Returns false when

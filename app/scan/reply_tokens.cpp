@@ -20,6 +20,15 @@ std::vector<std::string_view> SplitTokens(std::string_view line) {
   return tokens;
 }
 
+std::optional<int32_t> GreetingCode(std::string_view line) {
+  if (line.size() < 4)
+    return std::nullopt;
+  const auto tokens = SplitTokens(line);
+  if (tokens.empty())
+    return std::nullopt;
+  return ParseInt32(tokens[0]);
+}
+
 namespace {
 
 // Token `index` of `tokens` as a number; a missing token is 0, a malformed one nothing.
@@ -49,6 +58,14 @@ GroupEstimate ReadGroupReply(std::string_view line) {
       static_cast<int32_t>(static_cast<uint32_t>(*last) - static_cast<uint32_t>(*first));
   estimate.cell = std::to_string(*count) + " to " + std::to_string(span);
   return estimate;
+}
+
+bool EndsListing(std::string_view line, int index) {
+  if (index == 0) {
+    const auto tokens = SplitTokens(line);
+    return tokens.empty() || tokens[0] != "215";
+  }
+  return line == ".";
 }
 
 }  // namespace orvandel

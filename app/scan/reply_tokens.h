@@ -1,4 +1,5 @@
-// Splitting NNTP reply lines into tokens and reading a GROUP reply's article estimate.
+// Splitting NNTP reply lines into tokens and reading what a probe learns from them: the greeting
+// code, a GROUP reply's article estimate, the end of the part of a listing the speed counts.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,10 @@ namespace orvandel {
 // leading and trailing blanks give no token. The views point into `line`.
 std::vector<std::string_view> SplitTokens(std::string_view line);
 
+// The code of a greeting line: its first token as a number, when the line holds at least four
+// characters (a code and a blank; the banner is the line from its fifth character on).
+std::optional<int32_t> GreetingCode(std::string_view line);
+
 // What a GROUP reply tells about one wanted newsgroup.
 struct GroupEstimate {
   bool counted = false;             // the estimated count was read and is greater than 0
@@ -24,5 +29,9 @@ struct GroupEstimate {
 // (a missing token counts as 0; each must be a 32-bit decimal). A count that was read stays
 // counted even when a later token is not a number; the cell then stays empty.
 GroupEstimate ReadGroupReply(std::string_view line);
+
+// Whether `line`, the `index`-th line read (from 0) after "list", ends the part of the listing
+// the speed figure counts: the end line "."; or a first line that announces no listing at all.
+bool EndsListing(std::string_view line, int index);
 
 }  // namespace orvandel

@@ -18,10 +18,12 @@ size_t LastLineEnd(std::string_view bytes);
 
 class PageLines {
  public:
-  // The longest line handed over, in bytes without its line end.
+  // The longest line of a page handed over, in bytes without its line end.
   static constexpr size_t kMaxLineBytes = LineConnection::kMaxLineBytes;
 
-  // Hands every ended line of at most kMaxLineBytes to `sink` (callable as
+  explicit PageLines(size_t max_line_bytes = kMaxLineBytes) : max_line_bytes_(max_line_bytes) {}
+
+  // Hands every ended line of at most max_line_bytes to `sink` (callable as
   // sink(std::string_view)); the view is valid only during that call.
   template <typename Sink>
   void Feed(std::string_view bytes, Sink&& sink);
@@ -30,19 +32,20 @@ class PageLines {
   void Finish(Sink&& sink);
 
  private:
-  LineSplitter splitter_;  // splits the bytes that are not skipped
-  size_t pending_ = 0;     // bytes of the line not yet ended that splitter_ holds
-  bool skipping_ = false;  // inside a line that passed the limit: drop up to its end
-  bool drop_lf_ = false;   // a skipped line ended in CR at the end of a piece: a leading LF is
-                           // part of that line end
+  const size_t max_line_bytes_;  // the longest line handed over
+  LineSplitter splitter_;        // splits the bytes that are not skipped
+  size_t pending_ = 0;           // bytes of the line not yet ended that splitter_ holds
+  bool skipping_ = false;        // inside a line that passed the limit: drop up to its end
+  // A skipped line ended in CR at the end of a piece: a leading LF is part of that line end.
+  bool drop_lf_ = false;
 };
 
 // ---- implementation of the templates ----
 
 template <typename Sink>
 void PageLines::Feed(std::string_view bytes, Sink&& sink) {
-  auto deliver = [&sink](std::string_view line) {
-    if (line.size() <= kMaxLineBytes)
+  auto deliver = [this, &sink](std::string_view line) {
+    if (line.size() <= max_line_bytes_)
       sink(line);
   };
   if (drop_lf_ && !bytes.empty()) {
@@ -66,7 +69,7 @@ void PageLines::Feed(std::string_view bytes, Sink&& sink) {
   const size_t last_end = LastLineEnd(bytes);
   const size_t pending =
       last_end == std::string_view::npos ? pending_ + bytes.size() : bytes.size() - last_end - 1;
-  if (pending <= kMaxLineBytes) {
+  if (pending <= max_line_bytes_) {
     splitter_.Feed(bytes, deliver);
     pending_ = pending;
     return;
@@ -82,8 +85,8 @@ void PageLines::Feed(std::string_view bytes, Sink&& sink) {
 
 template <typename Sink>
 void PageLines::Finish(Sink&& sink) {
-  splitter_.Finish([&sink](std::string_view line) {
-    if (line.size() <= kMaxLineBytes)
+  splitter_.Finish([this, &sink](std::string_view line) {
+    if (line.size() <= max_line_bytes_)
       sink(line);
   });
   pending_ = 0;
