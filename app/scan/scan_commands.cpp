@@ -52,7 +52,9 @@ void Quorvane::button10_actionPerformed() {
     std::lock_guard<std::mutex> lock(resultLock);
     // A new run: workers still busy with the earlier one write nothing from now on.
     run->generation = scanGeneration.fetch_add(1) + 1;
-    ReplaceServers(*this, list4.Lines());
+    // The table takes the list box's lines; the box itself, with its selection and scroll
+    // position, is left as it is.
+    TakeTableFromListBoxLocked(*this);
     sf.assign(static_cast<size_t>(m.load()), 0);
     group = list5.Lines();
     // Rows of an earlier scan belong to whatever server and newsgroups stood there then: a
@@ -130,7 +132,7 @@ void Quorvane::button9_actionPerformed() {
     pruned = PruneUnresponsive(sv, m.load(), sf, mem);
     sf.assign(pruned.kept.size(), 0);
     mem = std::move(pruned.kept_rows);
-    ReplaceServers(*this, pruned.kept);
+    ReplaceServersLocked(*this, pruned.kept);
   }
   EndOutdatedWorkers(scanWorkers);
   const size_t kept = pruned.kept.size();

@@ -1,10 +1,12 @@
 #include "app/scan/test_worker.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "app/scan/result_block.h"
+#include "app/scan/scan_progress.h"
 #include "app/shell/quorvane.h"
 
 namespace orvandel {
@@ -30,15 +32,14 @@ bool Test::CurrentLocked() const {
 }
 
 void Test::run() {
-  int32_t position = 0;
-  while (Claim(&position)) {
+  while (Claim()) {
     const ProbeResult result = Probe();
-    if (!Report(position, result))
+    if (!Report(result))
       return;
   }
 }
 
-bool Test::Claim(int32_t* position) {
+bool Test::Claim() {
   if (Halted())
     return false;
   // The server list's lock goes first, as everywhere (then resultLock).
@@ -47,18 +48,20 @@ bool Test::Claim(int32_t* position) {
   // Looked at again under the lock: a "Stop" between the two looks resets srv to 0.
   if (!CurrentLocked() || parent.halt.load())
     return false;
-  const int32_t i = parent.srv.fetch_add(1);
-  if (i < 0 || i >= parent.m.load())
-    return false;
+  // srv is raised only by a claim that gets a server, so it never passes m: a server appended
+  // later is claimed in its turn, and "Del" can lower srv with the entries it moves up.
+  const int32_t i = parent.srv.load();
   const auto index = static_cast<size_t>(i);
-  if (index >= parent.sv.size())
+  if (i < 0 || i >= parent.m.load() || index >= parent.sv.size())
     return false;
+  parent.srv.store(i + 1);
   sr = parent.sv[index];
+  key_ = parent.svSlot[index].key;
+  position_ = index;
   // The row is emptied first, so nothing an earlier probe left there is shown for this server.
   if (parent.mem.size() <= index)
     parent.mem.resize(index + 1);
   parent.mem[index] = EmptyResultRow(run_->groups.size());
-  *position = i;
   return true;
 }
 
@@ -96,22 +99,28 @@ class ReportLocks {
 
 }  // namespace
 
-bool Test::HoldsHostLocked(int32_t position) const {
-  const auto index = static_cast<size_t>(position);
-  return position < parent.m.load() && index < parent.sv.size() && parent.sv[index] == sr;
+bool Test::LocateLocked() {
+  const size_t count = std::min(static_cast<size_t>(parent.m.load()), parent.svSlot.size());
+  for (size_t k = std::min(position_ + 1, count); k-- > 0;) {
+    if (parent.svSlot[k].key == key_) {
+      position_ = k;
+      return true;
+    }
+  }
+  return false;
 }
 
-bool Test::Report(int32_t position, const ProbeResult& result) {
+bool Test::Report(const ProbeResult& result) {
   switch (result.outcome) {
     case ProbeOutcome::kAnswered: {
       const std::string log_line = sr + "   found " + std::to_string(result.found) + " newsgroups";
       if (result.found == 0) {
         const ReportLocks locks(parent);
-        return StoreRowLocked(position, result.row) && LogMarkAndCountLocked(position, log_line, 0);
+        return StoreRowLocked(result.row) && LogMarkAndCountLocked(log_line, 0);
       }
       {
         const ReportLocks locks(parent);
-        if (!StoreRowLocked(position, result.row) || parent.halt.load())
+        if (!StoreRowLocked(result.row) || parent.halt.load())
           return false;
       }
       std::vector<BlockLine> block = ResultBlock(sr, result.row, run_->groups);
@@ -119,23 +128,24 @@ bool Test::Report(int32_t position, const ProbeResult& result) {
       const ReportLocks locks(parent);
       if (!CurrentLocked())
         return false;
+      if (!LocateLocked())  // taken out of the list meanwhile: it gets no block
+        return !parent.halt.load();
       AppendBlockLocked(std::move(block));
-      return LogMarkAndCountLocked(position, log_line, 0);
+      return LogMarkAndCountLocked(log_line, 0);
     }
     case ProbeOutcome::kRefused: {
       const ReportLocks locks(parent);
-      return CurrentLocked() &&
-             LogMarkAndCountLocked(position, sr + "   " + result.greeting_text, 1);
+      return CurrentLocked() && LogMarkAndCountLocked(sr + "   " + result.greeting_text, 1);
     }
     case ProbeOutcome::kUnreadableGreeting: {
       const ReportLocks locks(parent);
-      return CurrentLocked() && LogMarkAndCountLocked(position, sr + "   unreadable greeting", 1);
+      return CurrentLocked() && LogMarkAndCountLocked(sr + "   unreadable greeting", 1);
     }
     case ProbeOutcome::kFailed: {
       const ReportLocks locks(parent);
       // The cells learned before the failure stay; a failure after "Stop" is not logged.
-      return StoreRowLocked(position, result.row) && !parent.halt.load() &&
-             LogMarkAndCountLocked(position, sr + "   server not found", 1);
+      return StoreRowLocked(result.row) && !parent.halt.load() &&
+             LogMarkAndCountLocked(sr + "   server not found", 1);
     }
     case ProbeOutcome::kHalted:
       return false;
@@ -143,17 +153,15 @@ bool Test::Report(int32_t position, const ProbeResult& result) {
   return false;
 }
 
-bool Test::StoreRowLocked(int32_t position, const ResultRow& row) {
+bool Test::StoreRowLocked(const ResultRow& row) {
   if (!CurrentLocked())
     return false;
-  // "Del" on the server list may have moved another server to this position since the claim:
-  // its row is not this probe's to write.
-  if (!HoldsHostLocked(position))
+  // An entry taken out of the list has no row to write.
+  if (!LocateLocked())
     return true;
-  const auto index = static_cast<size_t>(position);
-  if (parent.mem.size() <= index)
-    parent.mem.resize(index + 1);
-  parent.mem[index] = row;
+  if (parent.mem.size() <= position_)
+    parent.mem.resize(position_ + 1);
+  parent.mem[position_] = row;
   return true;
 }
 
@@ -172,26 +180,21 @@ void Test::AppendBlockLocked(std::vector<BlockLine> block) {
   parent.list1.AppendMany(std::move(texts));
 }
 
-bool Test::LogMarkAndCountLocked(int32_t position, const std::string& log_line, int32_t mark) {
+bool Test::LogMarkAndCountLocked(const std::string& log_line, int32_t mark) {
+  // An entry taken out of the list is neither logged nor counted: the scan goes on without it.
+  if (!LocateLocked())
+    return !parent.halt.load();
   parent.list6.Append(log_line);
-  const auto index = static_cast<size_t>(position);
-  // A mark for another server (moved here by "Del") would make pruning drop the wrong one.
-  if (HoldsHostLocked(position)) {
-    if (parent.sf.size() <= index)
-      parent.sf.resize(index + 1, 0);
-    parent.sf[index] = mark;
-  }
+  if (parent.sf.size() <= position_)
+    parent.sf.resize(position_ + 1, 0);
+  parent.sf[position_] = mark;
+  parent.svSlot[position_].counted = true;
   const int32_t counted = parent.don.fetch_add(1) + 1;
   if (parent.halt.load())
     return false;
   const int32_t left = parent.m.load() - counted;
   parent.label29.SetText(std::to_string(left) + " servers left to test");
-  if (left != 0)
-    return true;
-  parent.halt.store(true);
-  parent.label29.SetText("Stopped ");
-  parent.srv.store(0);
-  return false;
+  return !CompleteScanIfDoneLocked(parent);
 }
 
 }  // namespace orvandel

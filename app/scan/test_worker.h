@@ -9,8 +9,9 @@
 // after counting a server.
 //
 // Locks, in the order they are taken: the append lock `print` (only to append a block), then
-// serverListLock, then resultLock. No lock is held during the conversation. A mark or row is
-// written only while its position still holds the probed host ("Del" may move servers).
+// serverListLock, then resultLock. No lock is held during the conversation. "Del" may move the
+// probed entry up or take it out meanwhile: the mark, row and count go to the entry wherever it
+// now stands, and an entry taken out gets nothing (no block, log line or count).
 #pragma once
 
 #include <atomic>
@@ -49,24 +50,27 @@ class Test : public Worker {
   bool Halted() const;
   // Whether the window still runs this worker's scan. REQUIRES: resultLock held.
   bool CurrentLocked() const;
-  // Takes the next server position into `position` and its host into `sr`; false when the
-  // worker ends (halted, a newer run, or no server left).
-  bool Claim(int32_t* position);
+  // Takes the next server position: its host into `sr`, the entry's key and position into
+  // key_ and position_; false when the worker ends (halted, a newer run, or no server left).
+  bool Claim();
   ProbeResult Probe();
-  // Reports the probe of `position` (row, block, log line, mark) and counts the server.
+  // Reports the probe (row, block, log line, mark) and counts the server.
   // Returns false when the worker ends here: halted, a newer run, or the scan complete.
-  bool Report(int32_t position, const ProbeResult& result);
-  // Whether `position` of the table still holds `sr`. REQUIRES: serverListLock held.
-  bool HoldsHostLocked(int32_t position) const;
+  bool Report(const ProbeResult& result);
+  // Finds the claimed entry in the table (entries only move up) and keeps its position in
+  // position_; false when it has been taken out. REQUIRES: serverListLock held.
+  bool LocateLocked();
   // Each REQUIRES: serverListLock and resultLock held, the run current; AppendBlockLocked also
   // `print` (taken before the other two).
-  bool StoreRowLocked(int32_t position, const ResultRow& row);  // false: not current
+  bool StoreRowLocked(const ResultRow& row);  // false: not current
   void AppendBlockLocked(std::vector<BlockLine> block);
-  bool LogMarkAndCountLocked(int32_t position, const std::string& log_line, int32_t mark);
+  bool LogMarkAndCountLocked(const std::string& log_line, int32_t mark);
 
   Quorvane& parent;                           // the window whose scan this is
   const std::shared_ptr<const ScanRun> run_;  // the scan this worker belongs to
   std::string sr;                             // host of the server being probed
+  uint64_t key_ = 0;                          // the key of its table entry
+  size_t position_ = 0;                       // where that entry stood when last looked at
   std::atomic<bool> quit_{false};             // RequestQuit was called
   std::mutex connection_mutex_;               // guards connection_
   LineConnection* connection_ = nullptr;      // the probe's connection while one is in use

@@ -29,14 +29,22 @@ bool AppendServerIfNew(Quorvane& window, std::string_view host);
 
 // Replaces the whole list with `hosts` (an empty vector empties it). Positions at and beyond the
 // new count keep stale texts, which nothing reads as entries. Results of earlier scans (sf, mem)
-// are left alone.
+// are left alone. A running scan goes on over the new entries (app/scan/scan_progress.h).
+// REQUIRES: the caller does not hold resultLock.
 void ReplaceServers(Quorvane& window, std::vector<std::string> hosts);
+// The same, for a caller that holds serverListLock and resultLock.
+void ReplaceServersLocked(Quorvane& window, std::vector<std::string> hosts);
+
+// "Start": makes the table the server list box's lines, each a new entry, without changing the
+// list box (its selection and scroll position stay). REQUIRES: serverListLock and resultLock.
+void TakeTableFromListBoxLocked(Quorvane& window);
 
 // "Del": removes line `index` of the server list box and, when it is a table position (below
-// m), that entry of the table too; the later entries move up one place, and so do their
+// m), that entry of the table too; the later entries move up one place, and so do their slots,
 // unresponsive marks (sf) and result rows (mem), so every per-position array stays aligned with
-// the table. Returns whether a line was removed (false for an index out of range).
-// REQUIRES: the caller holds neither serverListLock nor resultLock.
+// the table. A running scan keeps its count (app/scan/scan_progress.h) and completes when the
+// entry removed was the last one it had left to test. Returns whether a line was removed (false
+// for an index out of range). REQUIRES: the caller holds neither serverListLock nor resultLock.
 bool RemoveServerAt(Quorvane& window, int index);
 
 // A copy of positions 0 to m-1 of the table, taken in one step.

@@ -53,6 +53,12 @@ struct QuorvaneOptions {
 // Cells of a result row: host name, banner, speed text, posting, then one per wanted newsgroup.
 using ResultRow = std::vector<std::optional<std::string>>;
 
+// What the server table keeps of each position besides its host.
+struct ServerSlot {
+  uint64_t key = 0;      // the entry's identity: it follows the entry when "Del" moves it up
+  bool counted = false;  // the running scan has counted this entry as tested
+};
+
 class Quorvane : public QWidget {
   Q_OBJECT
 
@@ -86,7 +92,11 @@ class Quorvane : public QWidget {
   std::recursive_mutex serverListLock;
   std::vector<std::string> sv;  // host names; 0..m-1 valid. Guarded by serverListLock
   std::atomic<int32_t> m{0};    // valid positions of sv; written under serverListLock
-  std::vector<int32_t> sf;      // unresponsive mark per position. Guarded by resultLock
+  // One slot per position of sv, moved and erased with it. Guarded by serverListLock (a probe's
+  // claim and report hold it too).
+  std::vector<ServerSlot> svSlot;
+  uint64_t lastServerKey = 0;  // the key given to the newest entry. Under serverListLock
+  std::vector<int32_t> sf;     // unresponsive mark per position. Guarded by resultLock
   // ---- wanted newsgroups and results ----
   std::mutex resultLock;             // guards sf and mem
   std::vector<std::string> group;    // wanted newsgroups, copied at a scan's start

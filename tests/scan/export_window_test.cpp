@@ -130,6 +130,25 @@ TEST(Report, RowsOfAnEarlierScanAreNotReportedAfterANewStart) {
   EXPECT_EQ(ReadBytes(path).find("<p><b>Server: </b>"), std::string::npos);
 }
 
+// The report covers as many wanted newsgroups as the required list holds when it is saved:
+// after the scan its last line was deleted, so that newsgroup is left out, and a server that
+// carried only that one is not reported.
+TEST(Report, CoversTheRequiredListsCurrentCount) {
+  ScanWindow scan({AnsweringScript({"alt.a", "alt.b"}), AnsweringScript({"alt.b"})});
+  const auto hosts = LoopbackNames(2);
+  scan.Prepare(hosts, {"alt.a", "alt.b"}, "1", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  scan.window.list5.RemoveAt(1);
+  const std::string path = scan.fixture.dir.File("report.html");
+  scan.fixture.ui.AnswerNextDialog(path);
+  scan.window.button19.click();
+  const std::string report = ReadBytes(path);
+  EXPECT_NE(report.find("news://" + hosts[0] + "/alt.a'"), std::string::npos);
+  EXPECT_EQ(report.find("alt.b"), std::string::npos);
+  EXPECT_EQ(report.find("news://" + hosts[1]), std::string::npos);
+}
+
 TEST(Report, AFailedWriteSaysWhichFileAndWhyAndOpensNothing) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
   scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");

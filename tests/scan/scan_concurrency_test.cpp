@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,8 +98,10 @@ TEST_P(StopWhileWaiting, WorkersEndAtTheirNextLook) {
   scan.window.button11.click();
   EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
   EXPECT_EQ(scan.window.srv.load(), 0);
+  const std::vector<std::string> at_stop = scan.status_texts.Texts();
   ASSERT_TRUE(scan.server.WaitAllClosed());
   Pump(100);
+  EXPECT_EQ(scan.status_texts.Texts(), at_stop);  // no worker writes the label after "Stop"
   EXPECT_EQ(scan.window.list6.Count(), GetParam().logged);
   EXPECT_EQ(scan.window.list1.Count(), GetParam().blocks * 4);
   EXPECT_EQ(scan.window.don.load(), GetParam().counted);
@@ -197,8 +201,9 @@ TEST(ScanConcurrency, PruningRightAfterStop) {
   EXPECT_EQ(scan.RowAt(1)[0], hosts[2]);
 }
 
-// "Del" while a server is probed moves the later servers up: the probe's refusal must not mark
-// the server that now holds its old position (pruning would drop that one).
+// "Del" while a server is probed moves the later servers up: the probe's refusal marks the
+// server it probed at its new place (not the one that now holds its old position), and the
+// server that moved up into the claimed place is still probed.
 TEST(ScanConcurrency, DelDuringAProbeDoesNotMarkAnotherServer) {
   NntpScript slow_refusal;
   slow_refusal.greeting = FakeLine("502 no");
@@ -208,13 +213,105 @@ TEST(ScanConcurrency, DelDuringAProbeDoesNotMarkAnotherServer) {
   scan.Prepare(hosts, {}, "5", "1");
   scan.Start();
   ASSERT_TRUE(WaitUntil([&] { return scan.server.connections() == 2; }));
-  ASSERT_TRUE(RemoveServerAt(scan.window, 0));
+  ASSERT_TRUE(RemoveServerAt(scan.window, 0));  // hosts[0], already counted
   ASSERT_TRUE(scan.WaitStopped());
   EXPECT_EQ(scan.window.list6.Lines(),
-            (std::vector<std::string>{hosts[0] + "   found 0 newsgroups", hosts[1] + "   no"}));
-  EXPECT_EQ(scan.Marks(), (std::vector<int32_t>{0, 0}));
+            (std::vector<std::string>{hosts[0] + "   found 0 newsgroups", hosts[1] + "   no",
+                                      hosts[2] + "   found 0 newsgroups"}));
+  EXPECT_EQ(scan.Marks(), (std::vector<int32_t>{1, 0}));
+  EXPECT_EQ(scan.window.don.load(), 2);
+  EXPECT_EQ(scan.status_texts.Texts().back(), "Stopped ");
   scan.window.button9.click();
-  EXPECT_EQ(scan.window.list4.Lines(), (std::vector<std::string>{hosts[1], hosts[2]}));
+  EXPECT_EQ(scan.window.list4.Lines(), (std::vector<std::string>{hosts[2]}));
+  EXPECT_EQ(scan.fixture.ui.messages(),
+            std::vector<std::string>{" Deleted 1 servers : 1 severs left"});
+}
+
+// Selects line `index` of the server list box and presses "Del", as the user does.
+void PressDel(Quorvane& window, int index) {
+  window.list4.Select(index);
+  window.button24.click();
+}
+
+bool AnyNegative(const std::vector<std::string>& texts) {
+  return std::any_of(texts.begin(), texts.end(),
+                     [](const std::string& text) { return !text.empty() && text[0] == '-'; });
+}
+
+// Both servers deleted while they are probed: the scan completes at once with nothing left to
+// test, the late answers are dropped, and pruning works on the emptied list.
+TEST(ScanConcurrency, DeletingEveryServerDuringItsProbeCompletesTheScan) {
+  NntpScript slow = AnsweringScript({});
+  slow.greeting.delay_ms = 300;
+  ScanWindow scan({slow});
+  scan.Prepare(LoopbackNames(2), {}, "5", "2");
+  scan.Start();
+  ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 2; }));
+  PressDel(scan.window, 1);
+  PressDel(scan.window, 0);
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_TRUE(scan.window.halt.load());
+  ASSERT_TRUE(scan.WaitStopped());
+  Pump(50);
+  EXPECT_EQ(scan.window.list6.Count(), 0);
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_FALSE(AnyNegative(scan.status_texts.Texts()));
+  scan.window.button9.click();
+  EXPECT_EQ(scan.fixture.ui.messages(),
+            std::vector<std::string>{" Deleted 0 servers : 0 severs left"});
+}
+
+// Lines deleted anywhere while a scan runs (counted, being probed, not yet claimed): every
+// server still listed at the end is logged exactly once, none is skipped, the count of servers
+// left never reads below 0, and the scan completes.
+TEST(ScanConcurrency, DelAnywhereDuringAScanCountsEveryServerStillListedOnce) {
+  NntpScript script = AnsweringScript({});
+  script.greeting.delay_ms = 15;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    ScanWindow scan({script});
+    const auto hosts = LoopbackNames(24);
+    scan.Prepare(hosts, {}, "5", "3");
+    scan.Start();
+    std::mt19937 random(seed);
+    for (int k = 0; k < 10; ++k) {
+      Pump(static_cast<int>(random() % 25));
+      const int count = scan.window.list4.Count();
+      if (count > 0)
+        PressDel(scan.window, static_cast<int>(random() % static_cast<unsigned>(count)));
+    }
+    ASSERT_TRUE(scan.WaitStopped());
+    Pump(50);
+    const std::vector<std::string> listed = scan.window.list4.Lines();
+    std::map<std::string, int> logged;
+    for (const std::string& line : scan.window.list6.Lines())
+      ++logged[line.substr(0, line.find(' '))];
+    for (const std::string& host : listed)
+      EXPECT_EQ(logged[host], 1) << host;
+    for (const auto& [host, times] : logged)
+      EXPECT_EQ(times, 1) << host;
+    EXPECT_EQ(scan.window.don.load(), static_cast<int32_t>(listed.size()));
+    EXPECT_FALSE(AnyNegative(scan.status_texts.Texts()));
+    EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  }
+}
+
+// "Clear list" while servers are probed: what they learn is dropped, and the scan, with no
+// server left to test, completes instead of counting below 0.
+TEST(ScanConcurrency, ClearListDuringAScanCompletesIt) {
+  NntpScript slow = AnsweringScript({});
+  slow.greeting.delay_ms = 200;
+  ScanWindow scan({slow});
+  scan.Prepare(LoopbackNames(4), {}, "5", "2");
+  scan.Start();
+  ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 2; }));
+  scan.window.button13.click();
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  ASSERT_TRUE(scan.WaitStopped());
+  Pump(50);
+  EXPECT_EQ(scan.window.list6.Count(), 0);
+  EXPECT_EQ(scan.server.connections(), 2);
+  EXPECT_FALSE(AnyNegative(scan.status_texts.Texts()));
 }
 
 }  // namespace

@@ -37,10 +37,31 @@ inline NntpScript AnsweringScript(const std::vector<std::string>& groups,
   return script;
 }
 
+// Texts recorded from any thread.
+class TextLog {
+ public:
+  void Add(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    texts_.push_back(text);
+  }
+  std::vector<std::string> Texts() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> texts_;
+};
+
 class ScanWindow {
  public:
   explicit ScanWindow(std::vector<NntpScript> scripts)
-      : server(std::move(scripts)), fixture(server.port()), window(fixture.Open()) {}
+      : server(std::move(scripts)), fixture(server.port()), window(fixture.Open()) {
+    // Directly on the thread that sets the text: the widget shows only the latest of a burst.
+    QObject::connect(&window.label29, &SyncLabel::TextSet,
+                     [this](const std::string& text) { status_texts.Add(text); });
+  }
 
   // Puts `hosts` in the server list, `groups` in the required list, and the two settings.
   void Prepare(const std::vector<std::string>& hosts, const std::vector<std::string>& groups,
@@ -92,6 +113,7 @@ class ScanWindow {
   }
 
   FakeNntpServer server;  // first: outlives the window's workers
+  TextLog status_texts;   // every text of the scan status label; outlives the window
   WindowFixture fixture;
   Quorvane& window;
 };

@@ -2,6 +2,8 @@
 // label, "Stop", "Clear", "Go to selection" and the settings.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -342,6 +344,88 @@ TEST(Scan, EarlierRowsDoNotLeakIntoALaterProbe) {
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
   EXPECT_EQ(scan.RowAt(0), ResultRow(6));  // refused this time: the row is empty
+}
+
+// "Start" copies the server list box into the table without rebuilding the box: the line the
+// user selected and the place scrolled to stay.
+TEST(Scan, StartKeepsTheServerListsSelectionAndScrollPosition) {
+  ScanWindow scan({AnsweringScript({})});
+  scan.Prepare(LoopbackNames(80), {}, "1", "0");  // no connection: nothing is probed
+  ListBox& list = scan.window.list4;
+  list.Select(60);
+  list.scrollTo(list.model()->index(60, 0));
+  const int scrolled = list.verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  scan.Start();
+  Pump(50);
+  EXPECT_EQ(scan.window.label29.Text(), "Searching... ");
+  EXPECT_EQ(list.SelectedIndex(), 60);
+  EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(scan.window.m.load(), 80);
+  scan.window.button11.click();
+}
+
+// The listing is read up to its 100th line (the status line counts) or its end line: a server
+// that sends 100 lines and then waits is answered; one that sends 99 and waits times out.
+TEST(Scan, TheListingIsReadToItsHundredthLine) {
+  struct Case {
+    int group_lines;  // after the status line; no end line, then the server waits
+    std::string log;
+  };
+  for (const Case& c : {Case{99, "   found 0 newsgroups"}, Case{98, "   server not found"}}) {
+    NntpScript script = AnsweringScript({});
+    script.list = FakeListing(c.group_lines, false, FakeEnd::kStall);
+    ScanWindow scan({script});
+    scan.Prepare({"127.0.0.1"}, {}, "1", "1");
+    scan.Start();
+    ASSERT_TRUE(scan.WaitStopped());
+    EXPECT_EQ(scan.window.list6.Lines(), std::vector<std::string>{"127.0.0.1" + c.log})
+        << c.group_lines;
+  }
+}
+
+// The speed counts the characters of the listing's lines, not their line ends. 100 lines of 5
+// characters in all (99 of them empty, each with CR LF) arrive no sooner than 200 ms after
+// "list": the figure is at most 5 / 200 per millisecond; counting the 200 line-end bytes too
+// would make it 41 times that.
+TEST(Scan, TheSpeedCountsTheListingsCharactersWithoutLineEnds) {
+  NntpScript script = AnsweringScript({"alt.test"});
+  std::vector<std::string> listing{"215 x"};
+  listing.resize(100);
+  script.list = FakeLines(listing);
+  script.list.delay_ms = 200;
+  ScanWindow scan({script});
+  scan.Prepare({"127.0.0.1"}, {"alt.test"}, "5", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  const std::vector<std::string> lines = scan.window.list1.Lines();
+  ASSERT_FALSE(lines.empty());
+  const std::string head = lines[0];
+  const size_t speed = head.find("     Speed") + 10;
+  const std::string text = head.substr(speed, head.find(" k/sec") - speed);
+  EXPECT_LE(std::stod(text), 5.0 / 200) << text;
+}
+
+// "Start" sets every unresponsive mark back to 0: after a "Stop" before a server was probed
+// again, pruning keeps it, whatever the previous scan found.
+TEST(Scan, StartForgetsTheMarksOfThePreviousScan) {
+  NntpScript refuses;
+  refuses.greeting = FakeLine("502 no");
+  NntpScript silent;
+  silent.greeting = FakeSilence();
+  ScanWindow scan({refuses, AnsweringScript({}), silent});
+  const auto hosts = LoopbackNames(2);
+  scan.Prepare(hosts, {}, "5", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  ASSERT_EQ(scan.Marks(), (std::vector<int32_t>{1, 0}));
+  scan.Start();  // the first server is now silent
+  ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 1; }));
+  scan.window.button11.click();
+  scan.window.button9.click();
+  EXPECT_EQ(scan.window.list4.Lines(), hosts);
+  EXPECT_EQ(scan.fixture.ui.messages(),
+            std::vector<std::string>{" Deleted 0 servers : 2 severs left"});
 }
 
 }  // namespace
