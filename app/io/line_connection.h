@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/io/line_limit.h"
 #include "app/io/unique_fd.h"
 
 namespace orvandel {
@@ -17,7 +18,7 @@ namespace orvandel {
 class LineConnection {
  public:
   // A reply line longer than this fails the read, as a time-out does.
-  static constexpr size_t kMaxLineBytes = 1 << 20;
+  static constexpr size_t kMaxLineBytes = ::orvandel::kMaxLineBytes;
 
   enum class Read {
     kLine,   // a line was read (its line end removed)

@@ -2,11 +2,16 @@
 //
 // Reading: a line ends at LF, CR or CR LF; the line end is not part of the line; a last line
 // without a line end counts when it holds at least one byte. Each byte is one character
-// (ISO 8859-1), so a line is held as the bytes of the file, unchanged.
+// (ISO 8859-1), so a line is held as the bytes of the file, unchanged. Only regular files are
+// read: a FIFO, a device, a socket or a folder in a file's place counts as unreadable and is
+// never opened in a way that could block. A line longer than kMaxLineBytes ends the reading as
+// a read failure, so no file can make a reader hold more than that of one line.
 //
 // Writing: every line is followed by CR LF, the last one too. The bytes go to a temporary file in
 // the target's folder, which is then renamed over the target, so a failed write leaves the previous
-// file whole.
+// file whole. A target that is a symbolic link is written through: the file the chain of links ends
+// in is replaced and the links stay. The temporary file has no name until its bytes are all on
+// disk, so a crash while writing leaves nothing behind.
 #pragma once
 
 #include <cerrno>
@@ -14,23 +19,27 @@
 #include <string_view>
 #include <vector>
 
+#include "app/io/line_limit.h"
 #include "app/io/unique_fd.h"
 
 namespace orvandel {
 
 enum class ReadStatus {
   kOk,          // the whole file was read
-  kCannotOpen,  // the file could not be opened for reading (missing, no permission, a folder)
-  kReadError,   // the file opened but a read failed part-way; the ended lines before it were
-                // delivered, a line cut off by the failure was not
+  kCannotOpen,  // the file could not be opened for reading (missing, no permission, a loop of
+                // links) or is no regular file (a folder, a FIFO, a device)
+  kReadError,   // the file opened but a read failed part-way, or a line was longer than
+                // kMaxLineBytes; the lines before it were delivered, that line and the rest
+                // of the file were not
 };
 
 struct LinesRead {
   ReadStatus status = ReadStatus::kCannotOpen;
   std::vector<std::string> lines;
   // With kCannotOpen: whether the file does not exist at all. A file that exists but cannot be
-  // opened (no permission, a loop of links) must not be replaced by a default.
+  // opened (no permission, a loop of links, a FIFO) must not be replaced by a default.
   bool missing = false;
+  bool line_too_long = false;  // with kReadError: the failure was a line beyond kMaxLineBytes
 };
 
 // Reads the whole file at `path` as lines.
@@ -38,13 +47,20 @@ LinesRead ReadLinesFile(const std::string& path);
 
 struct StreamedLines {
   ReadStatus status = ReadStatus::kCannotOpen;
-  bool missing = false;  // with kCannotOpen: the file does not exist at all
-  bool stopped = false;  // with kOk: the sink asked to stop before the end of the file
+  bool missing = false;        // with kCannotOpen: the file does not exist at all
+  bool stopped = false;        // with kOk: the sink asked to stop before the end of the file
+  bool line_too_long = false;  // with kReadError: the failure was a line beyond kMaxLineBytes
 };
+
+// Opens `path` for reading when it is a regular file (after following links), without ever
+// blocking: a FIFO or a device in its place is refused before it is read. Invalid, with errno
+// ENOENT when nothing is at `path` and another errno otherwise, when it cannot be opened.
+UniqueFd OpenRegularFile(const std::string& path);
 
 // Hands each line of the file at `path` to `sink` as it is read, without holding the file in
 // memory. `sink(std::string_view line)` returns false to stop reading. On a read failure the
-// ended lines before it have been handed over, a line cut off by it has not.
+// ended lines before it have been handed over, a line cut off by it has not; the same holds for
+// a line longer than kMaxLineBytes, which is never handed over.
 // The view passed to `sink` is valid only during that call.
 template <typename Sink>
 StreamedLines StreamLinesFile(const std::string& path, Sink&& sink);
@@ -61,6 +77,8 @@ class LineSplitter {
   void Feed(std::string_view bytes, Sink&& sink);
   template <typename Sink>
   void Finish(Sink&& sink);
+  // Bytes of the line not yet ended.
+  size_t PendingBytes() const { return partial_.size(); }
 
  private:
   std::string partial_;        // bytes of the line not yet ended
@@ -75,8 +93,15 @@ struct WriteResult {
   std::string error;  // why it failed, for a message to the user; empty on success
 };
 
-// Replaces the file at `path` with `bytes` through a temporary file and a rename.
+// Replaces the file at `path` with `bytes` through a temporary file and a rename. When `path` is
+// a symbolic link, the file its chain of links ends in is replaced (created when the last link
+// dangles). Something that exists there and is no regular file (a folder, a FIFO, a device) is
+// never replaced: the write fails.
 WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes);
+
+// Removes temporary files that a write of `path` (through its links) left beside its target when
+// the program was killed half-way. Only regular files named as those temporaries are removed.
+void RemoveLeftOverTemporaries(const std::string& path);
 
 // Replaces the file at `path` with `lines`, each followed by CR LF.
 WriteResult WriteLinesFile(const std::string& path, const std::vector<std::string>& lines);
@@ -84,18 +109,19 @@ WriteResult WriteLinesFile(const std::string& path, const std::vector<std::strin
 // ---- implementation of the templates ----
 
 namespace lines_file_internal {
-// Opens `path` for reading; -1 with errno set when it cannot be opened.
-int OpenForReading(const std::string& path);
 // read(2) that retries when interrupted.
 long ReadSome(int fd, char* buffer, size_t size);
 constexpr size_t kStreamChunk = 1 << 16;
+// WriteFileReplacing's way where files without a name cannot be made: a temporary file with a
+// name from the start. `target` has its links resolved; `mode` is the mode to keep, or -1.
+WriteResult WriteThroughNamedTemporary(const std::string& target, std::string_view bytes, int mode);
 }  // namespace lines_file_internal
 
 template <typename Sink>
 StreamedLines StreamLinesFile(const std::string& path, Sink&& sink) {
   namespace internal = lines_file_internal;
   StreamedLines result;
-  UniqueFd fd(internal::OpenForReading(path));
+  UniqueFd fd = OpenRegularFile(path);
   if (!fd.valid()) {
     result.missing = errno == ENOENT;
     return result;
@@ -103,25 +129,41 @@ StreamedLines StreamLinesFile(const std::string& path, Sink&& sink) {
   LineSplitter splitter;
   bool going = true;
   auto deliver = [&](std::string_view line) {
-    if (going)
-      going = sink(line);
+    if (!going)
+      return;
+    if (line.size() > kMaxLineBytes) {
+      result.line_too_long = true;
+      going = false;
+      return;
+    }
+    going = sink(line);
   };
   std::string buffer(internal::kStreamChunk, '\0');
   for (;;) {
     const long n = internal::ReadSome(fd.get(), buffer.data(), buffer.size());
     if (n < 0) {
-      // A folder opens but cannot be read: that is a read failure, not a missing file.
+      // A read failure part-way (an I/O error): the file exists and stays as it is.
       result.status = ReadStatus::kReadError;
       return result;
     }
     if (n == 0)
       break;
     splitter.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)), deliver);
+    if (going && splitter.PendingBytes() > kMaxLineBytes)
+      result.line_too_long = true;
+    if (result.line_too_long) {
+      result.status = ReadStatus::kReadError;
+      return result;
+    }
     if (!going)
       break;
   }
   if (going)
     splitter.Finish(deliver);
+  if (result.line_too_long) {
+    result.status = ReadStatus::kReadError;
+    return result;
+  }
   result.status = ReadStatus::kOk;
   result.stopped = !going;
   return result;

@@ -1,11 +1,14 @@
 #include "app/io/lines_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/process_memory.h"
+#include "tests/support/runaway_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel {
@@ -61,15 +64,90 @@ TEST(LinesFile, SplitterJoinsPiecesAndACrLfSplitAcrossThem) {
   }
 }
 
-TEST(LinesFile, MissingFileAndFolderAreTold) {
+TEST(LinesFile, OnlyRegularFilesAreReadAndNothingElseBlocks) {
   TempDir dir;
-  EXPECT_EQ(ReadLinesFile(dir.File("missing.txt")).status, ReadStatus::kCannotOpen);
-  EXPECT_TRUE(ReadLinesFile(dir.File("missing.txt")).missing);
-  std::filesystem::create_symlink("loop.txt", dir.File("loop.txt"));
-  EXPECT_EQ(ReadLinesFile(dir.File("loop.txt")).status, ReadStatus::kCannotOpen);
-  EXPECT_FALSE(ReadLinesFile(dir.File("loop.txt")).missing);
-  // A folder opens but cannot be read: a read failure, so no default may replace it.
-  EXPECT_EQ(ReadLinesFile(dir.path()).status, ReadStatus::kReadError);
+  namespace fs = std::filesystem;
+  fs::create_symlink("loop.txt", dir.File("loop.txt"));
+  fs::create_directory(dir.File("folder.txt"));
+  ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);  // no writer: an open would block
+  fs::create_symlink("/dev/zero", dir.File("zero.txt"));
+  fs::create_symlink("/dev/urandom", dir.File("urandom.txt"));
+  fs::create_symlink("nowhere.txt", dir.File("dangling.txt"));
+  const struct {
+    const char* name;
+    bool missing;  // only a missing file may be replaced by a default
+  } cases[] = {
+      {"missing.txt", true}, {"dangling.txt", true}, {"loop.txt", false},    {"folder.txt", false},
+      {"fifo.txt", false},   {"zero.txt", false},    {"urandom.txt", false},
+  };
+  testing::RunawayGuard guard("reading special files");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LinesRead read = ReadLinesFile(dir.File(c.name));
+    EXPECT_EQ(read.status, ReadStatus::kCannotOpen);
+    EXPECT_EQ(read.missing, c.missing);
+    EXPECT_TRUE(read.lines.empty());
+    EXPECT_FALSE(OpenRegularFile(dir.File(c.name)).valid());
+  }
+  EXPECT_EQ(fs::status(dir.File("fifo.txt")).type(), fs::file_type::fifo);
+}
+
+// Bytes of `count` lines "line0", "line1", ... each ended by LF.
+std::string NumberedLines(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i)
+    bytes += "line" + std::to_string(i) + "\n";
+  return bytes;
+}
+
+TEST(LinesFile, ALineBeyondTheLimitEndsTheReadingAndKeepsWhatCameBefore) {
+  const std::string at_limit(kMaxLineBytes, 'x');
+  const std::string beyond(kMaxLineBytes + 1, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+    ReadStatus status;
+    Lines lines;
+  } cases[] = {
+      {"a line at the limit",
+       "a\r\n" + at_limit + "\r\nb\r\n",
+       ReadStatus::kOk,
+       {"a", at_limit, "b"}},
+      {"a last line at the limit", "a\n" + at_limit, ReadStatus::kOk, {"a", at_limit}},
+      {"one byte beyond", "a\r\nb\r\n" + beyond + "\r\nc\r\n", ReadStatus::kReadError, {"a", "b"}},
+      {"beyond, as the last line", "a\r" + beyond, ReadStatus::kReadError, {"a"}},
+      {"beyond, ended by a CR", beyond + "\rc", ReadStatus::kReadError, {}},
+      {"short lines after a long one",
+       NumberedLines(3) + beyond + "\n" + NumberedLines(5),
+       ReadStatus::kReadError,
+       {"line0", "line1", "line2"}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir.File("f.txt"), c.bytes);
+    const LinesRead read = ReadLinesFile(dir.File("f.txt"));
+    EXPECT_EQ(read.status, c.status);
+    EXPECT_EQ(read.line_too_long, c.status == ReadStatus::kReadError);
+    EXPECT_EQ(read.lines, c.lines);
+  }
+}
+
+TEST(LinesFile, AHugeFileWithoutLineEndsIsReadInBoundedMemory) {
+  TempDir dir;
+  // 2 GB of zero bytes that take no disk: one line far beyond the limit.
+  {
+    UniqueFd fd(::open(dir.File("sparse.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(fd.valid());
+    ASSERT_EQ(::ftruncate(fd.get(), off_t{2} << 30), 0);
+  }
+  testing::RunawayGuard guard("reading a 2 GB line");
+  const testing::PeakGrowth growth;
+  const LinesRead read = ReadLinesFile(dir.File("sparse.txt"));
+  EXPECT_EQ(read.status, ReadStatus::kReadError);
+  EXPECT_TRUE(read.line_too_long);
+  EXPECT_TRUE(read.lines.empty());
+  EXPECT_LT(growth.GrowthBytes(), 32 * testing::kMiB);
 }
 
 TEST(LinesFile, WritesCrLfAfterEveryLineAndRoundTripsBytes) {

@@ -1,0 +1,195 @@
+// Saving through symbolic links, refusing to replace what is no regular file, and temporary files
+// that never outlive a crash.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/io/lines_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+using Names = std::set<std::string>;
+
+// Every name in `folder`.
+Names NamesIn(const std::string& folder) {
+  Names names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(WriteThrough, ALinkStaysAndTheFileItNamesIsReplaced) {
+  TempDir dir;
+  fs::create_directory(dir.File("home"));
+  fs::create_directory(dir.File("store"));
+  WriteBytes(dir.File("store/list.txt"), "old\r\n");
+  ::chmod(dir.File("store/list.txt").c_str(), 0640);
+  // Relative and absolute links, and a chain of them across folders.
+  fs::create_symlink("../store/list.txt", dir.File("home/relative.txt"));
+  fs::create_symlink(dir.File("store/list.txt"), dir.File("home/absolute.txt"));
+  fs::create_symlink("relative.txt", dir.File("home/chain.txt"));
+  const Names home = NamesIn(dir.File("home"));
+  for (const char* name : {"relative.txt", "absolute.txt", "chain.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string content = std::string("through ") + name + "\r\n";
+    const WriteResult written = WriteFileReplacing(dir.File("home/") + name, content);
+    ASSERT_TRUE(written.ok) << written.error;
+    EXPECT_TRUE(fs::is_symlink(dir.File("home/") + name));
+    EXPECT_EQ(ReadBytes(dir.File("store/list.txt")), content);
+    EXPECT_EQ(fs::status(dir.File("store/list.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // The temporary file was made beside the target, and is gone.
+    EXPECT_EQ(NamesIn(dir.File("store")), Names{"list.txt"});
+    EXPECT_EQ(NamesIn(dir.File("home")), home);
+  }
+}
+
+TEST(WriteThrough, ADanglingLinkGetsItsFileMade) {
+  TempDir dir;
+  fs::create_symlink("made.txt", dir.File("link.txt"));
+  ASSERT_TRUE(WriteLinesFile(dir.File("link.txt"), {"alt.test"}).ok);
+  EXPECT_TRUE(fs::is_symlink(dir.File("link.txt")));
+  EXPECT_EQ(ReadBytes(dir.File("made.txt")), "alt.test\r\n");
+}
+
+TEST(WriteThrough, WhatIsNoRegularFileIsNeverReplaced) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  fs::create_directory(dir.File("folder"));
+  fs::create_symlink("fifo", dir.File("to-fifo.txt"));
+  fs::create_symlink("folder", dir.File("to-folder.txt"));
+  fs::create_symlink("loop.txt", dir.File("loop.txt"));
+  const Names before = NamesIn(dir.path());
+  for (const char* name : {"fifo", "folder", "to-fifo.txt", "to-folder.txt", "loop.txt"}) {
+    SCOPED_TRACE(name);
+    const WriteResult written = WriteFileReplacing(dir.File(name), "x\r\n");
+    EXPECT_FALSE(written.ok);
+    EXPECT_FALSE(written.error.empty());
+  }
+  EXPECT_EQ(NamesIn(dir.path()), before);
+  EXPECT_EQ(fs::symlink_status(dir.File("fifo")).type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_directory(dir.File("folder")));
+  EXPECT_TRUE(fs::is_symlink(dir.File("loop.txt")));
+}
+
+TEST(WriteThrough, TheWayWithANamedTemporaryFileWritesAlike) {
+  // Taken where files without a name cannot be made (some file systems, no /proc).
+  TempDir dir;
+  WriteBytes(dir.File("list.txt"), "old\r\n");
+  ::chmod(dir.File("list.txt").c_str(), 0600);
+  const WriteResult written =
+      lines_file_internal::WriteThroughNamedTemporary(dir.File("list.txt"), "new\r\n", 0600);
+  ASSERT_TRUE(written.ok) << written.error;
+  EXPECT_EQ(ReadBytes(dir.File("list.txt")), "new\r\n");
+  EXPECT_EQ(fs::status(dir.File("list.txt")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(NamesIn(dir.path()), Names{"list.txt"});
+  EXPECT_FALSE(
+      lines_file_internal::WriteThroughNamedTemporary(dir.File("no/such/list.txt"), "x", -1).ok);
+}
+
+TEST(LeftOverTemporaries, OnlyTheTemporariesOfTheFileAreRemoved) {
+  TempDir dir;
+  fs::create_directory(dir.File("store"));
+  fs::create_symlink("store/groups.txt", dir.File("groups.txt"));
+  const Names removed = {".groups.txt.tmp1", ".groups.txt.tmp18446744073709551615"};
+  const Names kept = {".groups.txt.tmp", ".groups.txt.tmp12a", "groups.txt.tmp1",
+                      ".test.txt.tmp1",  "groups.txt",         ".groups.txt.tmp7"};
+  for (const auto& name : removed)
+    WriteBytes(dir.File("store/") + name, "left over");
+  for (const auto& name : kept) {
+    if (name == ".groups.txt.tmp7")
+      fs::create_directory(dir.File("store/") + name);  // not a file we would have made
+    else
+      WriteBytes(dir.File("store/") + name, "someone's");
+  }
+  // A name of the pattern beside the link itself is not where our temporaries go.
+  WriteBytes(dir.File(".groups.txt.tmp5"), "beside the link");
+  RemoveLeftOverTemporaries(dir.File("groups.txt"));
+  EXPECT_EQ(NamesIn(dir.File("store")), kept);
+  EXPECT_TRUE(testing::Exists(dir.File(".groups.txt.tmp5")));
+}
+
+// A child process that saves `path` over and over until it is killed.
+pid_t StartSavingForever(const std::string& path, const std::string& bytes) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (;;)
+      WriteFileReplacing(path, bytes);
+  }
+  return pid;
+}
+
+// What the saving child has open in `folder` other than `target`: "" when nothing, else the
+// text of the descriptor's link (a name, or "... (deleted)" for a file without one).
+std::string OpenTemporaryOf(pid_t pid, const std::string& folder, const std::string& target) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code failed;
+  for (const auto& entry : fs::directory_iterator(fds, failed)) {
+    std::error_code unreadable;
+    const std::string link = fs::read_symlink(entry.path(), unreadable).string();
+    if (!unreadable && link.rfind(folder + "/", 0) == 0 && link != target)
+      return link;
+  }
+  return "";
+}
+
+TEST(LeftOverTemporaries, AKillDuringASaveLeavesNothingBehind) {
+  TempDir dir;
+  const std::string folder = fs::canonical(dir.path()).string();
+  const std::string target = folder + "/groups.txt";
+  const std::string bytes(8 << 20, 'g');
+  int unnamed_kills = 0;
+  for (int kill = 0; kill < 3; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    const pid_t child = StartSavingForever(target, bytes);
+    ASSERT_GT(child, 0);
+    // Stop the child in the middle of a save, while it has its temporary file open.
+    std::string open_file;
+    while (open_file.empty()) {
+      if (OpenTemporaryOf(child, folder, target).empty())
+        continue;
+      ::kill(child, SIGSTOP);
+      int status = 0;
+      ::waitpid(child, &status, WUNTRACED);
+      open_file = OpenTemporaryOf(child, folder, target);
+      if (open_file.empty())
+        ::kill(child, SIGCONT);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const bool unnamed =
+        open_file.size() > 10 && open_file.compare(open_file.size() - 10, 10, " (deleted)") == 0;
+    if (unnamed) {
+      ++unnamed_kills;
+    } else {
+      // Killed in the instant between naming the file and renaming it: the next start finds it.
+      RemoveLeftOverTemporaries(target);
+    }
+    const Names names = NamesIn(folder);
+    EXPECT_TRUE(names == Names{} || names == Names{"groups.txt"}) << open_file;
+    if (names.count("groups.txt")) {
+      EXPECT_EQ(fs::file_size(target), bytes.size());
+    }
+  }
+  // The file is written without a name: a kill while writing leaves nothing at all.
+  EXPECT_GT(unnamed_kills, 0);
+}
+
+}  // namespace
+}  // namespace orvandel

@@ -1,0 +1,59 @@
+// Memory figures of this process, read from the system, for bounds on memory in tests.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace orvandel::testing {
+
+// A field of /proc/self/status given in kB ("VmHWM", "VmRSS"), in bytes; 0 when absent.
+inline uint64_t StatusFieldBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = field + ":";
+  while (std::getline(status, line)) {
+    if (line.compare(0, key.size(), key) == 0)
+      return std::stoull(line.substr(key.size())) * 1024;
+  }
+  return 0;
+}
+
+// The resident memory now.
+inline uint64_t ResidentBytes() {
+  return StatusFieldBytes("VmRSS");
+}
+
+// The highest resident memory since the process started or since the last ResetPeakResident().
+inline uint64_t PeakResidentBytes() {
+  return StatusFieldBytes("VmHWM");
+}
+
+// Starts a new peak from the resident memory now (Linux: "5" to clear_refs).
+inline bool ResetPeakResident() {
+  std::ofstream clear_refs("/proc/self/clear_refs");
+  clear_refs << "5";
+  clear_refs.flush();
+  return static_cast<bool>(clear_refs);
+}
+
+// How far the peak rose above the memory resident when it was made: construct before the work,
+// ask GrowthBytes() after it.
+class PeakGrowth {
+ public:
+  PeakGrowth() {
+    ResetPeakResident();
+    start_ = ResidentBytes();
+  }
+  uint64_t GrowthBytes() const {
+    const uint64_t peak = PeakResidentBytes();
+    return peak > start_ ? peak - start_ : 0;
+  }
+
+ private:
+  uint64_t start_ = 0;  // resident bytes when the peak was reset
+};
+
+inline constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+}  // namespace orvandel::testing
