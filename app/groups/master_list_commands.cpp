@@ -1,19 +1,18 @@
 // The master list's start-up check, the word search controls and the download hint panel.
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
 #include "app/groups/search_worker.h"
+#include "app/io/lines_file.h"
 #include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
 
 namespace orvandel {
 
 void Quorvane::TestMasterList() {
-  // Nothing is read here: only whether the master list can be opened.
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-      std::fopen(DataFile("groups.txt").c_str(), "rb"), &std::fclose);
-  if (!file)
+  // Nothing is read here: only whether the master list opens as the word search and the merge
+  // open it. A folder, a FIFO or a device in its place counts as missing.
+  if (!OpenRegularFile(DataFile("groups.txt")).valid())
     panel7.setVisible(true);
 }
 

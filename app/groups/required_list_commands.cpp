@@ -36,9 +36,9 @@ void Quorvane::LoadRequiredList() {
     // and the list starts empty.
     if (!read.missing)
       return;
-    // The default list; when even that file cannot be written the list starts empty.
-    if (WriteFileReplacing(path, "alt.test").ok)
-      list5.Append("alt.test");
+    // The default list, shown also when its file cannot be written (a read-only folder).
+    WriteFileReplacing(path, "alt.test");
+    list5.Append("alt.test");
     return;
   }
   // A file that fails part-way keeps the lines read so far and is never replaced.

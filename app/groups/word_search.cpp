@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "app/groups/words.h"
+#include "app/io/line_limit.h"
+#include "app/io/lines_file.h"
 #include "app/io/unique_fd.h"
 
 namespace orvandel {
@@ -17,9 +19,21 @@ namespace {
 
 // Large sequential reads: the whole 80,000-line list is a couple of chunks.
 constexpr size_t kChunkBytes = 1 << 20;
+// A line that begins in a chunk cannot pass the limit within that chunk (see SearchMasterList).
+static_assert(kChunkBytes <= kMaxLineBytes);
 
 bool IsLineEnd(char c) {
   return c == '\n' || c == '\r';
+}
+
+// Length of the first line of `text`, whose first `known` bytes hold no line end: the index of
+// its first line end, or the size of `text` when it has none.
+size_t FirstLineLength(std::string_view text, size_t known) {
+  for (size_t i = known; i < text.size(); ++i) {
+    if (IsLineEnd(text[i]))
+      return i;
+  }
+  return text.size();
 }
 
 // Index just past the last line end in `text`, or 0 when there is none.
@@ -97,21 +111,19 @@ bool WordMatcher::MatchesBesidesAnchor(std::string_view line) const {
 
 SearchEnd SearchMasterList(const std::string& path, const WordMatcher& matcher,
                            SearchListener& listener) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd = OpenRegularFile(path);
   if (!fd.valid())
     return SearchEnd::kCannotOpen;
   if (matcher.MatchesNothing())
     return SearchEnd::kEndOfFile;
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  std::string buffer(kChunkBytes, '\0');
-  size_t kept = 0;  // bytes of an unfinished line at the start of buffer
+  // Room for an unfinished line of the longest allowed length and one chunk after it.
+  std::string buffer(kMaxLineBytes + kChunkBytes, '\0');
+  size_t kept = 0;  // bytes of an unfinished line at the start of buffer; never beyond the limit
   for (;;) {
     if (listener.StopRequested())
       return SearchEnd::kStopped;
-    // A line longer than the buffer: make room for the rest of it.
-    if (kept == buffer.size())
-      buffer.resize(buffer.size() * 2);
-    const ssize_t n = ::read(fd.get(), buffer.data() + kept, buffer.size() - kept);
+    const ssize_t n = ::read(fd.get(), buffer.data() + kept, kChunkBytes);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
@@ -119,6 +131,10 @@ SearchEnd SearchMasterList(const std::string& path, const WordMatcher& matcher,
     const bool at_end = n == 0;
     const size_t filled = kept + static_cast<size_t>(n);
     const std::string_view data(buffer.data(), filled);
+    // Every line that begins in this chunk is at most a chunk long so far; only the one carried
+    // over from earlier chunks can have grown beyond the limit.
+    if (FirstLineLength(data, kept) > kMaxLineBytes)
+      return SearchEnd::kLineTooLong;
     // At the end of the file the unfinished rest is the last line.
     const size_t complete = at_end ? filled : EndOfLastLine(data);
     if (!SearchLines(data.substr(0, complete), matcher, listener))

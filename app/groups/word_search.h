@@ -4,6 +4,8 @@
 // The file is read in large sequential chunks and never held whole. Within a chunk the search
 // jumps from one occurrence of the most selective word (the anchor) to the next, so lines that
 // lack it cost no per-line work; only lines holding the anchor are checked for the other words.
+// The file is read as every file of lines is: only a regular file, and no line beyond
+// kMaxLineBytes, so the search holds at most a chunk and one line of the file at a time.
 #pragma once
 
 #include <optional>
@@ -43,7 +45,8 @@ class WordMatcher {
 class SearchListener {
  public:
   virtual ~SearchListener() = default;
-  // Asked before each line is examined; true ends the search.
+  // Asked before each line is examined and before each chunk is read (also in the middle of a
+  // long line); true ends the search.
   virtual bool StopRequested() = 0;
   // A matching line, whole, in file order. The view is valid only during the call.
   virtual void Matched(std::string_view line) = 0;
@@ -52,10 +55,12 @@ class SearchListener {
 };
 
 enum class SearchEnd {
-  kEndOfFile,   // every line was examined
-  kStopped,     // StopRequested() said so
-  kCannotOpen,  // the file could not be opened
-  kReadError,   // a read failed part-way; the matches before it were reported
+  kEndOfFile,    // every line was examined
+  kStopped,      // StopRequested() said so
+  kCannotOpen,   // the file could not be opened, or is no regular file
+  kReadError,    // a read failed part-way; the matches before it were reported
+  kLineTooLong,  // a line longer than kMaxLineBytes ended the search, as a read failure does:
+                 // the matches before it were reported, that line and the rest were not examined
 };
 
 // Searches the file of lines at `path` (line ends LF, CR or CR LF; a last line may lack one).

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/io/lines_file.h"
 #include "app/shell/help_text.h"
 #include "app/shell/latin1.h"
 #include "app/shell/qt_interaction.h"
@@ -253,15 +254,15 @@ void Quorvane::BuildHelpPage() {
 }
 
 void Quorvane::PrepareLogo() {
-  const QString path = QString::fromLocal8Bit(DataFile("orvandel.jpg").c_str());
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // Read as every data file is: a FIFO or a device in its place counts as no picture.
+  const UniqueFd fd = OpenRegularFile(DataFile("orvandel.jpg"));
+  QFile file;
+  if (!fd.valid() || !file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
     can.setVisible(false);
     return;
   }
-  file.close();
   // A file that is not a picture gives a null image: the canvas stays and draws nothing.
-  QImageReader reader(path);
+  QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
   can.setImage(reader.read());
 }
@@ -322,6 +323,10 @@ void Quorvane::WireControls() {
 }
 
 void Quorvane::RunStartUp() {
+  // A save cut short by a crash may have left its temporary file beside one of these.
+  for (const char* name : {"groups.txt", "test.txt", "websites.txt", "servers.txt",
+                           "testresult.txt", "SearchResult.html"})
+    RemoveLeftOverTemporaries(DataFile(name));
   TestMasterList();
   LoadWebAddresses();
   LoadServerList();

@@ -1,16 +1,15 @@
 // The word search, "Stop" and "Download Group.zip" in the real window over a real groups.txt.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/groups/search_worker.h"
-#include "app/io/unique_fd.h"
 #include "tests/support/gui_test.h"
 
 namespace orvandel {
@@ -77,64 +76,116 @@ TEST(WordSearch, WithoutAMasterListOnlyTheClosingLine) {
   EXPECT_TRUE(f.ui.messages().empty());
 }
 
-// groups.txt as a named pipe that the test writes into, so a search is held open mid-file.
-class PipedMasterList {
+// Holds the next word search at its first match: when "Search" empties the match list box, a
+// helper thread takes the list box's lock and keeps it until released, so the worker waits in
+// the middle of the file with that match in hand (and the window's searchLock held).
+class FirstMatchHold {
  public:
-  explicit PipedMasterList(const std::string& path) : path_(path) {
-    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  explicit FirstMatchHold(ListBox& list) : list_(list) {
+    armed_ = QObject::connect(list.model(), &QAbstractItemModel::modelReset, [this] { Take(); });
   }
-  // REQUIRES: a search has started and opens the pipe for reading.
-  void Open() { fd_.reset(::open(path_.c_str(), O_WRONLY | O_CLOEXEC)); }
-  void Write(const std::string& bytes) {
-    ASSERT_EQ(::write(fd_.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ~FirstMatchHold() {
+    Release();
+    if (releaser_.joinable())
+      releaser_.join();
+    if (holder_.joinable())
+      holder_.join();
   }
-  void Close() { fd_.reset(); }
+  FirstMatchHold(const FirstMatchHold&) = delete;
+  FirstMatchHold& operator=(const FirstMatchHold&) = delete;
+
+  // Whether a search worker is waiting at the hold (it holds searchLock while it waits).
+  static bool WorkerWaits(Quorvane& w) {
+    if (!w.searchLock.try_lock())
+      return true;
+    w.searchLock.unlock();
+    return false;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Releases from another thread after `ms`, for a GUI thread that is about to wait for the
+  // held worker's lock.
+  void ReleaseAfter(int ms) {
+    releaser_ = std::thread([this, ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      Release();
+    });
+  }
 
  private:
-  std::string path_;  // where the pipe lies
-  UniqueFd fd_;       // its write end
+  // GUI thread, inside the emptying of the list box: returns once the helper holds the lock.
+  void Take() {
+    QObject::disconnect(armed_);
+    holder_ = std::thread([this] {
+      list_.Edit([this](std::vector<std::string>&) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+      });
+    });
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return held_; });
+  }
+
+  ListBox& list_;                    // the match list box
+  QMetaObject::Connection armed_;    // fires once, at the next emptying
+  std::mutex mutex_;                 // guards held_ and released_
+  std::condition_variable changed_;  // signals held_ and released_
+  bool held_ = false;                // the helper holds the list box's lock
+  bool released_ = false;            // the helper may let go
+  std::thread holder_;               // holds the list box's lock
+  std::thread releaser_;             // ReleaseAfter's timer
 };
 
 TEST(WordSearch, StopKeepsTheMatchesWithoutTheClosingLine) {
   WindowFixture f;
+  WriteBytes(f.dir.File("groups.txt"), "comp.a\nalt.b\ncomp.c\ncomp.d\n");
   Quorvane& w = f.Open();
-  PipedMasterList pipe(f.dir.File("groups.txt"));
-  w.textField1.setText("comp");
-  w.button15.click();
-  pipe.Open();
-  pipe.Write("comp.a\nalt.b\ncomp.c\n");
-  ASSERT_TRUE(WaitUntil([&] { return w.list7.Count() == 2; }));
-  const std::shared_ptr<Search> stopped = w.sch.lock();
-  w.button21.click();
-  EXPECT_TRUE(w.schst.load());
-  pipe.Write("comp.d\ncomp.e\n");
-  pipe.Close();
-  ASSERT_TRUE(WaitUntil([&] { return stopped->Finished(); }));
+  {
+    FirstMatchHold hold(w.list7);
+    w.textField1.setText("comp");
+    w.button15.click();
+    ASSERT_TRUE(WaitUntil([&] { return FirstMatchHold::WorkerWaits(w); }));
+    const std::shared_ptr<Search> stopped = w.sch.lock();
+    // "Stop" while the worker holds its first match, the rest of the file unread.
+    w.button21.click();
+    EXPECT_TRUE(w.schst.load());
+    hold.Release();
+    ASSERT_TRUE(WaitUntil([&] { return stopped->Finished(); }));
+  }
   testing::Pump(50);
-  EXPECT_EQ(w.list7.Lines(), (Lines{"comp.a", "comp.c"}));
+  EXPECT_EQ(w.list7.Lines(), Lines{"comp.a"});
   // "Search" again starts afresh.
-  std::filesystem::remove(f.dir.File("groups.txt"));
-  WriteBytes(f.dir.File("groups.txt"), "comp.x\n");
-  EXPECT_EQ(SearchFor(w, "comp"), (Lines{"comp.x", kFinished}));
+  EXPECT_EQ(SearchFor(w, "comp"), (Lines{"comp.a", "comp.c", "comp.d", kFinished}));
   EXPECT_FALSE(w.schst.load());
 }
 
 TEST(WordSearch, ANewSearchEndsTheRunningOneBeforeEmptyingTheList) {
   WindowFixture f;
+  // Later matches of the older search lie a few reads further on.
+  std::string old_list = "comp.old.1\n";
+  for (int i = 0; i < 100000; ++i)
+    old_list += "alt.filler." + std::to_string(i) + "\n";
+  old_list += "comp.old.2\ncomp.old.3\n";
+  WriteBytes(f.dir.File("groups.txt"), old_list);
   Quorvane& w = f.Open();
-  PipedMasterList pipe(f.dir.File("groups.txt"));
+  FirstMatchHold hold(w.list7);
   w.textField1.setText("comp");
   w.button15.click();
-  pipe.Open();
-  pipe.Write("comp.old.1\n");
-  ASSERT_TRUE(WaitUntil([&] { return w.list7.Count() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return FirstMatchHold::WorkerWaits(w); }));
   const std::shared_ptr<Search> older = w.sch.lock();
-  // The older search is still reading the pipe when the newer one starts on a plain file.
+  // The older search goes on in its open file while the newer one reads a new groups.txt; the
+  // newer one's start waits for the older one's pending line, then empties the list.
   std::filesystem::remove(f.dir.File("groups.txt"));
   WriteBytes(f.dir.File("groups.txt"), "comp.new.1\ncomp.new.2\n");
+  hold.ReleaseAfter(100);
   EXPECT_EQ(SearchFor(w, "comp"), (Lines{"comp.new.1", "comp.new.2", kFinished}));
-  pipe.Write("comp.old.2\ncomp.old.3\n");
-  pipe.Close();
   ASSERT_TRUE(WaitUntil([&] { return older->Finished(); }));
   testing::Pump(50);
   EXPECT_EQ(w.list7.Lines(), (Lines{"comp.new.1", "comp.new.2", kFinished}));

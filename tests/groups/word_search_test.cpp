@@ -1,12 +1,20 @@
 // The word search without a window: splitting the search text, matching lines, and the streamed
 // pass over a real groups.txt in a temporary folder.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/groups/word_search.h"
 #include "app/groups/words.h"
+#include "app/io/line_limit.h"
+#include "app/io/unique_fd.h"
+#include "tests/support/process_memory.h"
+#include "tests/support/runaway_guard.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel {
@@ -70,7 +78,9 @@ class Recorder : public SearchListener {
     return stop_after_ >= 0 && static_cast<int>(matches.size()) >= stop_after_;
   }
   void Matched(std::string_view line) override { matches.emplace_back(line); }
+  void ChunkDone() override { ++chunks_done; }
   Lines matches;
+  int chunks_done = 0;
 
  private:
   int stop_after_;
@@ -114,8 +124,10 @@ TEST(SearchMasterList, FindsMatchesAcrossChunkBoundariesAndInLongLines) {
     }
     bytes += line + (i % 2 ? "\r\n" : "\n");
   }
-  const std::string long_line = std::string(3 << 20, 'x') + "needle";
-  bytes += long_line;  // last line, longer than a read, without a line end
+  // Lines as long as a line may be, longer than a read, the last one without a line end.
+  const std::string long_line = std::string(kMaxLineBytes - 6, 'x') + "needle";
+  bytes += long_line + "\r\n" + long_line;
+  expected.push_back(long_line);
   expected.push_back(long_line);
   const Lines found = SearchFile(bytes, {"needle"});
   EXPECT_EQ(found, expected);
@@ -126,14 +138,78 @@ TEST(SearchMasterList, MissingFileAndStop) {
   Recorder recorder;
   EXPECT_EQ(SearchMasterList(dir.File("groups.txt"), WordMatcher({"a"}), recorder),
             SearchEnd::kCannotOpen);
-  // A folder opens but cannot be read.
-  EXPECT_EQ(SearchMasterList(dir.path(), WordMatcher({"a"}), recorder), SearchEnd::kReadError);
+  // A folder is no file of lines.
+  EXPECT_EQ(SearchMasterList(dir.path(), WordMatcher({"a"}), recorder), SearchEnd::kCannotOpen);
 
   WriteBytes(dir.File("groups.txt"), "a.1\na.2\na.3\na.4\n");
   Recorder stopping(2);
   EXPECT_EQ(SearchMasterList(dir.File("groups.txt"), WordMatcher({"a"}), stopping),
             SearchEnd::kStopped);
   EXPECT_EQ(stopping.matches, (Lines{"a.1", "a.2"}));
+}
+
+TEST(SearchMasterList, ALineBeyondTheLimitEndsTheSearchKeepingEarlierMatches) {
+  const std::string beyond(kMaxLineBytes + 1, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"in the middle", "alt.x.1\nalt.y\r\nalt.x.2\n" + beyond + "x\nalt.x.3\n"},
+      {"the last line", "alt.x.1\nalt.x.2\r" + beyond},
+      // Beyond the limit only with the bytes of the next read.
+      {"across reads", "alt.x.1\nalt.x.2\n" + std::string(kMaxLineBytes - 100, 'x') +
+                           std::string(200, 'x') + "alt.x\nalt.x.3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchEnd end;
+    EXPECT_EQ(SearchFile(c.bytes, {"alt.x"}, &end), (Lines{"alt.x.1", "alt.x.2"}));
+    EXPECT_EQ(end, SearchEnd::kLineTooLong);
+  }
+}
+
+TEST(SearchMasterList, StopIsHeardInsideALongLine) {
+  // The first read ends inside a line as long as a line may be: the stop asked for after the
+  // first match is heard before the rest of that line is read.
+  const std::string bytes = "a.1\n" + std::string(kMaxLineBytes, 'x') + "\na.2\n";
+  TempDir dir;
+  WriteBytes(dir.File("groups.txt"), bytes);
+  Recorder stopping(1);
+  EXPECT_EQ(SearchMasterList(dir.File("groups.txt"), WordMatcher({"a."}), stopping),
+            SearchEnd::kStopped);
+  EXPECT_EQ(stopping.matches, Lines{"a.1"});
+  EXPECT_EQ(stopping.chunks_done, 1);
+}
+
+TEST(SearchMasterList, SpecialFilesAreNotSearchedAndHugeLinesNotHeld) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.File("zero.txt"));
+  {
+    UniqueFd fd(::open(dir.File("sparse.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(fd.valid());
+    ASSERT_EQ(::ftruncate(fd.get(), off_t{2} << 30), 0);  // 2 GB of zeros, no line end
+  }
+  const struct {
+    const char* name;
+    SearchEnd end;
+  } cases[] = {
+      {"fifo.txt", SearchEnd::kCannotOpen},
+      {"zero.txt", SearchEnd::kCannotOpen},
+      {"sparse.txt", SearchEnd::kLineTooLong},
+  };
+  testing::RunawayGuard guard("searching special files");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::PeakGrowth growth;
+    Recorder recorder;
+    // "\0" is in every line of zeros: the search has to look at each one.
+    EXPECT_EQ(SearchMasterList(dir.File(c.name), WordMatcher({std::string(1, '\0')}), recorder),
+              c.end);
+    EXPECT_TRUE(recorder.matches.empty());
+    EXPECT_LT(growth.GrowthBytes(), 32 * testing::kMiB);
+  }
 }
 
 }  // namespace

@@ -101,5 +101,47 @@ TEST(StartUp, BytesAboveAsciiRoundTripThroughTheLists) {
   EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), name + "\r\n");
 }
 
+TEST(StartUp, EmptyLinesOfTheRequiredListAreKept) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("test.txt"), "\r\nalt.a\n\n\ralt.b\r\n\r\n");
+  Quorvane& w = f.Open();
+  EXPECT_EQ(w.list5.Lines(), (Lines{"", "alt.a", "", "", "alt.b", ""}));
+}
+
+TEST(StartUp, DataFilesThatAreLinksAreReadAndWrittenThrough) {
+  WindowFixture f;
+  std::filesystem::create_directory(f.dir.File("store"));
+  WriteBytes(f.dir.File("store/wanted.txt"), "alt.a\r\n");
+  std::filesystem::create_symlink("store/wanted.txt", f.dir.File("test.txt"));
+  // A link to a file yet to be made gets the default written to that file.
+  std::filesystem::create_symlink("store/pages.txt", f.dir.File("websites.txt"));
+  Quorvane& w = f.Open();
+  EXPECT_EQ(w.list5.Lines(), Lines{"alt.a"});
+  w.textField2.setText("alt.b");
+  w.button6.click();
+  EXPECT_TRUE(std::filesystem::is_symlink(f.dir.File("test.txt")));
+  EXPECT_EQ(ReadBytes(f.dir.File("store/wanted.txt")), "alt.a\r\nalt.b\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(f.dir.File("websites.txt")));
+  const Settings defaults;
+  EXPECT_EQ(ReadBytes(f.dir.File("store/pages.txt")),
+            defaults.first_server_page + "\r\n" + defaults.second_server_page);
+}
+
+TEST(StartUp, TemporaryFilesLeftByAKilledSaveAreRemoved) {
+  WindowFixture f;
+  const Lines left_over = {".groups.txt.tmp123", ".test.txt.tmp4",       ".websites.txt.tmp5",
+                           ".servers.txt.tmp6",  ".testresult.txt.tmp7", ".SearchResult.html.tmp8"};
+  const Lines someone_elses = {".notes.txt.tmp1", ".groups.txt.tmpX", "groups.txt.tmp1"};
+  for (const auto& name : left_over)
+    WriteBytes(f.dir.File(name), "part of a save");
+  for (const auto& name : someone_elses)
+    WriteBytes(f.dir.File(name), "kept");
+  f.Open();
+  for (const auto& name : left_over)
+    EXPECT_FALSE(testing::Exists(f.dir.File(name))) << name;
+  for (const auto& name : someone_elses)
+    EXPECT_TRUE(testing::Exists(f.dir.File(name))) << name;
+}
+
 }  // namespace
 }  // namespace orvandel
