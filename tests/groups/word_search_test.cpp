@@ -170,8 +170,9 @@ TEST(SearchMasterList, ALineBeyondTheLimitEndsTheSearchKeepingEarlierMatches) {
 
 TEST(SearchMasterList, StopIsHeardInsideALongLine) {
   // The first read ends inside a line as long as a line may be: the stop asked for after the
-  // first match is heard before the rest of that line is read.
-  const std::string bytes = "a.1\n" + std::string(kMaxLineBytes, 'x') + "\na.2\n";
+  // first match is heard before the rest of that line is read, not at the next line examined.
+  const std::string bytes = "a.1\n" + std::string(kMaxLineBytes, 'x') + "\n" +
+                            std::string(kMaxLineBytes, 'y') + "\na.2\n";
   TempDir dir;
   WriteBytes(dir.File("groups.txt"), bytes);
   Recorder stopping(1);
