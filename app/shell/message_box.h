@@ -1,5 +1,7 @@
 // The modal message box: "Message", 250 x 75 at 200, 200 on the screen, the text and an "OK"
-// button. Only "OK" closes it; its close control and Escape do nothing.
+// button. Only "OK" closes it; its close control and Escape do nothing. A message too wide for
+// one line is broken into lines (MessageLines) and the box grows downwards to show them all;
+// one that fits keeps the box exactly as it is.
 #pragma once
 
 #include <QDialog>

@@ -125,6 +125,9 @@ void Quorvane::BuildMenus() {
   menuBar1.addMenu(&menu1);
   menuBar1.addMenu(&menu2);
   menuBar1.addMenu(&menu3);
+  // A pop-up menu is a window of its own and inherits no font: it takes the menu bar's.
+  for (QMenu* menu : {&menu1, &menu4, &menu5, &menu2, &menu3})
+    menu->setFont(DefaultFont());
 }
 
 void Quorvane::BuildSearchServersPage() {

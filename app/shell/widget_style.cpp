@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "app/shell/flat_button_style.h"
+
 namespace orvandel {
 
 QColor SystemControlColour() {
@@ -65,6 +67,7 @@ void PlaceButton(QPushButton& button, QWidget& page, const QString& caption, QRe
   button.setText(caption);
   button.setGeometry(geometry);
   button.setAutoDefault(false);
+  button.setStyle(&FlatButtonStyle::Instance());
   SetColours(button, QColor(Qt::black), QColor(160, 160, 170), QPalette::Button);
 }
 

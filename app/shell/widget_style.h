@@ -34,6 +34,7 @@ void SetColours(QWidget& widget, std::optional<QColor> foreground, std::optional
 void PlacePage(QWidget& page, QWidget& window, QRect geometry, std::optional<QColor> foreground,
                QColor background);
 void PlaceLabel(QLabel& label, QWidget& page, const QString& text, QRect geometry);
+// Buttons are drawn flat in their background colour (FlatButtonStyle).
 void PlaceButton(QPushButton& button, QWidget& page, const QString& caption, QRect geometry);
 
 enum class FieldColours { kBlackOnWhite, kWhiteBackgroundOnly, kTextOnly };

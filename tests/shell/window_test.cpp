@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -170,8 +172,8 @@ TEST(Window, PopupGoesThroughTheInteraction) {
 }
 
 TEST(MessageBoxTest, OnlyOkClosesIt) {
-  QWidget owner;
-  MessageBox box(&owner, "Blimey! You've got this one already, mate!");
+  WindowFixture f;
+  MessageBox box(&f.Open(), "Blimey! You've got this one already, mate!");
   EXPECT_EQ(box.windowTitle(), "Message");
   EXPECT_EQ(box.geometry(), QRect(200, 200, 250, 75));
   EXPECT_TRUE(box.isModal());
@@ -193,6 +195,138 @@ TEST(MessageBoxTest, OnlyOkClosesIt) {
   auto labels = box.findChildren<QLabel*>();
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(labels.front()->text(), "Blimey! You've got this one already, mate!");
+}
+
+QLabel& TextOf(MessageBox& box) {
+  return *box.findChildren<QLabel*>().front();
+}
+
+QPushButton& OkOf(MessageBox& box) {
+  return *box.findChildren<QPushButton*>().front();
+}
+
+// Every message of the program's own that fits one line is shown in the box as it always was:
+// 250 x 75, the text unchanged in its place, "OK" at its place.
+TEST(MessageBoxTest, TheProgramsOwnMessagesKeepTheBoxAsItIs) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  for (const char* text :
+       {"Blimey! You've got this one already, mate!", "Please select a web address to remove.",
+        "Please select a web address to search.", "No servers found.",
+        "You have to complete a search session first.", "Found nothing to display.",
+        "This is only an exsperimentle add-on!.", " Deleted 1999 servers : 80000 severs left"}) {
+    MessageBox box(&w, text);
+    EXPECT_EQ(box.geometry(), QRect(200, 200, 250, 75)) << text;
+    EXPECT_EQ(TextOf(box).text(), text);
+    EXPECT_EQ(TextOf(box).geometry(), QRect(8, 4, 242, 55)) << text;
+    EXPECT_EQ(OkOf(box).geometry(), QRect(96, 45, 67, 24)) << text;
+  }
+}
+
+// A message wider than the box is broken into lines that each fit its width, the box growing
+// downwards with "OK" below the text; a path wider than a line keeps its start and its end.
+TEST(MessageBoxTest, ALongMessageIsShownWholeOnLinesThatFit) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  const std::string long_path = "/tmp/" + std::string(300, 'd') + "/servers.txt:";
+  struct Case {
+    std::string text;
+    std::string joined;  // the lines joined by blanks
+  } cases[] = {
+      // Every word whole: only the breaks between lines differ from the text.
+      {"Could not save the server list to /home/user/Orvandel/servers.txt: Permission denied",
+       "Could not save the server list to /home/user/Orvandel/servers.txt: Permission denied"},
+      // The path is wider than a line: its middle gives way.
+      {"Could not save " + long_path + " No space left on device",
+       "Could not save /tmp/dd…dd/servers.txt: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    MessageBox box(&w, c.text);
+    const QString shown = TextOf(box).text();
+    const QStringList lines = shown.split('\n');
+    EXPECT_GT(lines.size(), 1) << c.text;
+    const QFontMetrics metrics(TextOf(box).font());
+    for (const QString& line : lines)
+      EXPECT_LE(metrics.horizontalAdvance(line), 242) << line.toStdString();
+    QString joined = lines.join(' ');
+    // However many d's the width leaves, two are enough to name the path here.
+    joined.replace(QRegularExpression("d+…d+"), "dd…dd");
+    EXPECT_EQ(joined.toStdString(), c.joined);
+    const QRect text = TextOf(box).geometry();
+    EXPECT_EQ(text.topLeft(), QPoint(8, 4));
+    EXPECT_GE(text.height(), static_cast<int>(lines.size()) * metrics.lineSpacing());
+    EXPECT_GE(OkOf(box).y() + 2,
+              text.y() + (text.height() + lines.size() * metrics.lineSpacing()) / 2)
+        << "OK covers the text";
+    EXPECT_EQ(OkOf(box).geometry().size(), QSize(67, 24));
+    EXPECT_EQ(box.height(), OkOf(box).geometry().bottom() + 7);
+    EXPECT_EQ(box.width(), 250);
+    EXPECT_EQ(box.pos(), QPoint(200, 200));
+  }
+}
+
+// Whether every pixel of the button's face between its edge and its caption, a band down its
+// left side, is `face`: a flat face, with no gradient and no focus frame in another colour.
+::testing::AssertionResult HasFlatFace(QPushButton& button, const QColor& face) {
+  const QImage image = button.grab().toImage();
+  for (int y = 1; y < image.height() - 1; ++y) {
+    for (int x = 1; x < 5; ++x) {
+      if (image.pixelColor(x, y) != face)
+        return ::testing::AssertionFailure()
+               << button.text().toStdString() << " at " << x << "," << y << ": "
+               << image.pixelColor(x, y).name().toStdString();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Looks, ButtonsAreFlatInTheirFaceColour) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  w.menuItem3->trigger();
+  for (QPushButton* button : {&w.button10, &w.button9, &w.button19})
+    EXPECT_TRUE(HasFlatFace(*button, QColor(160, 160, 170)));
+  w.menuItem2->trigger();
+  EXPECT_TRUE(HasFlatFace(w.button14, w.button14.palette().color(QPalette::Button)));
+}
+
+// Tab, as the user presses it in `window`.
+void PressTab(QWidget& window) {
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(window.focusWidget() != nullptr ? window.focusWidget() : &window, &tab);
+  testing::Pump(50);
+}
+
+bool HasBluishPixel(QPushButton& button) {
+  const QImage image = button.grab().toImage();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.blue() > c.red() + 30)
+        return true;
+    }
+  }
+  return false;
+}
+
+// The message box's "OK", the default button with the focus, looks like every other button
+// (the same style draws them all); reached with the keyboard it shows a dotted line in its text
+// colour, not the style's blue frame.
+TEST(Looks, TheMessageBoxOkIsLikeEveryOtherButton) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  MessageBox box(&w, "No servers found.");
+  box.show();
+  testing::Pump(50);
+  QPushButton& ok = OkOf(box);
+  ASSERT_TRUE(ok.hasFocus());
+  EXPECT_EQ(ok.palette().color(QPalette::Button), QColor(160, 160, 170));
+  EXPECT_TRUE(HasFlatFace(ok, QColor(160, 160, 170)));
+  PressTab(box);  // the only button keeps the focus, now shown for the keyboard
+  ASSERT_TRUE(ok.hasFocus());
+  EXPECT_FALSE(HasBluishPixel(ok));
+  EXPECT_EQ(ok.grab().toImage().pixelColor(3, 12), QColor(Qt::black));  // the dotted line
+  box.accept();
 }
 
 TEST(HelpPage, TextHasItsSixtyEightLinesExactly) {

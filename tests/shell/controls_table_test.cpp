@@ -1,0 +1,249 @@
+// Every control of the window as it is built: its page, caption, geometry, font and colours,
+// captured from the real window and compared with the table below, so that a wrong caption,
+// font, colour or position on any page shows, and so does any control added or left out.
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/gui_test.h"
+
+namespace orvandel {
+namespace {
+
+using testing::WindowFixture;
+
+std::string Colour(const QColor& colour) {
+  return std::to_string(colour.red()) + "," + std::to_string(colour.green()) + "," +
+         std::to_string(colour.blue());
+}
+
+std::string Font(const QFont& font) {
+  return font.family().toStdString() + " " + std::to_string(font.pixelSize()) +
+         (font.bold() ? " bold" : "");
+}
+
+// The caption of a labelled control, the text of a field; nothing for the others.
+std::string Caption(QWidget& widget) {
+  if (auto* label = qobject_cast<QLabel*>(&widget))
+    return label->text().toStdString();
+  if (auto* button = qobject_cast<QPushButton*>(&widget))
+    return button->text().toStdString();
+  if (auto* field = qobject_cast<QLineEdit*>(&widget))
+    return field->text().toStdString();
+  return "";
+}
+
+// Text and background colours in the roles the control draws them with; a background that is
+// not filled is "-" (the page's shows through).
+std::string Colours(QWidget& widget) {
+  const QPalette& palette = widget.palette();
+  if (qobject_cast<QPushButton*>(&widget))
+    return Colour(palette.color(QPalette::ButtonText)) + " on " +
+           Colour(palette.color(QPalette::Button));
+  if (qobject_cast<QLineEdit*>(&widget) || qobject_cast<QAbstractScrollArea*>(&widget))
+    return Colour(palette.color(QPalette::Text)) + " on " + Colour(palette.color(QPalette::Base));
+  return Colour(palette.color(QPalette::WindowText)) + " on " +
+         (widget.autoFillBackground() ? Colour(palette.color(QPalette::Window)) : "-");
+}
+
+std::string Geometry(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+         "x" + std::to_string(r.height());
+}
+
+struct Named {
+  const char* name;
+  QWidget* widget;
+};
+
+// Every control by its field name, pages first, each page's controls in its table's order.
+std::vector<Named> Controls(Quorvane& w) {
+  return {
+      {"menuBar1", &w.menuBar1},     {"label15", &w.label15},       {"panel3", &w.panel3},
+      {"panel1", &w.panel1},         {"panel2", &w.panel2},         {"panel4", &w.panel4},
+      {"panel5", &w.panel5},         {"label6", &w.label6},         {"label5", &w.label5},
+      {"textField3", &w.textField3}, {"button1", &w.button1},       {"label34", &w.label34},
+      {"textField8", &w.textField8}, {"button23", &w.button23},     {"label17", &w.label17},
+      {"list2", &w.list2},           {"label7", &w.label7},         {"list4", &w.list4},
+      {"button12", &w.button12},     {"button17", &w.button17},     {"button7", &w.button7},
+      {"buttonA", &w.buttonA},       {"button13", &w.button13},     {"button24", &w.button24},
+      {"buttonB", &w.buttonB},       {"label23", &w.label23},       {"label18", &w.label18},
+      {"label1", &w.label1},         {"textField1", &w.textField1}, {"button15", &w.button15},
+      {"label2", &w.label2},         {"textField2", &w.textField2}, {"button6", &w.button6},
+      {"label33", &w.label33},       {"label3", &w.label3},         {"panel7", &w.panel7},
+      {"list7", &w.list7},           {"list5", &w.list5},           {"button20", &w.button20},
+      {"button21", &w.button21},     {"button2", &w.button2},       {"button3", &w.button3},
+      {"button4", &w.button4},       {"button5", &w.button5},       {"button22", &w.button22},
+      {"label24", &w.label24},       {"label25", &w.label25},       {"button14", &w.button14},
+      {"label26", &w.label26},       {"label27", &w.label27},       {"label28", &w.label28},
+      {"label16", &w.label16},       {"list6", &w.list6},           {"label20", &w.label20},
+      {"list1", &w.list1},           {"button10", &w.button10},     {"button11", &w.button11},
+      {"button16", &w.button16},     {"button9", &w.button9},       {"textField6", &w.textField6},
+      {"label31", &w.label31},       {"textField7", &w.textField7}, {"label32", &w.label32},
+      {"button8", &w.button8},       {"button19", &w.button19},     {"label29", &w.label29},
+      {"label11", &w.label11},       {"label10", &w.label10},       {"can", &w.can},
+      {"label14", &w.label14},       {"textArea2", &w.textArea2},
+  };
+}
+
+// name | parent | caption | x,y wxh | font | text on background colour (- not filled) | shown
+// at start. Checked against the window's layout tables; the window lays itself out this way.
+// clang-format off
+const char* const kControls[] = {
+    "menuBar1 | window |  | 0,0 620x20 | Liberation Sans 12 | 0,0,0 on 239,239,239 | shown",
+    "label15 | window | Orvandel 4.01 - open news server search | 144,407 362x25 | Liberation Sans 12 | 64,64,168 on 0,0,0 | shown",
+    "panel3 | window |  | 4,22 613x411 | Liberation Sans 12 | 0,0,0 on 239,239,239 | hidden",
+    "panel1 | window |  | 3,20 612x410 | Liberation Sans 12 | 235,235,255 on 239,239,239 | shown",
+    "panel2 | window |  | 4,23 612x407 | Liberation Sans 12 | 192,192,216 on 239,239,239 | hidden",
+    "panel4 | window |  | 97,88 427x235 | Liberation Sans 12 | 255,255,255 on 0,0,40 | hidden",
+    "panel5 | window |  | 5,21 611x410 | Liberation Sans 12 | 0,0,0 on 239,239,239 | hidden",
+    "label6 | panel1 | Find Servers | 10,29 174x23 | Liberation Serif 25 bold | 0,0,0 on - | shown",
+    "label5 | panel1 | Enter a web address. Use ctrl/v to past from the clipboard. | 10,49 322x23 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "textField3 | panel1 | http:// | 10,69 251x19 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "button1 | panel1 | Add | 264,69 43x20 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "label34 | panel1 | Manually add Open News Server address | 356,50 247x21 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "textField8 | panel1 |  | 355,68 210x22 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "button23 | panel1 | Add | 566,68 39x22 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "label17 | panel1 | Select web address to be searched | 10,90 244x23 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "list2 | panel1 |  | 11,112 329x254 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "label7 | panel1 | Current Server List | 355,92 157x23 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "list4 | panel1 |  | 356,112 247x256 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "button12 | panel1 | Search | 11,367 83x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button17 | panel1 | Stop | 95,367 61x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button7 | panel1 | Remove url | 156,367 82x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "buttonA | panel1 | Visit Url | 238,367 82x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button13 | panel1 | Clear list | 356,369 82x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button24 | panel1 | Del | 438,369 70x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "buttonB | panel1 | Save list | 508,369 82x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "label23 | panel1 |  | 11,389 225x19 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "label18 | panel2 | Define Newsgroup List | 9,23 188x25 | Liberation Serif 18 bold | 0,0,0 on - | shown",
+    "label1 | panel2 | Search for groups containing: | 8,43 169x19 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "textField1 | panel2 |  | 9,63 230x22 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "button15 | panel2 | Search | 240,62 54x24 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "label2 | panel2 | Manually add group | 307,44 164x23 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "textField2 | panel2 |  | 307,62 229x23 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "button6 | panel2 | Submit | 540,61 56x25 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "label33 | panel2 | Matches found | 9,84 228x14 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "label3 | panel2 | Required NewsGroup List | 307,81 259x23 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "panel7 | panel2 |  | 10,104 285x274 | Liberation Sans 12 | 192,192,216 on 239,239,239 | shown",
+    "list7 | panel2 |  | 8,101 288x279 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "list5 | panel2 |  | 307,100 291x279 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "button20 | panel2 | Update NewsGroups | 7,382 131x19 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button21 | panel2 | Stop | 138,382 68x19 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button2 | panel2 | Add group > | 207,382 90x19 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button3 | panel2 | Del | 307,380 58x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button4 | panel2 | up | 365,380 48x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button5 | panel2 | Down | 414,380 54x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button22 | panel2 | Clear all | 468,380 70x21 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "label24 | panel7 | To search for newsgroups | 57,22 169x23 | Liberation Sans 12 bold | 0,0,0 on - | shown",
+    "label25 | panel7 | Download this list of 80,000:  | 56,41 180x23 | Liberation Sans 12 bold | 0,0,0 on - | shown",
+    "button14 | panel7 | Download Group.zip | 69,67 128x20 | Liberation Sans 12 | 0,0,0 on 239,239,239 | shown",
+    "label26 | panel7 | Unzip this file in the same  | 59,93 146x23 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "label27 | panel7 | directory as Orvandel | 62,112 146x23 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "label28 | panel3 | Search Servers | 11,23 156x21 | Liberation Serif 20 bold | 0,0,0 on - | shown",
+    "label16 | panel3 | Servers searched so far: | 10,39 145x19 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "list6 | panel3 |  | 10,55 241x251 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "label20 | panel3 | Search result | 260,36 93x23 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "list1 | panel3 |  | 260,54 344x322 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "button10 | panel3 | Start | 10,309 93x19 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button11 | panel3 | Stop | 102,309 70x19 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button16 | panel3 | Clear | 172,309 81x19 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button9 | panel3 | Del. unresponsive  servers | 10,329 242x20 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "textField6 | panel3 | 10 | 12,354 39x16 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "label31 | panel3 | Server timeout ( seconds ) | 57,350 148x23 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "textField7 | panel3 | 15 | 12,375 39x16 | Liberation Sans 12 | 0,0,0 on 255,255,255 | shown",
+    "label32 | panel3 | simultaneous connections | 56,375 150x17 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "button8 | panel3 | Go to selection | 262,378 121x22 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "button19 | panel3 | Save result as html doc. | 384,378 140x22 | Liberation Sans 12 | 0,0,0 on 160,160,170 | shown",
+    "label29 | panel3 |  | 9,393 251x15 | Liberation Sans 12 | 0,0,0 on - | shown",
+    "label11 | panel4 | Orvandel 4 | 47,27 332x53 | Liberation Serif 50 bold | 255,255,255 on - | shown",
+    "label10 | panel4 | Searching open news servers for newsgroups of interest. | 44,91 339x23 | Liberation Sans 12 | 255,255,255 on - | shown",
+    "can | panel4 |  | 0,0 600x600 | Liberation Sans 12 | 255,255,255 on 0,0,40 | hidden",
+    "label14 | panel5 | Help Topics | 8,43 177x21 | Liberation Serif 20 bold | 0,0,0 on - | shown",
+    "textArea2 | panel5 |  | 25,71 526x324 | Verdana 14 | 0,0,0 on 255,255,255 | shown",
+};
+
+// name | title | font | items
+const char* const kMenus[] = {
+    "menu1 | File | Liberation Sans 12 | Open, Save, -, Exit",
+    "menu4 | Open | Liberation Sans 12 | Server List",
+    "menu5 | Save | Liberation Sans 12 | Server List, Search Result",
+    "menu2 | Project | Liberation Sans 12 | Find Servers, Define Search, -, Search Servers",
+    "menu3 | Help | Liberation Sans 12 | Help Topics, About",
+};
+// clang-format on
+
+std::string Row(const Named& control, const std::map<QWidget*, std::string>& names) {
+  QWidget& widget = *control.widget;
+  const auto parent = names.find(widget.parentWidget());
+  const std::string parent_name = parent != names.end() ? parent->second : "window";
+  return std::string(control.name) + " | " + parent_name + " | " + Caption(widget) + " | " +
+         Geometry(widget.geometry()) + " | " + Font(widget.font()) + " | " + Colours(widget) +
+         " | " + (widget.isVisibleTo(widget.parentWidget()) ? "shown" : "hidden");
+}
+
+// A menu: its title, its font and its items (a separator as "-").
+std::string MenuRow(const char* name, QMenu& menu) {
+  std::string items;
+  for (QAction* action : menu.actions())
+    items += (items.empty() ? "" : ", ") +
+             (action->isSeparator() ? std::string("-") : action->text().toStdString());
+  return std::string(name) + " | " + menu.title().toStdString() + " | " + Font(menu.font()) +
+         " | " + items;
+}
+
+// Fails for every row that differs from the table, showing both.
+void ExpectRows(const std::vector<std::string>& rows, const std::vector<std::string>& golden) {
+  for (size_t k = 0; k < std::max(rows.size(), golden.size()); ++k) {
+    const std::string row = k < rows.size() ? rows[k] : "(none)";
+    const std::string expected = k < golden.size() ? golden[k] : "(none)";
+    EXPECT_EQ(row, expected) << "row " << k;
+  }
+}
+
+TEST(ControlsTable, EveryControlHasItsCaptionGeometryFontColoursAndVisibility) {
+  WindowFixture f;  // no groups.txt: the download hint panel shows; no logo: no canvas
+  Quorvane& w = f.Open();
+  const std::vector<Named> controls = Controls(w);
+  std::map<QWidget*, std::string> names;
+  for (const Named& control : controls)
+    names[control.widget] = control.name;
+  std::vector<std::string> rows;
+  for (const Named& control : controls)
+    rows.push_back(Row(control, names));
+  ExpectRows(rows, std::vector<std::string>(std::begin(kControls), std::end(kControls)));
+
+  // Nothing stands on the window or a page that the table does not name.
+  std::vector<QWidget*> holders = {&w};
+  for (const char* page : {"panel1", "panel2", "panel3", "panel4", "panel5", "panel7"}) {
+    for (const Named& control : controls) {
+      if (std::string(control.name) == page)
+        holders.push_back(control.widget);
+    }
+  }
+  for (QWidget* holder : holders) {
+    for (QWidget* child : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      EXPECT_TRUE(names.count(child) == 1) << child->metaObject()->className() << " on "
+                                           << (holder == &w ? "window" : names[holder]);
+  }
+}
+
+TEST(ControlsTable, MenusHaveTheirTitlesItemsAndTheMenuBarsFont) {
+  WindowFixture f;
+  Quorvane& w = f.Open();
+  const std::vector<std::string> rows = {MenuRow("menu1", w.menu1), MenuRow("menu4", w.menu4),
+                                         MenuRow("menu5", w.menu5), MenuRow("menu2", w.menu2),
+                                         MenuRow("menu3", w.menu3)};
+  ExpectRows(rows, std::vector<std::string>(std::begin(kMenus), std::end(kMenus)));
+  EXPECT_EQ(Font(w.menuBar1.font()), "Liberation Sans 12");
+}
+
+}  // namespace
+}  // namespace orvandel
