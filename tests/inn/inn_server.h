@@ -33,9 +33,10 @@ constexpr char kMissingGroup[] = "alt.test.missing";  // not on the server: "411
 // For NEWGROUPS: kNewGroup is created at the server's start, kGappedGroup 30 days before it,
 // every other group in 2001.
 constexpr int kGappedGroupAgeDays = 30;
-// Greeting: "200 news.orvandel.test InterNetNews NNRP server INN 2.7.1 ready (posting ok)".
-constexpr char kBannerPattern[] =
-    "news\\.orvandel\\.test InterNetNews NNRP server INN [0-9][0-9.]* ready \\(posting ok\\)";
+// Greeting: "200 news.orvandel.test InterNetNews NNRP server INN 2.7.1 ready (posting ok)"; the
+// banner is what follows the code, the version between these two parts.
+constexpr char kBannerStart[] = "news.orvandel.test InterNetNews NNRP server INN ";
+constexpr char kBannerEnd[] = " ready (posting ok)";
 }  // namespace inn
 
 struct InnServer {

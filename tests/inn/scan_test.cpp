@@ -3,9 +3,9 @@
 // IPv6 address, a name that /etc/hosts resolves).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,6 +49,21 @@ class InnScan : public ::testing::Test {
   std::unique_ptr<WindowFixture> fixture;
 };
 
+bool IsInnBanner(const std::string& banner) {
+  const std::string start = inn::kBannerStart, end = inn::kBannerEnd;
+  return banner.size() > start.size() + end.size() && banner.rfind(start, 0) == 0 &&
+         banner.compare(banner.size() - end.size(), end.size(), end) == 0;
+}
+
+// A speed text of a short listing read at once: a figure of at most four characters, or "Infi"
+// when it took under a millisecond.
+bool IsSpeedText(const std::string& text) {
+  if (text == "Infi")
+    return true;
+  return !text.empty() && text.size() <= 4 && std::isdigit(static_cast<unsigned char>(text[0])) &&
+         text.find_first_not_of("0123456789.E-") == std::string::npos;
+}
+
 // The block INN gets for kWanted, with its speed and banner as the row holds them.
 std::vector<std::string> ExpectedBlock(const std::string& host, const ResultRow& row) {
   return {host + "     Speed" + *row[2] + " k/sec   post: Yes",
@@ -71,12 +86,10 @@ TEST_F(InnScan, ReportsBannerPostingSpeedAndTheGroupsEstimatesByAddressAndName) 
     ASSERT_EQ(row.size(), 4 + kWanted.size());
     EXPECT_EQ(row[0], hosts[i]);
     ASSERT_TRUE(row[1].has_value());
-    EXPECT_TRUE(std::regex_match(*row[1], std::regex(inn::kBannerPattern))) << *row[1];
+    EXPECT_TRUE(IsInnBanner(*row[1])) << *row[1];
     EXPECT_EQ(row[3], "Yes");
-    // A short listing read at once: a figure of at most four characters, or "Infi" when it
-    // took under a millisecond.
     ASSERT_TRUE(row[2].has_value());
-    EXPECT_TRUE(std::regex_match(*row[2], std::regex("[0-9][0-9.E-]{0,3}|Infi"))) << *row[2];
+    EXPECT_TRUE(IsSpeedText(*row[2])) << *row[2];
     EXPECT_EQ(row[4 + 3], std::nullopt);  // the missing group answered 411
     const auto block = ExpectedBlock(hosts[i], row);
     expected.insert(expected.end(), block.begin(), block.end());
