@@ -44,12 +44,14 @@ HttpRoute Streamed(std::string head, std::string filler, std::string tail, uint6
     if (sent == length)
       return false;
     const uint64_t filler_end = length - tail.size();
+    // assign() reuses the piece's storage: a gigabyte of pieces allocates nothing per piece,
+    // which would grow a sanitizer's quarantine of freed memory.
     if (sent == 0 && !head.empty())
-      piece = head;
+      piece.assign(head);
     else if (sent < filler_end)
-      piece = filler.substr(0, std::min<uint64_t>(filler.size(), filler_end - sent));
+      piece.assign(filler, 0, std::min<uint64_t>(filler.size(), filler_end - sent));
     else
-      piece = tail;
+      piece.assign(tail);
     sent += piece.size();
     return true;
   };
