@@ -1,17 +1,18 @@
 #include "app/io/line_connection.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <memory>
+
+#include "app/io/host_name.h"
 
 namespace orvandel {
 
@@ -19,36 +20,59 @@ namespace {
 
 constexpr size_t kRecvChunk = 16 * 1024;
 
-struct AddrInfoDeleter {
-  void operator()(addrinfo* info) const { ::freeaddrinfo(info); }
+using Clock = std::chrono::steady_clock;
+
+// How a non-blocking connect ended.
+enum class Connected {
+  kNo,
+  kYes,
+  kThenReset,  // made, and reset by the peer before we looked: what it sent is still there
 };
 
 // Waits for a non-blocking connect on `fd` to end, or for `wake` to be signalled (an abort).
-// Returns whether the connection was made. A shutdown would not stop an attempt that has not
-// started yet, so the abort also wakes this wait.
-bool AwaitConnect(int fd, int wake) {
+// A shutdown would not stop an attempt that has not started yet, so the abort also wakes this
+// wait. A peer that accepts, sends and resets at once may have done all that before this thread
+// looks; a refused attempt reports ECONNREFUSED, so ECONNRESET (and EPIPE, a reset after the
+// peer's orderly end) means the connection was made.
+Connected AwaitConnect(int fd, int wake) {
   pollfd fds[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
   for (;;) {
     const int rc = ::poll(fds, wake >= 0 ? 2 : 1, -1);
     if (rc < 0 && errno == EINTR)
       continue;
     if (rc < 0 || (fds[1].revents & POLLIN) != 0)
-      return false;
+      return Connected::kNo;
     if (fds[0].revents != 0) {
       int error = 0;
       socklen_t length = sizeof error;
-      return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return Connected::kNo;
+      if (error == 0 || error == EPIPE)
+        return Connected::kYes;
+      return error == ECONNRESET ? Connected::kThenReset : Connected::kNo;
     }
   }
 }
 
-// Reads and time-outs after the connect are blocking with SO_RCVTIMEO.
+// Sends block (commands are short); reads wait in poll, bounded by the line's time-out.
 bool SetBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// Milliseconds for poll until `deadline` (rounded up), -1 without one; 0 once it has passed.
+int PollWaitMs(const std::optional<Clock::time_point>& deadline) {
+  if (!deadline)
+    return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, INT_MAX));
+}
+
 }  // namespace
+
+LineConnection::LineConnection() : LineConnection(SystemResolve) {}
+
+LineConnection::LineConnection(Resolver resolver) : resolver_(std::move(resolver)) {}
 
 bool LineConnection::Connect(const std::string& host, uint16_t port) {
   {
@@ -58,18 +82,13 @@ bool LineConnection::Connect(const std::string& host, uint16_t port) {
     if (!wake_.valid())
       wake_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   }
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* raw = nullptr;
-  const std::string service = std::to_string(port);
-  // The name lookup cannot be cut short; an abort during it is noticed right after.
-  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &raw) != 0)
+  // An entry no host can be named by (a NUL would cut it short for the lookup) is not looked up.
+  if (!CouldNameAHost(host))
     return false;
-  std::unique_ptr<addrinfo, AddrInfoDeleter> infos(raw);
-  for (addrinfo* info = infos.get(); info != nullptr; info = info->ai_next) {
-    int fd = ::socket(info->ai_family, info->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                      info->ai_protocol);
+  // The name lookup cannot be cut short; an abort during it is noticed right after.
+  const std::vector<SocketAddress> addresses = resolver_(host, port);
+  for (const SocketAddress& address : addresses) {
+    int fd = ::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
       continue;
     {
@@ -80,9 +99,12 @@ bool LineConnection::Connect(const std::string& host, uint16_t port) {
       }
       fd_.reset(fd);
     }
-    const bool connected = ::connect(fd, info->ai_addr, info->ai_addrlen) == 0 ||
-                           (errno == EINPROGRESS && AwaitConnect(fd, wake_.get()));
-    if (connected && !aborted() && SetBlocking(fd)) {
+    Connected connected = Connected::kYes;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0)
+      connected = errno == EINPROGRESS ? AwaitConnect(fd, wake_.get()) : Connected::kNo;
+    if (connected != Connected::kNo && !aborted() && SetBlocking(fd)) {
+      // Looking at the error took it: the reads report the reset once the data is read.
+      peer_reset_ = connected == Connected::kThenReset;
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       return true;
@@ -96,15 +118,7 @@ bool LineConnection::Connect(const std::string& host, uint16_t port) {
 }
 
 void LineConnection::SetReadTimeout(int64_t ms) {
-  reads_fail_ = ms < 0;
-  if (ms < 0)
-    return;
-  timeval tv{};
-  tv.tv_sec = static_cast<time_t>(ms / 1000);
-  tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (fd_.valid())
-    ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  read_timeout_ms_ = ms;
 }
 
 bool LineConnection::SendLine(std::string_view text) {
@@ -126,8 +140,8 @@ bool LineConnection::SendLine(std::string_view text) {
   return true;
 }
 
-bool LineConnection::FillBuffer() {
-  if (at_end_ || reads_fail_ || !fd_.valid())
+bool LineConnection::FillBuffer(const std::optional<Clock::time_point>& deadline) {
+  if (at_end_ || read_timeout_ms_ < 0 || !fd_.valid())
     return false;
   if (buffer_pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + buffer_pos_, buffer_end_ - buffer_pos_);
@@ -140,16 +154,26 @@ bool LineConnection::FillBuffer() {
   for (;;) {
     if (aborted())
       break;
-    ssize_t n = ::recv(fd_.get(), buffer_.data() + buffer_end_, buffer_.size() - buffer_end_, 0);
-    if (n < 0 && errno == EINTR)
+    const int wait_ms = PollWaitMs(deadline);
+    if (wait_ms == 0)
+      break;  // the line's time is up
+    pollfd ready{fd_.get(), POLLIN, 0};
+    const int polled = ::poll(&ready, 1, wait_ms);
+    if (polled < 0 && errno != EINTR)
+      break;
+    if (polled <= 0)
+      continue;  // interrupted, or woken at the deadline: looked at again above
+    ssize_t n =
+        ::recv(fd_.get(), buffer_.data() + buffer_end_, buffer_.size() - buffer_end_, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
       continue;
     if (n > 0 && !aborted()) {
       buffer_end_ += static_cast<size_t>(n);
       return true;
     }
-    if (n == 0 && !aborted())
+    if (n == 0 && !aborted() && !peer_reset_)
       at_end_ = true;
-    break;  // end, time-out (EAGAIN), reset, or an abort's shutdown
+    break;  // end, reset, or an abort's shutdown
   }
   if (aborted())
     at_end_ = false;
@@ -158,6 +182,10 @@ bool LineConnection::FillBuffer() {
 
 LineConnection::Read LineConnection::ReadLine(std::string* line) {
   line->clear();
+  // The time-out bounds the whole line, so a server that sends a byte now and then still fails.
+  std::optional<Clock::time_point> deadline;
+  if (read_timeout_ms_ > 0)
+    deadline = Clock::now() + std::chrono::milliseconds(read_timeout_ms_);
   size_t scan_from = buffer_pos_;
   for (;;) {
     if (skip_lf_ && buffer_pos_ < buffer_end_) {
@@ -185,7 +213,7 @@ LineConnection::Read LineConnection::ReadLine(std::string* line) {
     if (buffer_end_ - buffer_pos_ > kMaxLineBytes)
       return Read::kError;
     scan_from = buffer_end_ - buffer_pos_;  // offsets shift when FillBuffer compacts
-    if (!FillBuffer()) {
+    if (!FillBuffer(deadline)) {
       if (!at_end_)
         return Read::kError;
       if (buffer_pos_ == buffer_end_)

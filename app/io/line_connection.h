@@ -2,14 +2,18 @@
 //
 // One thread owns a LineConnection and calls Connect, SendLine and ReadLine on it. Any other
 // thread may call Abort() to make a blocked Connect or ReadLine return at once with a failure
-// (a "Stop" that must not wait for the network); the owner still closes the socket.
+// (a "Stop" that must not wait for the network); the owner still closes the socket. A read
+// looks at the abort after every piece it receives, also inside a long line.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/io/host_resolver.h"
 #include "app/io/line_limit.h"
 #include "app/io/unique_fd.h"
 
@@ -26,18 +30,21 @@ class LineConnection {
     kError,  // a failure, a time-out, an abort or an over-long line
   };
 
-  LineConnection() = default;
+  // Looks names up with the system's resolver.
+  LineConnection();
+  explicit LineConnection(Resolver resolver);
   ~LineConnection() = default;
   LineConnection(const LineConnection&) = delete;
   LineConnection& operator=(const LineConnection&) = delete;
 
   // Looks `host` up (IPv4 and IPv6) and connects to the first address that accepts, with the
-  // system's own connect time-out. Returns false when none does or when aborted.
+  // system's own connect time-out. Returns false when none does or when aborted, and at once,
+  // without a lookup, when `host` holds a byte no host name holds (CouldNameAHost).
   // REQUIRES: not connected yet.
   bool Connect(const std::string& host, uint16_t port);
 
-  // Every later read fails when no data arrives within `ms` milliseconds; 0 waits without limit;
-  // a negative value makes every read fail.
+  // Every later read fails when its line is not complete within `ms` milliseconds, however the
+  // bytes trickle in; 0 waits without limit; a negative value makes every read fail.
   void SetReadTimeout(int64_t ms);
 
   // Sends `text` followed by CR LF. Returns false on failure.
@@ -55,18 +62,23 @@ class LineConnection {
   void Close();
 
  private:
-  bool FillBuffer();  // reads more bytes into buffer_; false on end, failure or abort
+  // Reads more bytes into buffer_, waiting until `deadline` at most; false on end, failure,
+  // time-out or abort.
+  bool FillBuffer(const std::optional<std::chrono::steady_clock::time_point>& deadline);
 
-  mutable std::mutex mutex_;  // guards fd_ against Abort() from another thread, and aborted_
-  UniqueFd fd_;               // the socket, once created
-  UniqueFd wake_;             // eventfd Abort() signals to end a connection attempt
-  bool aborted_ = false;      // Abort() was called
-  bool reads_fail_ = false;   // a negative time-out: every read fails
-  bool at_end_ = false;       // the peer closed its side
-  bool skip_lf_ = false;      // the last line ended in CR at a buffer end: drop a leading LF
-  std::string buffer_;        // storage of received bytes; only grows
-  size_t buffer_pos_ = 0;     // first byte of buffer_ not yet handed out
-  size_t buffer_end_ = 0;     // end of the received bytes in buffer_
+  const Resolver resolver_;  // looks host names up
+
+  mutable std::mutex mutex_;     // guards fd_ against Abort() from another thread, and aborted_
+  UniqueFd fd_;                  // the socket, once created
+  UniqueFd wake_;                // eventfd Abort() signals to end a connection attempt
+  bool aborted_ = false;         // Abort() was called
+  int64_t read_timeout_ms_ = 0;  // time a line may take; 0: no limit; negative: reads fail
+  bool at_end_ = false;          // the peer closed its side
+  bool peer_reset_ = false;      // the peer reset the connection before Connect returned
+  bool skip_lf_ = false;         // the last line ended in CR at a buffer end: drop a leading LF
+  std::string buffer_;           // storage of received bytes; only grows
+  size_t buffer_pos_ = 0;        // first byte of buffer_ not yet handed out
+  size_t buffer_end_ = 0;        // end of the received bytes in buffer_
 };
 
 }  // namespace orvandel

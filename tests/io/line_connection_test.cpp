@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -149,9 +152,68 @@ TEST(LineConnection, AbortEndsAConnectThatWouldWait) {
   EXPECT_FALSE(early.Connect("127.0.0.1", listener.port()));
 }
 
+// A resolver that answers every name with 127.0.0.1 and `port`, and records what it was asked.
+struct LoopbackResolver {
+  explicit LoopbackResolver(uint16_t port) : port(port) {}
+
+  uint16_t port;                   // where every name leads
+  std::vector<std::string> asked;  // the names looked up, in order
+
+  Resolver Function() {
+    return [this](const std::string& host, uint16_t) {
+      asked.push_back(host);
+      SocketAddress address;
+      auto* in = reinterpret_cast<sockaddr_in*>(&address.storage);
+      in->sin_family = AF_INET;
+      in->sin_port = htons(port);
+      in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.length = sizeof(sockaddr_in);
+      return std::vector<SocketAddress>{address};
+    };
+  }
+};
+
+TEST(LineConnection, OnlyEntriesThatCouldNameAHostAreLookedUp) {
+  using namespace std::string_literals;
+  LoopbackServer server([](Peer& peer) { peer.WaitForClose(); });
+  struct Case {
+    std::string entry;
+    bool looked_up;
+  };
+  const std::vector<Case> cases = {
+      {"news.example.org", true},
+      {"news-1.my_isp.example.", true},
+      {"127.0.0.01", true},
+      {"::1", true},
+      {"fe80::1%lo", true},
+      {"::ffff:127.0.0.1", true},
+      {"NEWS.Example.ORG", true},
+      {"caf\xe9.example", true},
+      {"127.0.7.1\0evil.example"s, false},
+      {"\0"s, false},
+      {"", false},
+      {"news example.org", false},
+      {"news.example.org\t", false},
+      {"news.example.org\r", false},
+      {"news\x7f.example", false},
+      {"*", false},
+      {"[::1]", false},
+      {"news.example.org/alt.test", false},
+      {"user@news.example.org", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.entry));
+    LoopbackResolver resolver(server.port());
+    LineConnection connection(resolver.Function());
+    EXPECT_EQ(connection.Connect(c.entry, 119), c.looked_up);
+    EXPECT_EQ(resolver.asked,
+              c.looked_up ? std::vector<std::string>{c.entry} : std::vector<std::string>{});
+  }
+}
+
 TEST(LineConnection, UnknownHostAndClosedPortFail) {
-  LineConnection unknown;
-  EXPECT_FALSE(unknown.Connect("no-such-host.invalid", 119));
+  LineConnection unknown([](const std::string&, uint16_t) { return std::vector<SocketAddress>{}; });
+  EXPECT_FALSE(unknown.Connect("no-such-host", 119));
   // A port that was just free on loopback refuses.
   uint16_t port;
   {
@@ -160,6 +222,81 @@ TEST(LineConnection, UnknownHostAndClosedPortFail) {
   }
   LineConnection refused;
   EXPECT_FALSE(refused.Connect("127.0.0.1", port));
+}
+
+// Reads one line on a thread of its own, so a read that never ends fails the test instead of
+// hanging it (the connection is then aborted).
+LineConnection::Read ReadWithin(LineConnection& connection, std::string* line,
+                                std::chrono::seconds limit) {
+  auto read = std::async(std::launch::async, [&] { return connection.ReadLine(line); });
+  if (read.wait_for(limit) != std::future_status::ready) {
+    ADD_FAILURE() << "the read did not end";
+    connection.Abort();
+  }
+  return read.get();
+}
+
+TEST(LineConnection, TheTimeOutBoundsTheWholeLine) {
+  struct Case {
+    const char* what;
+    int bytes;  // sent one by one after "200 ", then CR LF; -1: without end
+    std::chrono::milliseconds gap;
+    LineConnection::Read read;
+  };
+  // Every gap is shorter than the 400 ms time-out.
+  const std::vector<Case> cases = {
+      {"a byte every 100 ms, without end", -1, std::chrono::milliseconds(100),
+       LineConnection::Read::kError},
+      {"a byte every 10 ms, without end", -1, std::chrono::milliseconds(10),
+       LineConnection::Read::kError},
+      {"three bytes that complete the line in time", 3, std::chrono::milliseconds(50),
+       LineConnection::Read::kLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<bool> done{false};
+    LoopbackServer server([&](Peer& peer) {
+      peer.Send("200 ");
+      for (int sent = 0; !done.load() && sent != c.bytes; ++sent) {
+        std::this_thread::sleep_for(c.gap);
+        peer.Send("x");
+      }
+      peer.Send("\r\n");
+      peer.WaitForClose();
+    });
+    LineConnection connection;
+    ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+    connection.SetReadTimeout(400);
+    std::string line;
+    EXPECT_EQ(ReadWithin(connection, &line, std::chrono::seconds(20)), c.read);
+    if (c.read == LineConnection::Read::kLine) {
+      EXPECT_EQ(line, "200 xxx");
+    }
+    done.store(true);
+    connection.Close();
+  }
+}
+
+TEST(LineConnection, AbortEndsAReadInsideALongLine) {
+  // Bytes keep coming, never a line end, and never long enough to pass the line limit soon.
+  std::atomic<bool> done{false};
+  LoopbackServer server([&](Peer& peer) {
+    while (!done.load()) {
+      peer.Send(std::string(64, 'x'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  LineConnection connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+  connection.SetReadTimeout(0);
+  std::thread stopper([&connection] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    connection.Abort();
+  });
+  std::string line;
+  EXPECT_EQ(ReadWithin(connection, &line, std::chrono::seconds(20)), LineConnection::Read::kError);
+  stopper.join();
+  done.store(true);
 }
 
 }  // namespace

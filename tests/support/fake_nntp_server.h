@@ -12,7 +12,9 @@
 // connection promptly (stalls and delays included) and joins their threads.
 #pragma once
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -230,6 +232,9 @@ class FakeNntpServer {
         WaitForClientClose(peer);
         return false;
       case FakeEnd::kReset: {
+        // A close with a zero linger throws away what the peer has not acknowledged yet, so
+        // the reset waits until every byte sent has arrived.
+        WaitUntilAcknowledged(peer);
         // A zero linger makes the close that ends the connection send a reset (Peer::Reset's
         // shutdown would send an orderly end first).
         linger hard{1, 0};
@@ -254,6 +259,14 @@ class FakeNntpServer {
           std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
     }
     return false;
+  }
+
+  // Waits until the peer's side has acknowledged every byte sent, or the server stops.
+  void WaitUntilAcknowledged(Peer& peer) const {
+    int unacknowledged = 0;
+    while (!stopping_ && ::ioctl(peer.fd(), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   // Reads and drops bytes until the client closes or resets, or the server stops.
