@@ -39,6 +39,8 @@ void Quorvane::newnews() {
     daysText = FromNumberField(days.text());
     secText = FromNumberField(sec.text());
   }
+  // The earlier run's workers can add nothing any more: they need not wait for their servers.
+  EndDiscoveryWorkers(*this);
   const std::optional<int32_t> count = ParseInt32(FromNumberField(thread.text()));
   if (!count)
     return;
@@ -46,8 +48,17 @@ void Quorvane::newnews() {
   for (int32_t i = 0; i < started; ++i) {
     auto worker = std::make_shared<Class1>(*this, run);
     nwg = worker;
+    discoveryWorkers.push_back(worker);
     workers.Add(std::move(worker));
   }
+}
+
+void EndDiscoveryWorkers(Quorvane& window) {
+  for (auto& weak : window.discoveryWorkers) {
+    if (auto worker = weak.lock())
+      worker->RequestQuit();
+  }
+  window.discoveryWorkers.clear();
 }
 
 }  // namespace orvandel

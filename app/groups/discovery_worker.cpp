@@ -52,6 +52,11 @@ void Class1::Run() {
   }
 }
 
+bool Class1::RunGoesOn() {
+  std::lock_guard<std::mutex> lock(parent_.discoveryLock);
+  return RunGoesOnLocked();
+}
+
 bool Class1::RunGoesOnLocked() const {
   return !quit_.load() && parent_.discoveryRun.load() == run_ && !parent_.stp.load();
 }
@@ -119,16 +124,7 @@ void Class1::AskServer(const std::string& host) {
 
   if (!connection.SendLine("help"))
     return;
-  std::vector<std::string> help;
-  for (;;) {
-    const LineConnection::Read read = connection.ReadLine(&line);
-    if (read == LineConnection::Read::kError)
-      return;
-    if (read == LineConnection::Read::kEnd || line == ".")
-      break;
-    help.push_back(line);
-  }
-  const std::optional<size_t> width = NewgroupsDateWidth(help);
+  const std::optional<size_t> width = ReadHelpWidth(connection);
   if (!width)
     return;
 
@@ -151,6 +147,22 @@ void Class1::AskServer(const std::string& host) {
   if (!connection.SendLine(*request) || !ReadsLine(connection, &line))
     return;
   ReadListing(connection);
+}
+
+std::optional<size_t> Class1::ReadHelpWidth(LineConnection& connection) {
+  DateWidthRule rule;
+  std::string line;
+  // A help text may go on for ever: each line is looked at once and let go.
+  while (RunGoesOn()) {
+    const LineConnection::Read read = connection.ReadLine(&line);
+    if (read == LineConnection::Read::kError)
+      return std::nullopt;
+    if (read == LineConnection::Read::kEnd || line == ".")
+      return rule.width();
+    if (!rule.Take(line))
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 void Class1::ReadListing(LineConnection& connection) {

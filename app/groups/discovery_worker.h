@@ -33,7 +33,8 @@ class Class1 : public Worker {
   Class1(const Class1&) = delete;
   Class1& operator=(const Class1&) = delete;
 
-  // Ends the worker promptly, also while it waits for a server.
+  // Ends the worker promptly, also while it waits for a server: "Stop", "Ok", a newer run or the
+  // window going away. A name read afterwards is not listed; the server in hand is counted.
   void RequestQuit() override;
   bool Finished() const override { return thread_.finished(); }
 
@@ -43,12 +44,17 @@ class Class1 : public Worker {
   std::optional<std::string> ClaimServer();
   // Asks one server; names go to the list box as they arrive.
   void AskServer(const std::string& host);
+  // Reads the help text up to its dot line (or the end) for the date width; nothing when the
+  // help text fails, a read fails or the run is stopped.
+  std::optional<size_t> ReadHelpWidth(LineConnection& connection);
   // Reads the listing after the NEWGROUPS request up to its dot line.
   void ReadListing(LineConnection& connection);
   // Counts the finished server.
   void FinishServer();
 
-  // Whether this worker's run goes on. REQUIRES: discoveryLock held.
+  // Whether this worker's run goes on (takes discoveryLock).
+  bool RunGoesOn();
+  // The same. REQUIRES: discoveryLock held.
   bool RunGoesOnLocked() const;
   // The status text "Servers left N Newsgroups found: N". REQUIRES: discoveryLock held.
   void ShowProgressLocked();
@@ -60,5 +66,9 @@ class Class1 : public Worker {
   LineConnection* connection_ = nullptr;  // the open conversation, to abort on quit
   WorkerThread thread_;                   // last: joins first
 };
+
+// Ends every worker of the window's current discovery run at once (their connections are
+// aborted) and forgets them. GUI thread.
+void EndDiscoveryWorkers(Quorvane& window);
 
 }  // namespace orvandel

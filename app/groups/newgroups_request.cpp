@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "app/groups/words.h"
 
@@ -33,18 +34,19 @@ int DigitsValue(std::string_view digits) {
 
 }  // namespace
 
-std::optional<size_t> NewgroupsDateWidth(const std::vector<std::string>& help_lines) {
-  size_t width = 0;
-  for (const auto& line : help_lines) {
-    const std::vector<std::string_view> words = SplitWords(line);
-    // Servers of the current standard list their commands in capitals.
-    if (words.empty() || !EqualsIgnoringCase(words[0], "newgroups"))
-      continue;
-    if (words.size() < 3)
-      return std::nullopt;
-    width = words[2].size();
+bool DateWidthRule::Take(std::string_view help_line) {
+  if (!width_)
+    return false;
+  const std::vector<std::string_view> words = SplitWords(help_line);
+  // Servers of the current standard list their commands in capitals.
+  if (words.empty() || !EqualsIgnoringCase(words[0], "newgroups"))
+    return true;
+  if (words.size() < 3) {
+    width_.reset();
+    return false;
   }
-  return width;
+  width_ = words[2].size();
+  return true;
 }
 
 std::optional<CalendarDate> ParseDateReply(std::string_view reply) {

@@ -8,14 +8,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvandel {
 
 // The date width that a help text announces: the length of the third word of the last line whose
 // first word is "newgroups" (in any letter case), 0 when no line is. Nothing when such a line has
-// fewer than three words: the server then counts as failed.
-std::optional<size_t> NewgroupsDateWidth(const std::vector<std::string>& help_lines);
+// fewer than three words: the server then counts as failed. Learned line by line, so that no help
+// line is kept however long the help text is.
+class DateWidthRule {
+ public:
+  // Takes the next help line. Returns false once the help text has failed; the lines after it
+  // cannot change that and need not be read.
+  bool Take(std::string_view help_line);
+  // The width the lines taken so far announce.
+  std::optional<size_t> width() const { return width_; }
+
+ private:
+  std::optional<size_t> width_ = 0;  // nothing after a failure
+};
 
 // A day of the Gregorian calendar.
 struct CalendarDate {

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "app/groups/discovery_worker.h"
 #include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
 #include "app/shell/widget_style.h"
@@ -93,6 +94,8 @@ void StopDiscovery(Quorvane& window) {
     std::lock_guard<std::mutex> lock(window.discoveryLock);
     window.stp.store(true);
   }
+  // Every connection of the run ends now, not at its read time-out.
+  EndDiscoveryWorkers(window);
   window.mes.SetText("Stoped");
 }
 

@@ -87,10 +87,17 @@ void Quorvane::button10_actionPerformed() {
 }
 
 void Quorvane::button11_actionPerformed() {
-  std::lock_guard<std::mutex> lock(resultLock);
-  halt.store(true);
-  label29.SetText("Stopped ");
-  srv.store(0);
+  {
+    std::lock_guard<std::mutex> lock(resultLock);
+    halt.store(true);
+    label29.SetText("Stopped ");
+    srv.store(0);
+  }
+  // Every connection of the scan ends now, not at its read time-out.
+  for (auto& weak : scanWorkers) {
+    if (auto worker = weak.lock())
+      worker->AbortConnection();
+  }
 }
 
 void Quorvane::button16_actionPerformed() {

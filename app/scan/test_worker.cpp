@@ -23,6 +23,13 @@ void Test::RequestQuit() {
     connection_->Abort();
 }
 
+void Test::AbortConnection() {
+  std::lock_guard<std::mutex> lock(connection_mutex_);
+  abort_ = true;
+  if (connection_ != nullptr)
+    connection_->Abort();
+}
+
 bool Test::Halted() const {
   return quit_.load() || parent.halt.load() || parent.scanGeneration.load() != run_->generation;
 }
@@ -70,7 +77,7 @@ ProbeResult Test::Probe() {
   {
     std::lock_guard<std::mutex> lock(connection_mutex_);
     connection_ = &connection;
-    if (quit_.load())
+    if (quit_.load() || abort_)
       connection.Abort();
   }
   ProbeRequest request;

@@ -42,6 +42,10 @@ class Test : public Worker {
 
   // Ends the worker promptly: aborts the connection in use.
   void RequestQuit() override;
+  // "Stop": aborts the connection in use and every later one, so the probe in hand fails at once
+  // instead of waiting for its server; the worker then ends at its next look at `halt`.
+  // REQUIRES: `halt` already set.
+  void AbortConnection();
   bool Finished() const override { return thread_.finished(); }
 
  private:
@@ -72,6 +76,7 @@ class Test : public Worker {
   uint64_t key_ = 0;                          // the key of its table entry
   size_t position_ = 0;                       // where that entry stood when last looked at
   std::atomic<bool> quit_{false};             // RequestQuit was called
+  bool abort_ = false;                        // AbortConnection was called. Under connection_mutex_
   std::mutex connection_mutex_;               // guards connection_
   LineConnection* connection_ = nullptr;      // the probe's connection while one is in use
   WorkerThread thread_;                       // last: joins before the fields above go

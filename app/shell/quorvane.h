@@ -147,6 +147,9 @@ class Quorvane : public QWidget {
   // Servers of the current run claimed and not yet finished; the run ends when a claim finds the
   // list exhausted while this is 0. Guarded by discoveryLock.
   int32_t discoveryAsking = 0;
+  // The workers of the current run, which "Stop", "Ok" and a newer run end at once (their
+  // connections aborted) instead of letting them wait for a server. GUI thread only.
+  std::vector<std::weak_ptr<Class1>> discoveryWorkers;
 
   // ---- end of newsgroup additions ----
 

@@ -13,7 +13,19 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(NewgroupsDateWidth, TakesTheThirdWordOfTheLastNewgroupsLine) {
+// The width the rule gives for `help`, given every line; it says it has failed from the line
+// that fails it on.
+std::optional<size_t> WidthOf(const Lines& help) {
+  DateWidthRule rule;
+  bool failed = false;
+  for (const auto& line : help) {
+    failed = !rule.Take(line) || failed;
+    EXPECT_EQ(failed, !rule.width().has_value()) << line;
+  }
+  return rule.width();
+}
+
+TEST(DateWidthRule, TakesTheThirdWordOfTheLastNewgroupsLine) {
   struct Case {
     Lines help;
     std::optional<size_t> width;
@@ -33,9 +45,10 @@ TEST(NewgroupsDateWidth, TakesTheThirdWordOfTheLastNewgroupsLine) {
       {{"  newgroups yymmdd"}, std::nullopt},  // fewer than three words: a failure
       {{"newgroups"}, std::nullopt},
       {{"newgroups a yymmdd", "newgroups b"}, std::nullopt},
+      {{"newgroups b", "newgroups a yymmdd"}, std::nullopt},  // a failure stays
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(NewgroupsDateWidth(c.help), c.width) << (c.help.empty() ? "" : c.help[0]);
+    EXPECT_EQ(WidthOf(c.help), c.width) << (c.help.empty() ? "" : c.help[0]);
   }
 }
 

@@ -76,9 +76,6 @@ TEST(ScanConcurrency, StartPressedRepeatedlyEndsWithOneCompleteScan) {
 struct StopCase {
   const char* name;
   NntpScript script;
-  int logged;   // log lines after the workers end
-  int blocks;   // result blocks
-  int counted;  // don
 };
 
 NntpScript DelayedGreeting(NntpScript script) {
@@ -88,11 +85,12 @@ NntpScript DelayedGreeting(NntpScript script) {
 
 class StopWhileWaiting : public ::testing::TestWithParam<StopCase> {};
 
-// "Stop" while every worker waits for its greeting: each finishes its conversation as the server
-// allows, then ends at its next look at halt.
-TEST_P(StopWhileWaiting, WorkersEndAtTheirNextLook) {
+// "Stop" while every worker waits for its greeting, with reads that would wait without limit:
+// every connection ends at once, whatever the server would have said, and a probe that fails
+// after Stop is neither logged nor counted.
+TEST_P(StopWhileWaiting, EndsEveryConnectionAtOnce) {
   ScanWindow scan({GetParam().script});
-  scan.Prepare(LoopbackNames(3), {"alt.test"}, "1", "3");
+  scan.Prepare(LoopbackNames(3), {"alt.test"}, "0", "3");
   scan.Start();
   ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 3; }));
   scan.window.button11.click();
@@ -102,38 +100,61 @@ TEST_P(StopWhileWaiting, WorkersEndAtTheirNextLook) {
   ASSERT_TRUE(scan.server.WaitAllClosed());
   Pump(100);
   EXPECT_EQ(scan.status_texts.Texts(), at_stop);  // no worker writes the label after "Stop"
-  EXPECT_EQ(scan.window.list6.Count(), GetParam().logged);
-  EXPECT_EQ(scan.window.list1.Count(), GetParam().blocks * 4);
-  EXPECT_EQ(scan.window.don.load(), GetParam().counted);
+  EXPECT_EQ(scan.window.list6.Count(), 0);
+  EXPECT_EQ(scan.window.list1.Count(), 0);
+  EXPECT_EQ(scan.window.don.load(), 0);
   EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
   EXPECT_EQ(scan.server.connections(), 3);  // nobody claimed another server
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StopWhileWaiting,
-    ::testing::Values(
-        // Found newsgroups: the block is not appended and the server is not counted.
-        StopCase{"FoundNewsgroups", DelayedGreeting(AnsweringScript({"alt.test"})), 0, 0, 0},
-        // Nothing found: the log line and the count still come.
-        StopCase{"FoundNothing", DelayedGreeting(AnsweringScript({})), 3, 0, 3},
-        // The greeting never comes: the read times out, and a failure after Stop is not logged.
-        StopCase{"GreetingTimesOut",
-                 [] {
-                   NntpScript s;
-                   s.greeting = FakeSilence();
-                   return s;
-                 }(),
-                 0, 0, 0},
-        // A refusal is logged and counted.
-        StopCase{"Refused",
-                 [] {
-                   NntpScript s;
-                   s.greeting = FakeLine("502 busy");
-                   s.greeting.delay_ms = 300;
-                   return s;
-                 }(),
-                 3, 0, 3}),
+    ::testing::Values(StopCase{"FoundNewsgroups", DelayedGreeting(AnsweringScript({"alt.test"}))},
+                      StopCase{"FoundNothing", DelayedGreeting(AnsweringScript({}))},
+                      StopCase{"GreetingNeverComes",
+                               [] {
+                                 NntpScript s;
+                                 s.greeting = FakeSilence();
+                                 return s;
+                               }()},
+                      StopCase{"Refused",
+                               [] {
+                                 NntpScript s;
+                                 s.greeting = FakeLine("502 busy");
+                                 s.greeting.delay_ms = 300;
+                                 return s;
+                               }()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "Stop" after every conversation has ended, while each worker waits for the append lock to
+// report: each still appends its block, logs and counts its server, and none writes the status
+// label after "Stop".
+TEST(ScanConcurrency, WorkersWaitingToReportWhenStopComesReportButLeaveTheLabel) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  scan.Prepare(LoopbackNames(3), {"alt.test"}, "5", "3");
+  std::vector<std::string> at_stop;
+  {
+    std::lock_guard<std::mutex> append(scan.window.print);
+    scan.Start();
+    // A row is stored in the same step as the worker's last look at halt before the lock.
+    ASSERT_TRUE(WaitUntil([&] {
+      for (size_t position = 0; position < 3; ++position) {
+        const ResultRow row = scan.RowAt(position);
+        if (row.size() < 3 || !row[2])
+          return false;
+      }
+      return true;
+    }));
+    scan.window.button11.click();
+    at_stop = scan.status_texts.Texts();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return scan.window.don.load() == 3; }));
+  Pump(50);
+  EXPECT_EQ(scan.window.list1.Count(), 3 * 4);
+  EXPECT_EQ(scan.window.list6.Count(), 3);
+  EXPECT_EQ(scan.status_texts.Texts(), at_stop);
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+}
 
 TEST(ScanConcurrency, ClearWhileBlocksArriveKeepsBlocksWholeAndAddressesRight) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
