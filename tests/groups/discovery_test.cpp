@@ -22,6 +22,7 @@ using testing::FakeEnd;
 using testing::FakeLine;
 using testing::FakeLines;
 using testing::FakeReply;
+using testing::FakeSilence;
 using testing::NewGroupsScript;
 using testing::NntpScript;
 using testing::WaitUntil;
@@ -120,30 +121,34 @@ TEST_F(DiscoveryTest, AsksTheServerForGroupsSinceTheStartDateAndListsThem) {
 struct HelpCase {
   const char* what;
   FakeReply help;
-  std::string request;  // the NEWGROUPS line sent, "" for none
+  Lines commands;  // what the server is sent
 };
 
 TEST_F(DiscoveryTest, TheHelpTextDecidesTheDateWidth) {
+  const Lines six{"help", "date", "newgroups 231206 010101"};
+  const Lines eight{"help", "date", "newgroups 20231206 010101"};
+  // DATE is asked whatever the width, but not after a help text that fails.
+  const Lines no_request{"help", "date"};
+  const Lines failed{"help"};
   const std::vector<HelpCase> cases = {
-      {"lower case, yymmdd", FakeLines({"100 help", "newgroups yymmdd hhmmss [GMT]", "."}),
-       "newgroups 231206 010101"},
+      {"lower case, yymmdd", FakeLines({"100 help", "newgroups yymmdd hhmmss [GMT]", "."}), six},
       {"capitals, as current servers list it",
-       FakeLines({"100 help", "  NEWGROUPS [yy]yymmdd hhmmss [GMT]", "."}),
-       "newgroups 231206 010101"},
-      {"the third word decides", FakeLines({"100 help", "newgroups yyyymmdd hhmmss", "."}),
-       "newgroups 231206 010101"},
-      {"eight characters", FakeLines({"100 help", "newgroups date yyyymmdd", "."}),
-       "newgroups 20231206 010101"},
+       FakeLines({"100 help", "  NEWGROUPS [yy]yymmdd hhmmss [GMT]", "."}), six},
+      {"the third word decides", FakeLines({"100 help", "newgroups yyyymmdd hhmmss", "."}), six},
+      {"eight characters", FakeLines({"100 help", "newgroups date yyyymmdd", "."}), eight},
       {"a later line overrides",
-       FakeLines({"100 help", "newgroups a yyyymmdd", "newgroups a yymmdd", "."}),
-       "newgroups 231206 010101"},
-      {"no newgroups line", FakeLines({"100 help", "  group newsgroup", "  list", "."}), ""},
-      {"another width", FakeLines({"100 help", "newgroups a yyyyymmdd", "."}), ""},
-      {"two words only", FakeLines({"100 help", "newgroups yymmdd", "."}), ""},
+       FakeLines({"100 help", "newgroups a yyyymmdd", "newgroups a yymmdd", "."}), six},
+      {"no newgroups line", FakeLines({"100 help", "  group newsgroup", "  list", "."}),
+       no_request},
+      {"another width", FakeLines({"100 help", "newgroups a yyyyymmdd", "."}), no_request},
+      {"two words only", FakeLines({"100 help", "newgroups yymmdd", "."}), failed},
+      {"two words, then a good line",
+       FakeLines({"100 help", "newgroups yymmdd", "newgroups yymmdd hhmmss", "."}), failed},
+      // The server reads nothing after closing: the DATE sent then is not seen.
       {"a help text the server ends without a dot line",
-       FakeLines({"100 help", "newgroups yymmdd hhmmss"}, FakeEnd::kClose), ""},
+       FakeLines({"100 help", "newgroups yymmdd hhmmss"}, FakeEnd::kClose), failed},
       {"a help text cut by a reset",
-       FakeLines({"100 help", "newgroups yymmdd hhmmss"}, FakeEnd::kReset), ""},
+       FakeLines({"100 help", "newgroups yymmdd hhmmss"}, FakeEnd::kReset), failed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,8 +157,9 @@ TEST_F(DiscoveryTest, TheHelpTextDecidesTheDateWidth) {
     Quorvane& w = Open({script});
     InDialog([&](UpdateGroupsDialog& dialog) {
       FindGroups(dialog);
-      EXPECT_EQ(NewgroupsCommand(), c.request);
-      EXPECT_EQ(w.groups.Count(), c.request.empty() ? 0 : 2);
+      ASSERT_TRUE(server->WaitAllClosed());
+      EXPECT_EQ(server->commands(), c.commands);
+      EXPECT_EQ(w.groups.Count(), c.commands.size() == 3 ? 2 : 0);
       Press(dialog, "Clear");
       Press(dialog, "Ok");
     });
@@ -388,12 +394,86 @@ TEST_F(DiscoveryTest, StopKeepsTheNamesAndShowsStoped) {
     EXPECT_EQ(w.mes.Text(), "Stoped");
     Press(dialog, "Stop");
     EXPECT_EQ(w.mes.Text(), "Stoped");
-    // The worker notices at the time-out; it counts its server but writes no status.
+    // The worker's connection ends at once; it counts its server but writes no status.
     ASSERT_TRUE(WaitUntil([&] { return w.finl.load() == 1; }));
     testing::Pump(20);
     EXPECT_EQ(w.mes.Text(), "Stoped");
     EXPECT_EQ(w.groups.Lines(), Lines{"alt.first"});
     Press(dialog, "Clear");
+    Press(dialog, "Ok");
+  });
+}
+
+// Reads that would wait without limit, at every stage of the conversation: "Stop" ends each.
+TEST_F(DiscoveryTest, StopEndsEveryConnectionOfTheRunAtOnce) {
+  NntpScript silent = NewGroupsScript();
+  silent.greeting = FakeSilence();
+  NntpScript in_help = NewGroupsScript();
+  in_help.help = FakeLines({"100 help", "newgroups yymmdd hhmmss"}, FakeEnd::kStall);
+  NntpScript in_date = NewGroupsScript();
+  in_date.date = FakeSilence();
+  Quorvane& w = Open({silent, in_help, in_date, HoldingScript()}, 4);
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    w.sec.setText("0");
+    Press(dialog, "Find groups");
+    ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() == 1 && server->commands().size() == 6; }));
+    Press(dialog, "Stop");
+    ASSERT_TRUE(WaitUntil([&] { return w.finl.load() == 4; }));
+    EXPECT_TRUE(server->WaitAllClosed());
+    EXPECT_EQ(w.mes.Text(), "Stoped");
+    EXPECT_EQ(w.groups.Lines(), Lines{"alt.first"});
+    Press(dialog, "Ok");
+  });
+}
+
+// A long listing arrives in one burst; "Stop" pressed while it is being listed: no name read
+// after the Stop is listed, though the connection may still hold some. Repeated: whether it
+// holds some when Stop comes depends on where the worker is.
+TEST_F(DiscoveryTest, NamesReadAfterStopAreNotListed) {
+  Lines listing{"231 list of new newsgroups follows"};
+  for (int k = 0; k < 100000; ++k)
+    listing.push_back("alt.burst." + std::to_string(k));
+  listing.push_back(".");
+  NntpScript script = NewGroupsScript();
+  script.newgroups = FakeLines(listing);
+  Quorvane& w = Open({script});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    for (int run = 0; run < 5; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      Press(dialog, "Find groups");
+      ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() >= 50; }));
+      Press(dialog, "Stop");
+      const int listed = w.groups.Count();
+      ASSERT_TRUE(WaitUntil([&] { return w.finl.load() == 1; }));
+      testing::Pump(20);
+      EXPECT_EQ(w.groups.Count(), listed);
+      EXPECT_LT(listed, 100000);
+    }
+    Press(dialog, "Clear");
+    Press(dialog, "Ok");
+  });
+}
+
+// The read time-out is the sec field in seconds: replies 600 ms apart are waited for with "1",
+// and a server that says nothing is passed over within a few seconds.
+TEST_F(DiscoveryTest, TheReadTimeOutIsTheSecondsField) {
+  NntpScript slow = NewGroupsScript();
+  slow.reply_delay_ms = 600;
+  Quorvane& w = Open({slow});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    w.sec.setText("1");
+    FindGroups(dialog, 1, 10000);
+    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
+    Press(dialog, "Clear");
+    Press(dialog, "Ok");
+  });
+  NntpScript silent = NewGroupsScript();
+  silent.greeting = FakeSilence();
+  Quorvane& again = Open({silent});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    again.sec.setText("1");
+    FindGroups(dialog, 1, 5000);
+    EXPECT_EQ(again.groups.Count(), 0);
     Press(dialog, "Ok");
   });
 }

@@ -2,8 +2,9 @@
 //
 // Each accepted connection follows a script: a greeting (any bytes, or none), then one reply per
 // command line it receives. Replies can be delayed, can end the conversation (close, reset),
-// can stall (send nothing more and keep the connection open until the client goes), and hold any
-// bytes at all: junk, half a reply, a line without an end.
+// can stall (send nothing more and keep the connection open until the client goes), can trickle
+// in a byte at a time or repeat for ever, and hold any bytes at all: junk, half a reply, a line
+// without an end.
 //
 // The port is chosen by the system. Connection k (counted from 0 in the order accepted) follows
 // scripts[k % scripts.size()], so one server can stand for many differently-behaving "servers".
@@ -20,13 +21,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,16 +40,18 @@ namespace orvandel::testing {
 
 // What the server does after sending a reply.
 enum class FakeEnd {
-  kStay,   // wait for the next command
-  kClose,  // close the connection in an orderly way
-  kReset,  // close it with a reset
-  kStall,  // send nothing more; keep the connection open until the client closes it
+  kStay,    // wait for the next command
+  kClose,   // close the connection in an orderly way
+  kReset,   // close it with a reset
+  kStall,   // send nothing more; keep the connection open until the client closes it
+  kRepeat,  // send the bytes again and again until the client goes
 };
 
 struct FakeReply {
   std::string bytes;  // sent exactly as given (no line end is added)
   FakeEnd end = FakeEnd::kStay;
-  int delay_ms = -1;  // wait before sending; -1: the script's reply_delay_ms
+  int delay_ms = -1;    // wait before sending; -1: the script's reply_delay_ms
+  int byte_gap_ms = 0;  // above 0: the bytes go one at a time, this far apart
 };
 
 // A reply of one line, CR LF added.
@@ -122,6 +128,9 @@ class FakeNntpServer {
   // last command), or the connection ends, so a client that waits for that reply before
   // connecting again never counts twice.
   int max_busy_conversations() const { return max_busy_.load(); }
+
+  // Bytes sent to clients so far, over every connection.
+  int64_t bytes_sent() const { return bytes_sent_.load(); }
 
   // Every command line received, without its line end, in the order received.
   std::vector<std::string> commands() const {
@@ -222,8 +231,8 @@ class FakeNntpServer {
     const int delay = reply.delay_ms >= 0 ? reply.delay_ms : script.reply_delay_ms;
     if (delay > 0 && !Sleep(delay))
       return false;
-    if (!reply.bytes.empty())
-      peer.Send(reply.bytes);
+    if (!Send(peer, reply))
+      return false;
     switch (reply.end) {
       case FakeEnd::kStay:
         return true;
@@ -244,8 +253,46 @@ class FakeNntpServer {
       case FakeEnd::kStall:
         WaitForClientClose(peer);
         return false;
+      case FakeEnd::kRepeat:
+        while (Send(peer, reply)) {
+        }
+        return false;
     }
     return false;
+  }
+
+  // Sends the reply's bytes as it says (at once or a byte at a time). Returns false when the
+  // client has gone or the server stops.
+  bool Send(Peer& peer, const FakeReply& reply) {
+    if (reply.byte_gap_ms <= 0)
+      return SendBytes(peer, reply.bytes);
+    for (const char c : reply.bytes) {
+      if (!Sleep(reply.byte_gap_ms) || !SendBytes(peer, std::string_view(&c, 1)))
+        return false;
+    }
+    return true;
+  }
+
+  // Sends `bytes`, waiting while the client does not read; false when it has gone or the server
+  // stops.
+  bool SendBytes(Peer& peer, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      if (stopping_)
+        return false;
+      const ssize_t n =
+          ::send(peer.fd(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        pollfd p{peer.fd(), POLLOUT, 0};
+        ::poll(&p, 1, 20);
+        continue;
+      }
+      if (n <= 0)
+        return false;
+      done += static_cast<size_t>(n);
+      bytes_sent_ += n;
+    }
+    return true;
   }
 
   // Sleeps `ms` unless the server stops first; returns whether it slept the whole time.
@@ -320,6 +367,7 @@ class FakeNntpServer {
   std::atomic<int> max_open_{0};            // the most that ran at once
   std::atomic<int> busy_{0};                // conversations not yet at their last reply
   std::atomic<int> max_busy_{0};            // the most that were busy at once
+  std::atomic<int64_t> bytes_sent_{0};      // bytes sent over every connection
   mutable std::mutex mutex_;                // guards commands_
   std::vector<std::string> commands_;       // command lines received, in order
   std::unique_ptr<LoopbackServer> server_;  // last: its connections use the fields above
