@@ -104,7 +104,7 @@ bool LineConnection::Connect(const std::string& host, uint16_t port) {
       connected = errno == EINPROGRESS ? AwaitConnect(fd, wake_.get()) : Connected::kNo;
     if (connected != Connected::kNo && !aborted() && SetBlocking(fd)) {
       // Looking at the error took it: the reads report the reset once the data is read.
-      peer_reset_ = connected == Connected::kThenReset;
+      broken_ = connected == Connected::kThenReset;
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       return true;
@@ -133,6 +133,8 @@ bool LineConnection::SendLine(std::string_view text) {
     ssize_t n = ::send(fd_.get(), wire.data() + done, wire.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR)
       continue;
+    if (n < 0 && errno == ECONNRESET)
+      broken_ = true;  // the send took the reset's error: the reads must still fail
     if (n <= 0)
       return false;
     done += static_cast<size_t>(n);
@@ -171,7 +173,9 @@ bool LineConnection::FillBuffer(const std::optional<Clock::time_point>& deadline
       buffer_end_ += static_cast<size_t>(n);
       return true;
     }
-    if (n == 0 && !aborted() && !peer_reset_)
+    if (n < 0)
+      broken_ = true;  // a reset: later receives would report an end, as its error is taken
+    if (n == 0 && !aborted() && !broken_)
       at_end_ = true;
     break;  // end, reset, or an abort's shutdown
   }
@@ -198,6 +202,9 @@ LineConnection::Read LineConnection::ReadLine(std::string* line) {
       const char c = buffer_[i];
       if (c != '\n' && c != '\r')
         continue;
+      // However the bytes came in, a line over the limit fails.
+      if (i - buffer_pos_ > kMaxLineBytes)
+        return Read::kError;
       line->assign(buffer_, buffer_pos_, i - buffer_pos_);
       buffer_pos_ = i + 1;
       if (c == '\r') {

@@ -74,11 +74,14 @@ class LineConnection {
   bool aborted_ = false;         // Abort() was called
   int64_t read_timeout_ms_ = 0;  // time a line may take; 0: no limit; negative: reads fail
   bool at_end_ = false;          // the peer closed its side
-  bool peer_reset_ = false;      // the peer reset the connection before Connect returned
-  bool skip_lf_ = false;         // the last line ended in CR at a buffer end: drop a leading LF
-  std::string buffer_;           // storage of received bytes; only grows
-  size_t buffer_pos_ = 0;        // first byte of buffer_ not yet handed out
-  size_t buffer_end_ = 0;        // end of the received bytes in buffer_
+  // The peer reset the connection. The system reports a reset once, to whichever call comes
+  // first (the connect, a send, a receive), and later receives as an end of the stream: the
+  // reads end in a failure instead, once the bytes sent before the reset are read.
+  bool broken_ = false;
+  bool skip_lf_ = false;   // the last line ended in CR at a buffer end: drop a leading LF
+  std::string buffer_;     // storage of received bytes; only grows
+  size_t buffer_pos_ = 0;  // first byte of buffer_ not yet handed out
+  size_t buffer_end_ = 0;  // end of the received bytes in buffer_
 };
 
 }  // namespace orvandel

@@ -80,15 +80,76 @@ TEST(LineConnection, NegativeTimeoutFailsEveryRead) {
 }
 
 TEST(LineConnection, LineOverOneMebibyteFailsTheRead) {
-  LoopbackServer server([](Peer& peer) {
-    peer.Send(std::string(LineConnection::kMaxLineBytes + 10, 'x'));
-    peer.WaitForClose();
-  });
-  LineConnection connection;
-  ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
-  connection.SetReadTimeout(5000);
-  std::string line;
-  EXPECT_EQ(connection.ReadLine(&line), LineConnection::Read::kError);
+  constexpr size_t kLimit = LineConnection::kMaxLineBytes;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    LineConnection::Read read;
+  };
+  const std::vector<Case> cases = {
+      {"no line end", std::string(kLimit + 10, 'x'), LineConnection::Read::kError},
+      {"one byte over, with its line end", std::string(kLimit + 1, 'x') + "\r\n",
+       LineConnection::Read::kError},
+      {"at the limit", std::string(kLimit, 'x') + "\r\n", LineConnection::Read::kLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server([&c](Peer& peer) {
+      peer.Send(c.bytes);  // in one piece, so the line end comes with the line
+      peer.WaitForClose();
+    });
+    LineConnection connection;
+    ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+    connection.SetReadTimeout(5000);
+    std::string line;
+    EXPECT_EQ(connection.ReadLine(&line), c.read);
+    connection.Close();
+  }
+}
+
+// The system reports a reset to the first call that meets it and an end to later receives; the
+// connection still reads the bytes sent before it, and then fails every read. An orderly end
+// stays an end.
+TEST(LineConnection, AResetFailsEveryLaterReadAnOrderlyEndDoesNot) {
+  struct Case {
+    const char* what;
+    bool reset;
+    bool send_first;  // a command is sent after the reset has arrived, before the next read
+    LineConnection::Read after;
+  };
+  const std::vector<Case> cases = {
+      {"reset, read twice", true, false, LineConnection::Read::kError},
+      {"reset, a send, then a read", true, true, LineConnection::Read::kError},
+      {"orderly end, read twice", false, false, LineConnection::Read::kEnd},
+      {"orderly end, a send, then a read", false, true, LineConnection::Read::kEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server([&c](Peer& peer) {
+      peer.Send("200 ok\r\n");
+      if (c.reset) {
+        peer.ReadLine();  // the client has read the line when it sends this
+        linger hard{1, 0};
+        ::setsockopt(peer.fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+      } else {
+        ::shutdown(peer.fd(), SHUT_WR);
+        peer.WaitForClose();
+      }
+    });
+    LineConnection connection;
+    ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+    connection.SetReadTimeout(5000);
+    std::string line;
+    ASSERT_EQ(connection.ReadLine(&line), LineConnection::Read::kLine);
+    EXPECT_EQ(line, "200 ok");
+    if (c.reset)
+      connection.SendLine("ack");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reset or end arrives
+    if (c.send_first)
+      connection.SendLine("group alt.test");
+    EXPECT_EQ(connection.ReadLine(&line), c.after);
+    EXPECT_EQ(connection.ReadLine(&line), c.after);
+  }
 }
 
 TEST(LineConnection, AbortFromAnotherThreadWakesABlockedRead) {

@@ -51,7 +51,8 @@ struct FakeReply {
   std::string bytes;  // sent exactly as given (no line end is added)
   FakeEnd end = FakeEnd::kStay;
   int delay_ms = -1;    // wait before sending; -1: the script's reply_delay_ms
-  int byte_gap_ms = 0;  // above 0: the bytes go one at a time, this far apart
+  int byte_gap_ms = 0;  // above 0: the bytes from gap_from on go one at a time, this far apart
+  size_t gap_from = 0;  // the bytes before this offset go at once
 };
 
 // A reply of one line, CR LF added.
@@ -264,9 +265,13 @@ class FakeNntpServer {
   // Sends the reply's bytes as it says (at once or a byte at a time). Returns false when the
   // client has gone or the server stops.
   bool Send(Peer& peer, const FakeReply& reply) {
+    const std::string_view bytes = reply.bytes;
     if (reply.byte_gap_ms <= 0)
-      return SendBytes(peer, reply.bytes);
-    for (const char c : reply.bytes) {
+      return SendBytes(peer, bytes);
+    const size_t at_once = std::min(reply.gap_from, bytes.size());
+    if (!SendBytes(peer, bytes.substr(0, at_once)))
+      return false;
+    for (const char c : bytes.substr(at_once)) {
       if (!Sleep(reply.byte_gap_ms) || !SendBytes(peer, std::string_view(&c, 1)))
         return false;
     }

@@ -1,0 +1,163 @@
+// Hostile servers asked by the discovery, through the real window: each gets a clear outcome
+// (names kept, server passed over), the run still ends, and memory stays bounded (a figure read
+// from the process).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/io/line_connection.h"
+#include "app/servers/server_table.h"
+#include "tests/groups/discovery_support.h"
+#include "tests/support/peak_memory.h"
+
+namespace orvandel {
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+using testing::DiscoveryTest;
+using testing::FakeEnd;
+using testing::FakeLine;
+using testing::FakeLines;
+using testing::FakeReply;
+using testing::NewGroupsScript;
+using testing::NntpScript;
+using testing::WaitUntil;
+
+constexpr size_t kLimit = LineConnection::kMaxLineBytes;
+const Lines kNames{"alt.new.one", "comp.new.two"};  // what NewGroupsScript lists
+const Lines kAllCommands{"help", "date", "newgroups 231206 010101"};
+
+// A reply of one line holding `text` followed by filler up to `bytes` bytes, CR LF added.
+FakeReply LongLine(const std::string& text, size_t bytes, FakeEnd end = FakeEnd::kStay) {
+  return FakeLine(text + std::string(bytes - text.size(), 'x'), end);
+}
+
+struct HostileCase {
+  const char* what;
+  std::string entry;  // the server list line
+  NntpScript script;
+  Lines names;     // listed when the run has ended
+  Lines commands;  // what the server was sent
+};
+
+NntpScript With(void (*change)(NntpScript&)) {
+  NntpScript script = NewGroupsScript();
+  change(script);
+  return script;
+}
+
+TEST_F(DiscoveryTest, HostileServersGetAClearOutcome) {
+  const std::vector<HostileCase> cases = {
+      {"an entry with a NUL: not asked, though the part before it is a server",
+       "127.0.0.1\0evil.example"s,
+       NewGroupsScript(),
+       {},
+       {}},
+      {"an entry with a blank: not asked", "127.0.0.1 evil", NewGroupsScript(), {}, {}},
+      {"a greeting trickling in, a byte every 100 ms: the read times out",
+       "127.0.0.1",
+       With([](NntpScript& s) {
+         s.greeting = FakeLine("200 news server ready, slowly");
+         s.greeting.byte_gap_ms = 100;
+       }),
+       {},
+       {}},
+      {"a listing line trickling in, a byte every 100 ms: the names before it stay",
+       "127.0.0.1",
+       With([](NntpScript& s) {
+         s.newgroups =
+             FakeLines({"231 follows", "alt.before", "alt.trickling.in 2 1 y"}, FakeEnd::kStall);
+         s.newgroups.gap_from = s.newgroups.bytes.find("alt.trickling");
+         s.newgroups.byte_gap_ms = 100;
+       }),
+       {"alt.before"},
+       kAllCommands},
+      {"a greeting just under the line limit is a greeting", "127.0.0.1",
+       With([](NntpScript& s) { s.greeting = LongLine("200 ", kLimit - 1); }), kNames,
+       kAllCommands},
+      {"a greeting over the line limit fails",
+       "127.0.0.1",
+       With([](NntpScript& s) { s.greeting = LongLine("200 ", kLimit + 1); }),
+       {},
+       {}},
+      {"a help line over the line limit fails",
+       "127.0.0.1",
+       With([](NntpScript& s) {
+         s.help = LongLine("100 ", kLimit + 1);
+         s.help.bytes += "newgroups yymmdd hhmmss\r\n.\r\n";
+       }),
+       {},
+       {"help"}},
+      {"binary junk for a greeting",
+       "127.0.0.1",
+       With([](NntpScript& s) { s.greeting = FakeReply{"\x01\xfe\x00\x80junk\r\n"s}; }),
+       {},
+       {}},
+      {"binary junk in the listing is listed as sent",
+       "127.0.0.1",
+       With([](NntpScript& s) {
+         s.newgroups = FakeLines({"231 follows", "\x01\xfe\x80 1 1 y"s, "alt.after", "."});
+       }),
+       {"\x01\xfe\x80", "alt.after"},
+       kAllCommands},
+      {"a reset right after the greeting",
+       "127.0.0.1",
+       With([](NntpScript& s) { s.greeting = FakeLine("200 ready", FakeEnd::kReset); }),
+       {},
+       {}},
+      {"a reset inside the help text",
+       "127.0.0.1",
+       With([](NntpScript& s) {
+         s.help = FakeReply{"100 help\r\nnewgr", FakeEnd::kReset};
+       }),
+       {},
+       {"help"}},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Quorvane& w = Open({c.script}, 0);
+    ReplaceServers(w, {c.entry});
+    InDialog([&](UpdateGroupsDialog& dialog) {
+      w.sec.setText("1");
+      FindGroups(dialog, 1, 10000);
+      EXPECT_TRUE(server->WaitAllClosed());
+      EXPECT_EQ(w.groups.Lines(), c.names);
+      EXPECT_EQ(server->commands(), c.commands);
+      EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: " + std::to_string(c.names.size()));
+      Press(dialog, "Clear");
+      Press(dialog, "Ok");
+    });
+    EXPECT_EQ(w.list4.Lines(), Lines{c.entry});  // the entry stays as written
+  }
+}
+
+// A help text of endless lines, each just under the line limit: no line is kept, so memory
+// stays flat however much arrives, and "Stop" ends the conversation at once.
+TEST_F(DiscoveryTest, EndlessHelpLinesKeepMemoryBoundedUntilStop) {
+  NntpScript script = NewGroupsScript();
+  script.help = FakeReply{std::string(kLimit - 2, 'h') + "\r\n", FakeEnd::kRepeat};
+  Quorvane& w = Open({script});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    ASSERT_TRUE(testing::ResetPeakResident());
+    const int64_t before = testing::ResidentBytes();
+    constexpr int64_t kSent = int64_t{256} << 20;
+    Press(dialog, "Find groups");
+    ASSERT_TRUE(WaitUntil([&] { return server->bytes_sent() >= kSent; }, 120000))
+        << server->bytes_sent();
+    const int64_t growth = testing::PeakResidentBytes() - before;
+    RecordProperty("peak_growth_bytes", std::to_string(growth));
+    EXPECT_LT(growth, int64_t{48} << 20) << "peak grew by " << growth << " bytes";
+    Press(dialog, "Stop");
+    EXPECT_TRUE(WaitUntil([&] { return w.finl.load() == 1; }));
+    EXPECT_TRUE(server->WaitAllClosed());
+    EXPECT_EQ(server->commands(), Lines{"help"});
+    EXPECT_EQ(w.groups.Count(), 0);
+    EXPECT_EQ(w.mes.Text(), "Stoped");
+    Press(dialog, "Ok");
+  });
+}
+
+}  // namespace
+}  // namespace orvandel

@@ -1,0 +1,99 @@
+// Hostile servers and server entries in a scan through the real window: each ends its own probe
+// with a clear outcome (log line and mark), the scan completes, and memory stays bounded (a
+// figure read from the process).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/io/line_connection.h"
+#include "tests/scan/scan_fixture.h"
+#include "tests/support/peak_memory.h"
+
+namespace orvandel::testing {
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+constexpr size_t kLimit = LineConnection::kMaxLineBytes;
+
+struct HostileProbe {
+  const char* what;
+  std::string entry;  // the server list line
+  NntpScript script;
+  std::string log;  // what follows the entry in the log line
+  int32_t mark;     // unresponsive mark
+  bool connects;    // whether the fake server is reached at all
+  size_t results;   // results lines (a block of four, or none)
+};
+
+NntpScript Answering(void (*change)(NntpScript&)) {
+  NntpScript script = AnsweringScript({"alt.test"});
+  change(script);
+  return script;
+}
+
+TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
+  const std::string long_text(kLimit - 4, 't');  // with "502 ", a line just at the limit
+  const std::vector<HostileProbe> cases = {
+      {"an entry with a NUL: not probed, though the part before it is a server",
+       "127.0.0.1\0evil.example"s, AnsweringScript({"alt.test"}), "   server not found", 1, false,
+       0},
+      {"an entry with a blank", "127.0.0.1 evil", AnsweringScript({"alt.test"}),
+       "   server not found", 1, false, 0},
+      {"a greeting trickling in, a byte every 100 ms", "127.0.0.1", Answering([](NntpScript& s) {
+         s.greeting = FakeLine("200 news server ready, slowly");
+         s.greeting.byte_gap_ms = 100;
+       }),
+       "   server not found", 1, true, 0},
+      {"a listing trickling in, a byte every 100 ms", "127.0.0.1", Answering([](NntpScript& s) {
+         s.list = FakeListing(3);
+         s.list.byte_gap_ms = 100;
+       }),
+       "   server not found", 1, true, 0},
+      {"a refusal just at the line limit is logged whole", "127.0.0.1",
+       Answering(
+           [](NntpScript& s) { s.greeting = FakeLine("502 " + std::string(kLimit - 4, 't')); }),
+       "   " + long_text, 1, true, 0},
+      {"a greeting over the line limit", "127.0.0.1",
+       Answering([](NntpScript& s) { s.greeting = FakeLine("200 " + std::string(kLimit, 'x')); }),
+       "   server not found", 1, true, 0},
+      {"a greeting that never ends", "127.0.0.1", Answering([](NntpScript& s) {
+         s.greeting = FakeReply{std::string(64 * 1024, 'x'), FakeEnd::kRepeat};
+       }),
+       "   server not found", 1, true, 0},
+      {"listing lines of a mebibyte without end: a hundred are read", "127.0.0.1",
+       Answering([](NntpScript& s) {
+         s.list = FakeReply{std::string(kLimit - 2, 'l') + "\r\n", FakeEnd::kRepeat};
+       }),
+       "   found 1 newsgroups", 0, true, 4},
+      {"binary junk for a greeting", "127.0.0.1",
+       Answering([](NntpScript& s) { s.greeting = FakeReply{"\x01\xfe\x00\x80junk\r\n"s}; }),
+       "   unreadable greeting", 1, true, 0},
+      {"a reset right after the greeting", "127.0.0.1",
+       Answering([](NntpScript& s) { s.greeting = FakeLine("200 ready", FakeEnd::kReset); }),
+       "   server not found", 1, true, 0},
+  };
+  ASSERT_TRUE(ResetPeakResident());
+  const int64_t before = ResidentBytes();
+  for (const HostileProbe& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScanWindow scan({c.script});
+    scan.Prepare({c.entry}, {"alt.test"}, "1", "1");
+    scan.Start();
+    ASSERT_TRUE(scan.WaitStopped());
+    EXPECT_EQ(scan.window.list6.Lines(), Lines{c.entry + c.log});
+    EXPECT_EQ(scan.Marks(), std::vector<int32_t>{c.mark});
+    EXPECT_EQ(scan.server.connections(), c.connects ? 1 : 0);
+    EXPECT_EQ(scan.window.list1.Count(), static_cast<int>(c.results));
+    EXPECT_EQ(scan.window.list4.Lines(), Lines{c.entry});  // the entry stays as written
+  }
+  // A mebibyte line is held a few times over at most; nothing grows with what a server sends.
+  const int64_t growth = PeakResidentBytes() - before;
+  RecordProperty("peak_growth_bytes", std::to_string(growth));
+  EXPECT_LT(growth, int64_t{48} << 20) << "peak grew by " << growth << " bytes";
+}
+
+}  // namespace
+}  // namespace orvandel::testing
