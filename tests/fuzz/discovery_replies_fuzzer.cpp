@@ -36,7 +36,10 @@ bool IsNewgroups(std::string_view word) {
 }
 
 void CheckWidth(const std::vector<std::string>& help) {
-  const std::optional<size_t> width = orvandel::NewgroupsDateWidth(help);
+  orvandel::DateWidthRule rule;
+  for (const std::string& line : help)
+    rule.Take(line);  // every line, also after a failure, which must stay
+  const std::optional<size_t> width = rule.width();
   bool announced = false;  // some line's first word is "newgroups"
   bool short_line = false;
   bool matches = false;  // a NEWGROUPS line whose third word has the width
