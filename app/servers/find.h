@@ -6,7 +6,7 @@
 // cannot be fetched or breaks off (the addresses appended until then stay). N is the whole
 // list's count.
 //
-// Hostile pages stay bounded: a line longer than the network's line limit offers nothing and is
+// Hostile pages stay bounded: a line longer than the program's line limit offers nothing and is
 // never held whole, and after kMaxPageBytes of (decoded) body the page counts as ended there:
 // "Found N servers" with what its ended lines offered.
 //

@@ -1,13 +1,14 @@
 // The lines of a web page as its body arrives: the reading rule of line files (LineSplitter),
-// except that a line longer than the network's line limit is skipped. Such a line is never
-// handed over and never held whole: its bytes are dropped from the moment it passes the limit
-// up to its line end, so a page of any size without line ends costs at most that much memory.
+// except that a line longer than the program's one line limit (line_limit.h) is skipped. Such a
+// line is never handed over and never held whole: its bytes are dropped from the moment it
+// passes the limit up to its line end, so a page of any size without line ends costs at most
+// that much memory.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "app/io/line_connection.h"
+#include "app/io/line_limit.h"
 #include "app/io/lines_file.h"
 
 namespace orvandel {
@@ -19,7 +20,7 @@ size_t LastLineEnd(std::string_view bytes);
 class PageLines {
  public:
   // The longest line of a page handed over, in bytes without its line end.
-  static constexpr size_t kMaxLineBytes = LineConnection::kMaxLineBytes;
+  static constexpr size_t kMaxLineBytes = ::orvandel::kMaxLineBytes;
 
   explicit PageLines(size_t max_line_bytes = kMaxLineBytes) : max_line_bytes_(max_line_bytes) {}
 
