@@ -2,6 +2,15 @@
 // ports it serves and what its groups hold. Tests of tests/inn run only under the ctest fixture
 // that starts it; each begins with ORVANDEL_REQUIRE_INN(server) and is skipped, with the reason,
 // where INN could not be had.
+//
+// Entries that reach it: "127.0.0.1", "::1" or "localhost" with the window's news port at
+// plain_port(); "127.0.0.1:" + plain_port(); NNTP over TLS at tls_port() (and at 563 when
+// serves(563)). Its certificate (CN and names localhost, 127.0.0.1, ::1) is self-signed: trusted
+// through `certificate` it verifies, else OpenSSL reports it self-signed. kPathGroup's Paths
+// name exactly the 40 valid servers of tests/inn/path-servers.txt (the first one, pathhost, heads
+// every Path); the other elements are those of path-noise.txt. Tests put in tests/inn get the
+// fixture, the label and the skip; tests elsewhere need FIXTURES_REQUIRED inn and
+// ORVANDEL_INN_ENV_FILE as tests/CMakeLists.txt gives them.
 #pragma once
 
 #include <gtest/gtest.h>
