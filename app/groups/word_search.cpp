@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "app/groups/words.h"
 #include "app/io/line_limit.h"
@@ -118,19 +119,20 @@ SearchEnd SearchMasterList(const std::string& path, const WordMatcher& matcher,
     return SearchEnd::kEndOfFile;
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   // Room for an unfinished line of the longest allowed length and one chunk after it.
-  std::string buffer(kMaxLineBytes + kChunkBytes, '\0');
+  // Not cleared first: only bytes read into it are ever looked at.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kMaxLineBytes + kChunkBytes);
   size_t kept = 0;  // bytes of an unfinished line at the start of buffer; never beyond the limit
   for (;;) {
     if (listener.StopRequested())
       return SearchEnd::kStopped;
-    const ssize_t n = ::read(fd.get(), buffer.data() + kept, kChunkBytes);
+    const ssize_t n = ::read(fd.get(), buffer.get() + kept, kChunkBytes);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
       return SearchEnd::kReadError;
     const bool at_end = n == 0;
     const size_t filled = kept + static_cast<size_t>(n);
-    const std::string_view data(buffer.data(), filled);
+    const std::string_view data(buffer.get(), filled);
     // Every line that begins in this chunk is at most a chunk long so far; only the one carried
     // over from earlier chunks can have grown beyond the limit.
     if (FirstLineLength(data, kept) > kMaxLineBytes)
@@ -143,7 +145,7 @@ SearchEnd SearchMasterList(const std::string& path, const WordMatcher& matcher,
     if (at_end)
       return SearchEnd::kEndOfFile;
     kept = filled - complete;
-    std::memmove(buffer.data(), buffer.data() + complete, kept);
+    std::memmove(buffer.get(), buffer.get() + complete, kept);
   }
 }
 

@@ -11,31 +11,22 @@
 
 #include "app/groups/search_worker.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/word_search_driver.h"
 
 namespace orvandel {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testing::SearchFor;
 using testing::WaitUntil;
 using testing::WindowFixture;
 using testing::WriteBytes;
 
-constexpr char kFinished[] = "Finished searching.";
+constexpr const char* kFinished = testing::kFinishedSearching;
 
 const char kMasterList[] =
     "alt.test\r\ncomp.lang.c\r\ncomp.os.linux\r\nde.comp.lang.java\r\ncomp.lang.c\r\n"
     "sci.lang\r\nalt.comp.lang\r\n";
-
-// Runs a search for `text` and waits for its closing line.
-Lines SearchFor(Quorvane& w, const std::string& text) {
-  w.textField1.setText(QString::fromLatin1(text.c_str()));
-  w.button15.click();
-  EXPECT_TRUE(WaitUntil([&] {
-    auto last = w.list7.LineAt(w.list7.Count() - 1);
-    return last && *last == kFinished;
-  })) << text;
-  return w.list7.Lines();
-}
 
 TEST(WordSearch, ListsEveryLineHoldingAllWordsThenTheClosingLine) {
   WindowFixture f;

@@ -21,18 +21,19 @@
 #include "tests/support/gui_test.h"
 #include "tests/support/process_memory.h"
 #include "tests/support/runaway_guard.h"
+#include "tests/support/word_search_driver.h"
 
 namespace orvandel {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::kMiB;
-using testing::WaitUntil;
+using testing::SearchFor;
 using testing::WindowFixture;
 using testing::WriteBytes;
 using Lines = std::vector<std::string>;
 
-constexpr char kFinished[] = "Finished searching.";
+constexpr const char* kFinished = testing::kFinishedSearching;
 
 enum class Hostile { kFifo, kDevZero, kDevUrandom, kSparse2G, kLongLine, kFolder, kLinkLoop };
 
@@ -119,17 +120,6 @@ bool OpensAsFile(Hostile hostile) {
 // The lines a reader keeps of the hostile thing.
 Lines KeptLines(Hostile hostile) {
   return hostile == Hostile::kLongLine ? kLinesBeforeTheLongOne : Lines{};
-}
-
-// Runs a search for `text` and returns the list once its closing line is there.
-Lines SearchFor(Quorvane& w, const std::string& text) {
-  w.textField1.setText(QString::fromLatin1(text.c_str()));
-  w.button15.click();
-  EXPECT_TRUE(WaitUntil([&] {
-    auto last = w.list7.LineAt(w.list7.Count() - 1);
-    return last && *last == kFinished;
-  }));
-  return w.list7.Lines();
 }
 
 // The window's outcome for the hostile thing in place of `file`.

@@ -1,0 +1,28 @@
+// Runs a word search in the real window as the user does, for tests of several folders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/gui_test.h"
+
+namespace orvandel::testing {
+
+// The closing line of a search that ran to its end.
+inline constexpr char kFinishedSearching[] = "Finished searching.";
+
+// Types `text` into the search field, presses "Search" and returns the match list box once its
+// closing line is there.
+inline std::vector<std::string> SearchFor(Quorvane& w, const std::string& text) {
+  w.textField1.setText(QString::fromLatin1(text.c_str()));
+  w.button15.click();
+  EXPECT_TRUE(WaitUntil([&] {
+    auto last = w.list7.LineAt(w.list7.Count() - 1);
+    return last && *last == kFinishedSearching;
+  })) << text;
+  return w.list7.Lines();
+}
+
+}  // namespace orvandel::testing
