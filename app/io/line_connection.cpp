@@ -22,6 +22,10 @@ constexpr size_t kRecvChunk = 16 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
+// About 35 years: a longer time-out is waited as this, which keeps the deadline in the clock's
+// range.
+constexpr int64_t kLongestWaitMs = int64_t{1} << 40;
+
 // How a non-blocking connect ended.
 enum class Connected {
   kNo,
@@ -189,7 +193,7 @@ LineConnection::Read LineConnection::ReadLine(std::string* line) {
   // The time-out bounds the whole line, so a server that sends a byte now and then still fails.
   std::optional<Clock::time_point> deadline;
   if (read_timeout_ms_ > 0)
-    deadline = Clock::now() + std::chrono::milliseconds(read_timeout_ms_);
+    deadline = Clock::now() + std::chrono::milliseconds(std::min(read_timeout_ms_, kLongestWaitMs));
   size_t scan_from = buffer_pos_;
   for (;;) {
     if (skip_lf_ && buffer_pos_ < buffer_end_) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <string>
 #include <vector>
@@ -77,6 +78,29 @@ TEST(LineConnection, NegativeTimeoutFailsEveryRead) {
   connection.SetReadTimeout(-1000);
   std::string line;
   EXPECT_EQ(connection.ReadLine(&line), LineConnection::Read::kError);
+}
+
+TEST(LineConnection, AnyLongTimeOutWaitsForTheLine) {
+  // The deadline of a time-out far beyond the clock's range must not wrap into the past.
+  const std::vector<int64_t> timeouts_ms = {
+      int64_t{INT32_MAX} * 1000,  // the largest the window's seconds field gives
+      INT64_MAX / 1000,
+      INT64_MAX,
+  };
+  for (const int64_t timeout_ms : timeouts_ms) {
+    SCOPED_TRACE(timeout_ms);
+    LoopbackServer server([](Peer& peer) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      peer.Send("200 late\r\n");
+      peer.WaitForClose();
+    });
+    LineConnection connection;
+    ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+    connection.SetReadTimeout(timeout_ms);
+    std::string line;
+    EXPECT_EQ(connection.ReadLine(&line), LineConnection::Read::kLine);
+    EXPECT_EQ(line, "200 late");
+  }
 }
 
 TEST(LineConnection, LineOverOneMebibyteFailsTheRead) {
