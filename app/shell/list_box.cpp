@@ -16,7 +16,18 @@ QVariant ListBoxViewModel::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<size_t>(index.row());
   if (row >= lines_.size())
     return {};
-  return ToDisplay(lines_[row]);
+  const std::string& line = lines_[row];
+  if (line.size() <= kShownChars)
+    return ToDisplay(line);
+  return ToDisplay(line.substr(0, kShownChars)) + QChar(0x2026);
+}
+
+std::string ListBoxViewModel::ShownPart(std::string line) {
+  if (line.size() > kShownChars + 1) {
+    line.resize(kShownChars + 1);
+    line.shrink_to_fit();
+  }
+  return line;
 }
 
 void ListBoxViewModel::AppendRows(std::vector<std::string> lines) {
@@ -24,8 +35,9 @@ void ListBoxViewModel::AppendRows(std::vector<std::string> lines) {
     return;
   const int first = static_cast<int>(lines_.size());
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(lines.size()) - 1);
-  lines_.insert(lines_.end(), std::make_move_iterator(lines.begin()),
-                std::make_move_iterator(lines.end()));
+  lines_.reserve(lines_.size() + lines.size());
+  for (std::string& line : lines)
+    lines_.push_back(ShownPart(std::move(line)));
   endInsertRows();
 }
 
@@ -40,7 +52,7 @@ void ListBoxViewModel::RemoveRow(int row) {
 void ListBoxViewModel::SetRow(int row, std::string line) {
   if (row < 0 || row >= static_cast<int>(lines_.size()))
     return;
-  lines_[static_cast<size_t>(row)] = std::move(line);
+  lines_[static_cast<size_t>(row)] = ShownPart(std::move(line));
   const QModelIndex changed = index(row);
   emit dataChanged(changed, changed);
 }
@@ -48,6 +60,8 @@ void ListBoxViewModel::SetRow(int row, std::string line) {
 void ListBoxViewModel::Reset(std::vector<std::string> lines) {
   beginResetModel();
   lines_ = std::move(lines);
+  for (std::string& line : lines_)
+    line = ShownPart(std::move(line));
   endResetModel();
 }
 

@@ -26,9 +26,14 @@
 
 namespace orvandel {
 
-// The GUI thread's copy of the lines, shown by the view.
+// The GUI thread's copy of the lines, shown by the view. A line longer than kShownChars is
+// shown as its first kShownChars characters and "…": laying out a line costs time and memory
+// by its length, and a server can send a line of a megabyte. The copy keeps only what it shows
+// (the list box's own lines stay whole for the exports).
 class ListBoxViewModel : public QAbstractListModel {
  public:
+  static constexpr size_t kShownChars = 4096;
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
@@ -38,7 +43,10 @@ class ListBoxViewModel : public QAbstractListModel {
   void Reset(std::vector<std::string> lines);
 
  private:
-  std::vector<std::string> lines_;  // what the view shows
+  // A line cut to what is shown: a longer line keeps one character more, which marks the cut.
+  static std::string ShownPart(std::string line);
+
+  std::vector<std::string> lines_;  // what the view shows, each cut by ShownPart
 };
 
 class ListBox : public QListView {

@@ -107,5 +107,28 @@ TEST(SyncLabelTest, WorkerTextReachesTheWidget) {
   ASSERT_TRUE(WaitUntil([&] { return label.text() == "100 servers left to test"; }));
 }
 
+// A line is shown whole up to kShownChars characters; a longer one shows that many and "…",
+// whichever way it came in (append, set, replace), while the box's lines stay whole.
+TEST(ListBoxTest, ALongLineIsShownCutAndKeptWhole) {
+  constexpr size_t kShown = ListBoxViewModel::kShownChars;
+  const std::string fits(kShown, 'a');
+  const std::string one_more = std::string(kShown, 'b') + "c";
+  const std::string huge = std::string(kShown, 'd') + std::string(1 << 20, 'e');
+  const QString cut_b = QString(static_cast<qsizetype>(kShown), 'b') + QChar(0x2026);
+  const QString cut_d = QString(static_cast<qsizetype>(kShown), 'd') + QChar(0x2026);
+  ListBox box;
+  box.AppendMany({fits, one_more, huge});
+  auto shown = [&box](int row) { return box.model()->index(row, 0).data().toString(); };
+  EXPECT_EQ(shown(0), QString::fromStdString(fits));
+  EXPECT_EQ(shown(1), cut_b);
+  EXPECT_EQ(shown(2), cut_d);
+  box.SetAt(0, huge);
+  EXPECT_EQ(shown(0), cut_d);
+  EXPECT_EQ(box.Lines(), (std::vector<std::string>{huge, one_more, huge}));
+  box.Replace({one_more});
+  EXPECT_EQ(shown(0), cut_b);
+  EXPECT_EQ(box.Lines(), std::vector<std::string>{one_more});
+}
+
 }  // namespace
 }  // namespace orvandel
