@@ -1,9 +1,13 @@
 // Scan throughput: N "servers" (all 127.0.0.1, one fake listener in a child process, so its CPU
 // is not counted) that answer every reply d ms after the line it answers, scanned through the real
-// window with w workers. Prints, per w, the median wall time of RUNS scans beside the ideal time
-// (conversation time of one server x ceil(N / w)), the parent's CPU time per probed server, the
-// number of insert events the results list's model saw for the N blocks, and the longest pause
-// of the GUI thread's event loop during the scan.
+// window, shown on the Search Servers page as a user watches it, with w workers. Prints, per N
+// and w, the median wall time of the scans beside the ideal time (conversation time of one
+// server x ceil(N / w)), the parent's CPU time per probed server and the window thread's share
+// of it, the number of insert events the results list's model saw for the N blocks, and the
+// longest pause of the GUI thread's event loop during the scan. Runs on whatever platform Qt is
+// given (offscreen, or xcb on a display); --figures appends one line per N and w to FILE:
+//   PLATFORM N W WALL_MS IDEAL_MS CPU_US_PER_SERVER WINDOW_THREAD_US_PER_SERVER
+//   bench_scan [--figures FILE] DELAY_MS RUNS N...
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEventLoop>
@@ -175,7 +179,11 @@ ScanFigures RunScan(uint16_t port, int servers, int workers) {
   ScanFigures figures;
   QObject::connect(window.list1.model(), &QAbstractItemModel::rowsInserted,
                    [&figures] { ++figures.insert_events; });
-  QApplication::processEvents();
+  window.show();
+  window.menuItem3_actionPerformed();  // the Search Servers page, with the results list box
+  // Until the window is on the screen and painted once.
+  for (const double until = NowSeconds() + 0.1; NowSeconds() < until;)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
 
   // The event loop sleeps until something arrives; a 1 ms timer looks at the label and
   // measures how late each of its turns comes.
@@ -213,43 +221,84 @@ ScanFigures RunScan(uint16_t port, int servers, int workers) {
   return figures;
 }
 
+// The median scan of `runs` (by wall time).
+ScanFigures MedianScan(const Child& child, int servers, int workers, int runs) {
+  std::vector<ScanFigures> all;
+  for (int run = 0; run < runs; ++run)
+    all.push_back(RunScan(child.FreshServer(), servers, workers));
+  std::sort(all.begin(), all.end(),
+            [](const ScanFigures& a, const ScanFigures& b) { return a.wall < b.wall; });
+  return all[all.size() / 2];
+}
+
+// The goal of wall / ideal the scan is held to, or 0 where none is set.
+double WallGoal(int servers, int workers) {
+  if (workers < 200)
+    return 0;
+  return servers <= 200 ? 1.10 : 1.05;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int servers = argc > 1 ? std::atoi(argv[1]) : 2000;
-  const int delay_ms = argc > 2 ? std::atoi(argv[2]) : 3;
-  const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string figures_file;
+  if (args.size() >= 2 && args[0] == "--figures") {
+    figures_file = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.size() < 3) {
+    std::fprintf(stderr, "usage: %s [--figures FILE] DELAY_MS RUNS N...\n", argv[0]);
+    return 2;
+  }
+  const int delay_ms = std::atoi(args[0].c_str());
+  const int runs = std::atoi(args[1].c_str());
+  std::vector<int> sizes;
+  for (size_t k = 2; k < args.size(); ++k)
+    sizes.push_back(std::atoi(args[k].c_str()));
   Child child = StartChild(delay_ms);  // before any thread of this process exists
 
   QApplication application(argc, argv);
+  const std::string platform = QGuiApplication::platformName().toStdString();
   const double conversation = ConversationSeconds(child.FreshServer(), 50);
-  std::printf("scan of %d loopback servers, each reply after %d ms; one conversation %.2f ms\n",
-              servers, delay_ms, conversation * 1000);
-  for (int workers : {15, 200}) {
-    std::vector<ScanFigures> all;
-    for (int run = 0; run < runs; ++run)
-      all.push_back(RunScan(child.FreshServer(), servers, workers));
-    std::sort(all.begin(), all.end(),
-              [](const ScanFigures& a, const ScanFigures& b) { return a.wall < b.wall; });
-    const ScanFigures& median = all[all.size() / 2];
-    const double bare_cpu_start = CpuSeconds();
-    const double bare = BareProbesSeconds(child.FreshServer(), servers, workers);
-    const double bare_cpu = CpuSeconds() - bare_cpu_start;
-    const int rounds = (servers + workers - 1) / workers;
-    const double ideal = conversation * rounds;
-    const int blocks = median.lines / 4;
-    std::printf(
-        "w = %d: scan %.1f ms, ideal %.1f ms, ratio %.3f  (the same probes on plain "
-        "threads without the window: %.1f ms, ratio %.3f)\n",
-        workers, median.wall * 1000, ideal * 1000, median.wall / ideal, bare * 1000, bare / ideal);
-    std::printf("  cpu per probed server: %.0f us (GUI thread %.0f us); probes alone %.0f us\n",
-                median.cpu / servers * 1e6, median.gui_cpu / servers * 1e6,
-                bare_cpu / servers * 1e6);
-    std::printf(
-        "  results list box: %d blocks (%d lines) reached the widget's model in %d "
-        "insertions; longest GUI pause %.1f ms; \"Start\" took %.1f ms\n",
-        blocks, median.lines, median.insert_events, median.longest_pause * 1000,
-        median.start_handler * 1000);
+  std::printf("scan of loopback servers on %s, each reply after %d ms; one conversation %.2f ms\n",
+              platform.c_str(), delay_ms, conversation * 1000);
+  for (int servers : sizes) {
+    for (int workers : {15, 200}) {
+      // Short scans vary more from run to run: more of them for the median.
+      const ScanFigures median =
+          MedianScan(child, servers, workers, servers <= 200 ? 5 * runs : runs);
+      const double bare_cpu_start = CpuSeconds();
+      const double bare = BareProbesSeconds(child.FreshServer(), servers, workers);
+      const double bare_cpu = CpuSeconds() - bare_cpu_start;
+      const int rounds = (servers + workers - 1) / workers;
+      const double ideal = conversation * rounds;
+      const int blocks = median.lines / 4;
+      char goal[32] = "";
+      if (WallGoal(servers, workers) > 0)
+        std::snprintf(goal, sizeof goal, " (goal <= %.2f)", WallGoal(servers, workers));
+      std::printf(
+          "N = %d, w = %d: scan %.1f ms, ideal %.1f ms, ratio %.3f%s  (the same probes on plain "
+          "threads without the window: %.1f ms, ratio %.3f)\n",
+          servers, workers, median.wall * 1000, ideal * 1000, median.wall / ideal, goal,
+          bare * 1000, bare / ideal);
+      std::printf(
+          "  cpu per probed server: %.0f us (window thread %.0f us); probes alone %.0f us\n",
+          median.cpu / servers * 1e6, median.gui_cpu / servers * 1e6, bare_cpu / servers * 1e6);
+      std::printf(
+          "  results list box: %d blocks (%d lines) reached the widget's model in %d "
+          "insertions; longest GUI pause %.1f ms; \"Start\" took %.1f ms\n",
+          blocks, median.lines, median.insert_events, median.longest_pause * 1000,
+          median.start_handler * 1000);
+      if (!figures_file.empty()) {
+        if (std::FILE* out = std::fopen(figures_file.c_str(), "a")) {
+          std::fprintf(out, "%s %d %d %.3f %.3f %.1f %.1f\n", platform.c_str(), servers, workers,
+                       median.wall * 1000, ideal * 1000, median.cpu / servers * 1e6,
+                       median.gui_cpu / servers * 1e6);
+          std::fclose(out);
+        }
+      }
+    }
   }
   child.End();
   return 0;

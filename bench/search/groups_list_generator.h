@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace orvandel::bench {
@@ -27,7 +28,7 @@ class NameRandom {
   uint64_t state_;  // never 0
 };
 
-// Names drawn from the generator with `seed`, `count` of them, distinct, in no order.
+// Names drawn from the generator with `seed`, `count` of them, distinct, in character order.
 inline std::vector<std::string> GenerateGroupNames(size_t count, uint64_t seed) {
   // Hierarchies weighted roughly as on a full feed: alt. is the largest by far.
   static const std::vector<std::pair<const char*, int>> kHierarchies = {
@@ -103,8 +104,7 @@ inline std::vector<std::string> GenerateGroupNames(size_t count, uint64_t seed) 
   for (const auto& [name, weight] : kHierarchies)
     total_weight += weight;
   NameRandom random(seed);
-  std::set<std::string> names;
-  while (names.size() < count) {
+  auto draw = [&] {
     int pick = static_cast<int>(random.Below(static_cast<size_t>(total_weight)));
     size_t h = 0;
     while (pick >= kHierarchies[h].second)
@@ -118,9 +118,24 @@ inline std::vector<std::string> GenerateGroupNames(size_t count, uint64_t seed) 
     }
     if (random.Below(10) == 0)
       name += std::to_string(random.Below(100));
-    names.insert(std::move(name));
+    return name;
+  };
+  // The first `count` distinct names in the order they are drawn, then sorted once: a hash set
+  // of views into `names` (reserved, so the views stay put) instead of a tree of strings makes
+  // millions of names a matter of seconds.
+  std::vector<std::string> names;
+  names.reserve(count);
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(count + count / 4);
+  while (names.size() < count) {
+    std::string name = draw();
+    if (seen.count(name) != 0)
+      continue;
+    names.push_back(std::move(name));
+    seen.insert(names.back());
   }
-  return std::vector<std::string>(names.begin(), names.end());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The bytes of a groups.txt of `count` names, sorted, each followed by CR LF.

@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Word search over a generated 80,000-line groups.txt: the search beside a `grep -F` pipeline
-# (one grep per word) on the same file, and the real window keeping up with a search that
-# matches every line. The fixture is generated into a fresh folder.
+# Word search over generated groups.txt lists of 80,000 and 800,000 lines (BENCH_FULL=1 adds
+# 8,000,000; SEARCH_LINES="..." picks the sizes): the search beside `grep -F` and `rg -F`
+# pipelines (one process per word) on the same file, and the real window keeping up with a
+# search that matches every line, the match list's memory per line, and a new search replacing
+# the full list. Each list is generated once into the build folder (again when the generator is
+# rebuilt) and read from a fresh data folder.
 set -euo pipefail
 build=${BUILD:?set BUILD to the build folder}
+generator="$build/bench/search/bench_make_groups_list"
+sizes=${SEARCH_LINES:-80000 800000${BENCH_FULL:+ 8000000}}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-"$build/bench/search/bench_make_groups_list" "$data/groups.txt" 80000
-"$build/bench/search/bench_search" "$data/groups.txt" "${RUNS:-15}"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-"$build/bench/search/bench_search_gui" "$data" "${GUI_RUNS:-5}"
+for lines in $sizes; do
+  fixture="$build/bench/search/groups-$lines.txt"
+  [[ "$fixture" -nt "$generator" ]] || "$generator" "$fixture" "$lines"
+  mkdir -p "$data/$lines"
+  ln -sf "$fixture" "$data/$lines/groups.txt"
+  # Fewer runs of the longer lists: the figure is a median either way.
+  runs=$(( ${RUNS:-15} * 80000 / lines )); (( runs >= 3 )) || runs=3
+  gui_runs=$(( ${GUI_RUNS:-5} * 80000 / lines )); (( gui_runs >= 2 )) || gui_runs=2
+  echo "--- $lines lines ---"
+  "$build/bench/search/bench_search" "$data/$lines/groups.txt" "$runs"
+  "$build/bench/search/bench_search_gui" "$data/$lines" "$gui_runs"
+done

@@ -1,7 +1,10 @@
-// Word search over an 80,000-line groups.txt: the search as the worker runs it (streamed from the
-// file, every match copied out as the worker hands it to the list box), beside `grep -F` with one
-// grep per word, piped, on the same file. Prints medians, time to the first match, and ratios.
+// Word search over a generated groups.txt: the search as the worker runs it (streamed from the
+// file, every match copied out as the worker hands it to the list box), beside `grep -F` and
+// ripgrep's `rg -F`, one process per word, piped, on the same file. Prints medians, time to the
+// first match, and ratios.
 //   bench_search GROUPS_TXT [RUNS]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,19 +52,34 @@ Figures RunSearch(const std::string& path, const std::string& text) {
   return {Ms(Clock::now() - start), collector.first_match_ms, collector.lines.size()};
 }
 
-// The matches go to a file: GNU grep stops at the first match when its output is /dev/null.
-double RunGrep(const std::string& path, const std::string& text) {
+// `tool` once per word ("grep -F" or "rg -F"), piped; the matches go to a file: GNU grep stops
+// at the first match when its output is /dev/null.
+double RunPipeline(const std::string& tool, const std::string& path, const std::string& text) {
   std::string command;
   const std::vector<std::string> words = *orvandel::ParseSearchText(text);
   for (const auto& word : words) {
-    command += command.empty() ? "grep -F -- '" + word + "' '" + path + "'"
-                               : " | grep -F -- '" + word + "'";
+    command += command.empty() ? tool + " -- '" + word + "' '" + path + "'"
+                               : " | " + tool + " -- '" + word + "'";
   }
-  command += " > '" + path + ".grep-out'";
+  command += " > '" + path + ".pipeline-out'";
   const auto start = Clock::now();
   if (std::system(command.c_str()) < 0)
     std::exit(1);
   return Ms(Clock::now() - start);
+}
+
+bool HaveRipgrep() {
+  return std::system("rg --version > /dev/null 2>&1") == 0;
+}
+
+size_t LinesOf(const std::string& path) {
+  struct Counter : orvandel::SearchListener {
+    bool StopRequested() override { return false; }
+    void Matched(std::string_view) override { ++count; }
+    size_t count = 0;
+  } counter;
+  orvandel::SearchMasterList(path, orvandel::WordMatcher({"."}), counter);
+  return counter.count;
 }
 
 }  // namespace
@@ -73,8 +91,11 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
+  const bool ripgrep = HaveRipgrep();
+  std::printf("groups.txt of %zu lines%s\n", LinesOf(path),
+              ripgrep ? "" : " (ripgrep is not installed: scripts/deps --bench installs it)");
   for (const std::string text : {"comp lang", "."}) {
-    std::vector<double> ours, first, grep;
+    std::vector<double> ours, first, grep, rg;
     size_t matches = 0;
     RunSearch(path, text);  // warm the page cache
     for (int i = 0; i < runs; ++i) {
@@ -82,13 +103,21 @@ int main(int argc, char** argv) {
       ours.push_back(f.total_ms);
       first.push_back(f.first_ms);
       matches = f.matches;
-      grep.push_back(RunGrep(path, text));
+      grep.push_back(RunPipeline("grep -F", path, text));
+      if (ripgrep)
+        rg.push_back(RunPipeline("rg -F", path, text));
     }
     std::printf(
         "search \"%s\": %zu matches, %.2f ms (first match after %.3f ms); grep -F pipeline "
-        "%.2f ms; ratio search/grep %.2f (goal <= 2)\n",
+        "%.2f ms, ratio search/grep %.2f (goal <= 2)",
         text.c_str(), matches, Median(ours), Median(first), Median(grep),
         Median(ours) / Median(grep));
+    if (ripgrep) {
+      std::printf("; rg -F pipeline %.2f ms, ratio search/rg %.2f (goal <= 1.0)", Median(rg),
+                  Median(ours) / Median(rg));
+    }
+    std::printf("\n");
   }
+  ::unlink((path + ".pipeline-out").c_str());
   return 0;
 }

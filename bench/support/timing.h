@@ -10,7 +10,9 @@ namespace orvandel::bench {
 using Clock = std::chrono::steady_clock;
 
 // A duration in milliseconds.
-inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+inline double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // The median of `values` (the upper one of an even count).
 // REQUIRES: `values` is not empty.
