@@ -1,6 +1,8 @@
 // Start-up benchmark: starts the probe as a new process, times it from fork to its window's
-// first paint, then reads its resident memory once idle; the same for a bare Qt window; prints
-// medians and the ratios of the main window to the bare one.
+// first paint, then reads its resident memory once idle; the same for a bare Qt window of the
+// same size and for one with a single label (which loads the fonts, as any window with text
+// must); prints medians and the ratios of the main window to those two, on the platform the
+// environment gives Qt (QT_QPA_PLATFORM; xcb on an X display).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,10 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/support/process_memory.h"
 
 namespace {
 
@@ -19,16 +23,6 @@ struct Sample {
   double first_paint_ms = 0;
   long rss_kb = 0;
 };
-
-long ResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::stol(line.substr(6));
-  }
-  return -1;
-}
 
 Sample RunOnce(const std::string& probe, const char* mode) {
   int pipe_fds[2];
@@ -51,7 +45,7 @@ Sample RunOnce(const std::string& probe, const char* mode) {
   }
   ::close(pipe_fds[0]);
   std::this_thread::sleep_for(std::chrono::milliseconds(700));  // idle
-  sample.rss_kb = ResidentKb(pid);
+  sample.rss_kb = orvandel::bench::ResidentKb(pid);
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   return sample;
@@ -76,24 +70,26 @@ int main(int argc, char** argv) {
   const std::string probe = argv[1];
   const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
   std::vector<Sample> real, bare, label;
-  RunOnce(probe, "bare");  // warm the file cache for both
-  RunOnce(probe, "orvandel");
+  for (const char* mode : {"bare", "orvandel", "label"})
+    RunOnce(probe, mode);  // warm the file cache for each
   for (int i = 0; i < runs; ++i) {
     bare.push_back(RunOnce(probe, "bare"));
     real.push_back(RunOnce(probe, "orvandel"));
     label.push_back(RunOnce(probe, "label"));
   }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string where = platform != nullptr ? platform : "the default platform";
   const double real_ms = Median(real, &Sample::first_paint_ms);
   const double bare_ms = Median(bare, &Sample::first_paint_ms);
+  const double label_ms = Median(label, &Sample::first_paint_ms);
   const double real_mb = Median(real, &Sample::rss_kb) / 1024.0;
   const double bare_mb = Median(bare, &Sample::rss_kb) / 1024.0;
-  std::printf("first paint: Orvandel %.1f ms, bare Qt window %.1f ms, ratio %.2f (goal <= 1.30)\n",
-              real_ms, bare_ms, real_ms / bare_ms);
   std::printf(
-      "resident when idle: Orvandel %.1f MB, bare Qt window %.1f MB, +%.1f MB (goal <= 20)\n",
-      real_mb, bare_mb, real_mb - bare_mb);
-  const double label_ms = Median(label, &Sample::first_paint_ms);
-  std::printf("first paint of a bare window with one label: %.1f ms; Orvandel's ratio to it %.2f\n",
-              label_ms, real_ms / label_ms);
+      "first paint on %s: Orvandel %.1f ms, a bare window with one label %.1f ms, ratio %.2f "
+      "(goal <= 1.30); an empty bare window %.1f ms, ratio %.2f\n",
+      where.c_str(), real_ms, label_ms, real_ms / label_ms, bare_ms, real_ms / bare_ms);
+  std::printf(
+      "resident when idle on %s: Orvandel %.1f MB, bare Qt window %.1f MB, +%.1f MB (goal <= 20)\n",
+      where.c_str(), real_mb, bare_mb, real_mb - bare_mb);
   return 0;
 }
