@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "app/groups/discovery_worker.h"
 #include "app/groups/update_groups_dialog.h"
@@ -46,7 +47,15 @@ void Quorvane::newnews() {
     return;
   const int32_t started = std::min(*count, list4.Count());
   for (int32_t i = 0; i < started; ++i) {
-    auto worker = std::make_shared<Class1>(*this, run);
+    std::shared_ptr<Class1> worker;
+    try {
+      worker = std::make_shared<Class1>(*this, run);
+    } catch (const std::system_error& error) {
+      // The run ends as "Stop" ends it: the names listed so far stay.
+      StopDiscovery(*this);
+      popup(ThreadRefusedMessage(error));
+      return;
+    }
     nwg = worker;
     discoveryWorkers.push_back(worker);
     workers.Add(std::move(worker));

@@ -26,7 +26,8 @@ class Quorvane;
 
 class Class1 : public Worker {
  public:
-  // Starts at once as a worker of run `run`.
+  // Starts at once as a worker of run `run`. Throws std::system_error when the system refuses
+  // it a thread.
   // REQUIRES: `parent` outlives the worker (the window joins its workers before it goes).
   Class1(Quorvane& parent, uint64_t run);
   ~Class1() override = default;

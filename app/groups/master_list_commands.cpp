@@ -1,6 +1,7 @@
 // The master list's start-up check, the word search controls and the download hint panel.
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "app/groups/search_worker.h"
 #include "app/io/lines_file.h"
@@ -26,7 +27,13 @@ void Quorvane::button15_actionPerformed() {
     searchRun.store(run);
     list7.Clear();
   }
-  auto worker = std::make_shared<Search>(*this, run, FromTyped(textField1.text()));
+  std::shared_ptr<Search> worker;
+  try {
+    worker = std::make_shared<Search>(*this, run, FromTyped(textField1.text()));
+  } catch (const std::system_error& error) {
+    popup(ThreadRefusedMessage(error));
+    return;
+  }
   sch = worker;
   workers.Add(std::move(worker));
 }

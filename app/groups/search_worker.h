@@ -23,7 +23,8 @@ class Quorvane;
 
 class Search : public Worker, private SearchListener {
  public:
-  // Starts searching at once for the words of `text`, as search generation `run`.
+  // Starts searching at once for the words of `text`, as search generation `run`. Throws
+  // std::system_error when the system refuses it a thread.
   // REQUIRES: `parent` outlives the worker (the window joins its workers before it goes).
   Search(Quorvane& parent, uint64_t run, std::string text);
   ~Search() override = default;

@@ -3,16 +3,37 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <thread>
+#include <mutex>
+#include <system_error>
 #include <vector>
+
+#include "app/io/thread_start.h"
 
 extern char** environ;
 
 namespace orvandel {
 
+namespace {
+
+// Children whose reaping thread the system refused: reaped at a later spawn instead, so that none
+// stays a zombie, which would hold a process slot while slots are already short.
+std::mutex unreaped_mutex;
+std::vector<pid_t> unreaped;  // guarded by unreaped_mutex
+
+void ReapEnded() {
+  std::lock_guard<std::mutex> lock(unreaped_mutex);
+  std::erase_if(unreaped, [](pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+}  // namespace
+
 bool SpawnDetached(const std::vector<std::string>& argv) {
   if (argv.empty())
     return false;
+  ReapEnded();
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const auto& arg : argv)
@@ -22,10 +43,15 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
   if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
     return false;
   // Not waited for by the caller, but reaped so that no zombie stays behind.
-  std::thread([pid] {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-  }).detach();
+  try {
+    StartThread([pid] {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }).detach();
+  } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> lock(unreaped_mutex);
+    unreaped.push_back(pid);
+  }
   return true;
 }
 

@@ -12,7 +12,8 @@ namespace orvandel {
 // Returns whether one of the two started; callers ignore failures.
 bool OpenAddress(const std::string& address);
 
-// Starts `argv[0]` (looked up in PATH) with `argv` and reaps it in the background.
+// Starts `argv[0]` (looked up in PATH) with `argv` and reaps it in the background (when the
+// system refuses a thread for that, a later call reaps it once it has ended).
 // Returns false when it could not be started.
 bool SpawnDetached(const std::vector<std::string>& argv);
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/io/int32_parse.h"
@@ -71,7 +72,15 @@ void Quorvane::button10_actionPerformed() {
   const int32_t count = std::min(threads, m.load());
   halt.store(false);
   for (int32_t k = 0; k < count; ++k) {
-    auto worker = std::make_shared<Test>(*this, run);
+    std::shared_ptr<Test> worker;
+    try {
+      worker = std::make_shared<Test>(*this, run);
+    } catch (const std::system_error& error) {
+      // The scan ends as "Stop" ends it: the servers reported so far stay.
+      button11_actionPerformed();
+      popup(ThreadRefusedMessage(error));
+      return;
+    }
     ta = worker;
     scanWorkers.push_back(worker);
     workers.Add(std::move(worker));

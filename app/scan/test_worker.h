@@ -33,7 +33,8 @@ class Quorvane;
 
 class Test : public Worker {
  public:
-  // Starts the worker at once; returns immediately.
+  // Starts the worker at once; returns immediately. Throws std::system_error when the system
+  // refuses it a thread.
   // REQUIRES: `parent` outlives the worker (the window's WorkerSet joins it first).
   Test(Quorvane& parent, std::shared_ptr<const ScanRun> run);
   ~Test() override = default;

@@ -33,7 +33,8 @@ inline constexpr size_t kMaxPageBytes = size_t{256} << 20;
 
 class Find : public Worker {
  public:
-  // Creates a finder for the page at `address` and starts it at once.
+  // Creates a finder for the page at `address` and starts it at once. Throws std::system_error
+  // when the system refuses it a thread.
   // REQUIRES: `parent` outlives the finder (the window quits and drops its workers first).
   static std::shared_ptr<Find> Start(Quorvane& parent, std::string address);
 

@@ -1,5 +1,6 @@
 // The finder's "Search" and "Stop" on the Find Servers page.
 #include <mutex>
+#include <system_error>
 
 #include "app/servers/find.h"
 #include "app/shell/quorvane.h"
@@ -13,7 +14,13 @@ void Quorvane::button12_actionPerformed() {
     popup("Please select a web address to search.");
     return;
   }
-  std::shared_ptr<Find> finder = Find::Start(*this, *address);
+  std::shared_ptr<Find> finder;
+  try {
+    finder = Find::Start(*this, *address);
+  } catch (const std::system_error& error) {
+    popup(ThreadRefusedMessage(error));
+    return;
+  }
   fd = finder;
   finderStarted = true;
   workers.Add(std::move(finder));

@@ -26,6 +26,10 @@ void WorkerSet::QuitAll() {
   all.clear();  // each worker's destructor joins its thread
 }
 
+std::string ThreadRefusedMessage(const std::system_error& error) {
+  return "Could not start a new thread: " + error.code().message();
+}
+
 size_t WorkerSet::size() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return workers_.size();

@@ -9,8 +9,12 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "app/io/thread_start.h"
 
 namespace orvandel {
 
@@ -33,10 +37,11 @@ class WorkerThread {
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
-  // REQUIRES: not started yet.
+  // REQUIRES: not started yet. Throws std::system_error when the system refuses a new thread;
+  // nothing runs then, and the worker constructing it fails with it.
   template <typename Body>
   void Start(Body&& body) {
-    thread_ = std::thread([this, body = std::forward<Body>(body)]() mutable {
+    thread_ = StartThread([this, body = std::forward<Body>(body)]() mutable {
       body();
       finished_.store(true, std::memory_order_release);
     });
@@ -51,6 +56,10 @@ class WorkerThread {
   std::atomic<bool> finished_{false};  // set when the body has returned
   std::thread thread_;                 // the running body
 };
+
+// What a command shows when the system refuses it a thread (`error` from StartThread): the
+// command ends there, and the program goes on.
+std::string ThreadRefusedMessage(const std::system_error& error);
 
 // The workers a window has started. Thread-safe.
 class WorkerSet {

@@ -12,6 +12,7 @@
 #include "app/groups/discovery_worker.h"
 #include "app/servers/server_table.h"
 #include "tests/groups/discovery_support.h"
+#include "tests/support/thread_refusal.h"
 
 namespace orvandel {
 namespace {
@@ -518,6 +519,32 @@ TEST_F(DiscoveryTest, WorkersOfAnEarlierRunTakeNoPartInANewerOne) {
     EXPECT_EQ(server->connections(), 2);
     Press(dialog, "Ok");
   });
+}
+
+// A worker the system refuses a thread ends the run as "Stop" does, with a message: the worker
+// already started lets go of its server at once, and the next "Find groups" runs as usual.
+TEST_F(DiscoveryTest, AThreadTheSystemRefusesEndsTheRunWithAMessage) {
+  NntpScript silent = NewGroupsScript();
+  silent.greeting = FakeSilence();
+  Quorvane& w = Open({silent, NewGroupsScript(), NewGroupsScript(), NewGroupsScript()}, 3);
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    w.sec.setText("30");
+    w.thread.setText("3");
+    {
+      const testing::RefuseThreadsAfter refusal(1);
+      Press(dialog, "Find groups");
+    }
+    EXPECT_EQ(fixture->ui.messages(), (Lines{kWarning, testing::kThreadRefused}));
+    EXPECT_TRUE(w.stp.load());
+    EXPECT_EQ(w.mes.Text(), "Stoped");
+    EXPECT_TRUE(server->WaitAllClosed(5000));  // well before the 30 s read time-out
+    w.sec.setText("1");
+    FindGroups(dialog, 3);
+    EXPECT_GE(w.groups.Count(), 4);  // the silent script may fall to one of them
+    Press(dialog, "Clear");
+    Press(dialog, "Ok");
+  });
+  EXPECT_EQ(fixture->ui.messages().size(), 2u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app/groups/search_worker.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/thread_refusal.h"
 #include "tests/support/word_search_driver.h"
 
 namespace orvandel {
@@ -180,6 +181,22 @@ TEST(WordSearch, ANewSearchEndsTheRunningOneBeforeEmptyingTheList) {
   ASSERT_TRUE(WaitUntil([&] { return older->Finished(); }));
   testing::Pump(50);
   EXPECT_EQ(w.list7.Lines(), (Lines{"comp.new.1", "comp.new.2", kFinished}));
+}
+
+// A search the system refuses a thread ends with a message; the next one searches as usual.
+TEST(WordSearch, AThreadTheSystemRefusesEndsTheSearchWithAMessage) {
+  WindowFixture f;
+  WriteBytes(f.dir.File("groups.txt"), kMasterList);
+  Quorvane& w = f.Open();
+  w.textField1.setText("comp");
+  {
+    const testing::RefuseThreadsAfter refusal(0);
+    w.button15.click();
+  }
+  EXPECT_EQ(f.ui.messages(), Lines{testing::kThreadRefused});
+  EXPECT_EQ(w.sch.lock(), nullptr);
+  EXPECT_EQ(SearchFor(w, "sci"), (Lines{"sci.lang", kFinished}));
+  EXPECT_EQ(testing::ReadBytes(f.dir.File("groups.txt")), kMasterList);
 }
 
 TEST(DownloadHint, OpensTheArchiveAddressAndHidesThePanelWhenThatStarts) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/scan/scan_fixture.h"
+#include "tests/support/thread_refusal.h"
 
 namespace orvandel::testing {
 namespace {
@@ -426,6 +427,31 @@ TEST(Scan, StartForgetsTheMarksOfThePreviousScan) {
   EXPECT_EQ(scan.window.list4.Lines(), hosts);
   EXPECT_EQ(scan.fixture.ui.messages(),
             std::vector<std::string>{" Deleted 0 servers : 2 severs left"});
+}
+
+// A probe the system refuses a thread ends the scan as "Stop" does, with a message: the probes
+// already started let go of their servers at once, the server list stays, and the next "Start"
+// scans as usual.
+TEST(Scan, AThreadTheSystemRefusesEndsTheScanWithAMessage) {
+  NntpScript silent;
+  silent.greeting = FakeSilence();
+  ScanWindow scan({silent, silent, AnsweringScript({})});
+  const auto hosts = LoopbackNames(4);
+  scan.Prepare(hosts, {}, "30", "4");
+  {
+    const RefuseThreadsAfter refusal(2);
+    scan.Start();
+  }
+  EXPECT_EQ(scan.fixture.ui.messages(), std::vector<std::string>{kThreadRefused});
+  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_TRUE(scan.window.halt.load());
+  EXPECT_TRUE(scan.server.WaitAllClosed(5000));  // well before the 30 s read time-out
+  EXPECT_EQ(scan.window.list4.Lines(), hosts);
+  scan.window.textField6.setText("1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(scan.window.list6.Count(), 4);
+  EXPECT_EQ(scan.fixture.ui.messages().size(), 1u);
 }
 
 }  // namespace

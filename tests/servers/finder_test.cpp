@@ -14,6 +14,7 @@
 #include "tests/servers/support/http_server.h"
 #include "tests/support/concat.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/thread_refusal.h"
 
 namespace orvandel {
 namespace {
@@ -126,6 +127,27 @@ TEST(Finder, SearchWithoutASelectionShowsTheMessage) {
   EXPECT_EQ(w.label23.Text(), "");
   testing::Pump(50);
   EXPECT_TRUE(http.requests().empty());
+}
+
+// A finder the system refuses a thread ends with a message, fetching nothing and leaving the
+// server list and the label alone; the next "Search" runs as usual.
+TEST(Finder, AThreadTheSystemRefusesEndsTheSearchWithAMessage) {
+  HttpServer http;
+  http.Route("/page", Page(Link("news.new.example")));
+  WindowFixture f;
+  Quorvane& w = OpenWith(f, {http.Url("/page")}, {"old.example"});
+  const std::string label = w.label23.Text();
+  {
+    const testing::RefuseThreadsAfter refusal(0);
+    EXPECT_EQ(Search(w, 0), nullptr);
+  }
+  EXPECT_EQ(f.ui.messages(), Lines{testing::kThreadRefused});
+  EXPECT_EQ(w.label23.Text(), label);
+  EXPECT_EQ(w.list4.Lines(), Lines{"old.example"});
+  EXPECT_TRUE(http.requests().empty());
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.list4.Lines(), (Lines{"old.example", "news.new.example"}));
+  EXPECT_EQ(f.ui.messages().size(), 1u);
 }
 
 TEST(Finder, HarvestsAPageIntoTheServerList) {
