@@ -3,6 +3,7 @@
 // figure read from the process).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,8 @@ TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
        "   server not found", 1, true, 0},
       {"listing lines of a mebibyte without end: a hundred are read", "127.0.0.1",
        Answering([](NntpScript& s) {
-         s.list = FakeReply{std::string(kLimit - 2, 'l') + "\r\n", FakeEnd::kRepeat};
+         // Each line opens as a listing does, so none ends it before the hundredth.
+         s.list = FakeReply{"215 " + std::string(kLimit - 6, 'l') + "\r\n", FakeEnd::kRepeat};
        }),
        "   found 1 newsgroups", 0, true, 4},
       {"binary junk for a greeting", "127.0.0.1",
@@ -75,24 +77,31 @@ TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
        Answering([](NntpScript& s) { s.greeting = FakeLine("200 ready", FakeEnd::kReset); }),
        "   server not found", 1, true, 0},
   };
-  ASSERT_TRUE(ResetPeakResident());
-  const int64_t before = ResidentBytes();
+  // The peak is taken per case: each hostile server alone must stay bounded. (Over the whole
+  // table an AddressSanitizer build would add up every case's freed memory, which its quarantine
+  // keeps resident.)
+  int64_t largest_growth = 0;
   for (const HostileProbe& c : cases) {
     SCOPED_TRACE(c.what);
-    ScanWindow scan({c.script});
-    scan.Prepare({c.entry}, {"alt.test"}, "1", "1");
-    scan.Start();
-    ASSERT_TRUE(scan.WaitStopped());
-    EXPECT_EQ(scan.window.list6.Lines(), Lines{c.entry + c.log});
-    EXPECT_EQ(scan.Marks(), std::vector<int32_t>{c.mark});
-    EXPECT_EQ(scan.server.connections(), c.connects ? 1 : 0);
-    EXPECT_EQ(scan.window.list1.Count(), static_cast<int>(c.results));
-    EXPECT_EQ(scan.window.list4.Lines(), Lines{c.entry});  // the entry stays as written
+    ASSERT_TRUE(ResetPeakResident());
+    const int64_t before = ResidentBytes();
+    {
+      ScanWindow scan({c.script});
+      scan.Prepare({c.entry}, {"alt.test"}, "1", "1");
+      scan.Start();
+      ASSERT_TRUE(scan.WaitStopped());
+      EXPECT_EQ(scan.window.list6.Lines(), Lines{c.entry + c.log});
+      EXPECT_EQ(scan.Marks(), std::vector<int32_t>{c.mark});
+      EXPECT_EQ(scan.server.connections(), c.connects ? 1 : 0);
+      EXPECT_EQ(scan.window.list1.Count(), static_cast<int>(c.results));
+      EXPECT_EQ(scan.window.list4.Lines(), Lines{c.entry});  // the entry stays as written
+    }
+    // A mebibyte line is held a few times over at most; nothing grows with what a server sends.
+    const int64_t growth = PeakResidentBytes() - before;
+    EXPECT_LT(growth, int64_t{48} << 20) << "peak grew by " << growth << " bytes";
+    largest_growth = std::max(largest_growth, growth);
   }
-  // A mebibyte line is held a few times over at most; nothing grows with what a server sends.
-  const int64_t growth = PeakResidentBytes() - before;
-  RecordProperty("peak_growth_bytes", std::to_string(growth));
-  EXPECT_LT(growth, int64_t{48} << 20) << "peak grew by " << growth << " bytes";
+  RecordProperty("peak_growth_bytes", std::to_string(largest_growth));
 }
 
 }  // namespace
