@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "app/io/host_name.h"
+#include "app/io/socket_stream.h"
+#include "app/io/tls_stream.h"
 
 namespace orvandel {
 
@@ -64,6 +66,13 @@ bool SetBlocking(int fd) {
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// When a wait of `timeout_ms` (a read time-out) started now ends; none for 0 (no limit).
+std::optional<Clock::time_point> DeadlineAfter(int64_t timeout_ms) {
+  if (timeout_ms <= 0)
+    return std::nullopt;
+  return Clock::now() + std::chrono::milliseconds(std::min(timeout_ms, kLongestWaitMs));
+}
+
 // Milliseconds for poll until `deadline` (rounded up), -1 without one; 0 once it has passed.
 int PollWaitMs(const std::optional<Clock::time_point>& deadline) {
   if (!deadline)
@@ -111,6 +120,7 @@ bool LineConnection::Connect(const std::string& host, uint16_t port) {
       broken_ = connected == Connected::kThenReset;
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      stream_ = std::make_unique<SocketStream>(fd);
       return true;
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -132,22 +142,63 @@ bool LineConnection::SendLine(std::string_view text) {
   wire.append("\r\n");
   size_t done = 0;
   while (done < wire.size()) {
-    if (aborted() || !fd_.valid())
+    if (aborted() || !stream_)
       return false;
-    ssize_t n = ::send(fd_.get(), wire.data() + done, wire.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR)
+    const ByteStream::Result sent = stream_->Send(wire.data() + done, wire.size() - done);
+    using Status = ByteStream::Status;
+    if (sent.status == Status::kBytes) {
+      done += sent.bytes;
       continue;
-    if (n < 0 && errno == ECONNRESET)
+    }
+    // Commands are short: sending waits without a time-out, as a blocking socket's send does.
+    if (sent.status == Status::kWantRead || sent.status == Status::kWantWrite) {
+      if (!AwaitSocket(sent.status == Status::kWantRead ? POLLIN : POLLOUT, std::nullopt))
+        return false;
+      continue;
+    }
+    if (sent.status == Status::kBroken)
       broken_ = true;  // the send took the reset's error: the reads must still fail
-    if (n <= 0)
-      return false;
-    done += static_cast<size_t>(n);
+    return false;
   }
   return true;
 }
 
+bool LineConnection::AwaitSocket(short events, const std::optional<Clock::time_point>& deadline) {
+  const int wait_ms = PollWaitMs(deadline);
+  if (wait_ms == 0)
+    return false;
+  pollfd ready{fd_.get(), events, 0};
+  return ::poll(&ready, 1, wait_ms) >= 0 || errno == EINTR;
+}
+
+bool LineConnection::StartTls(const std::string& server_name,
+                              std::shared_ptr<const TlsContext> context) {
+  if (!stream_ || tls_verdict_ || !context || read_timeout_ms_ < 0 || aborted())
+    return false;
+  const int flags = ::fcntl(fd_.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd_.get(), F_SETFL, flags | O_NONBLOCK) != 0)
+    return false;
+  auto tls = std::make_unique<TlsStream>(std::move(context), fd_.get(), server_name);
+  const std::optional<Clock::time_point> deadline = DeadlineAfter(read_timeout_ms_);
+  for (;;) {
+    if (aborted() || !tls->valid())
+      return false;
+    const ByteStream::Result step = tls->Handshake();
+    if (step.status == ByteStream::Status::kBytes)
+      break;
+    if (step.status != ByteStream::Status::kWantRead &&
+        step.status != ByteStream::Status::kWantWrite)
+      return false;
+    if (!AwaitSocket(step.status == ByteStream::Status::kWantRead ? POLLIN : POLLOUT, deadline))
+      return false;
+  }
+  tls_verdict_ = tls->Verdict();
+  stream_ = std::move(tls);
+  return true;
+}
+
 bool LineConnection::FillBuffer(const std::optional<Clock::time_point>& deadline) {
-  if (at_end_ || read_timeout_ms_ < 0 || !fd_.valid())
+  if (at_end_ || read_timeout_ms_ < 0 || !stream_)
     return false;
   if (buffer_pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + buffer_pos_, buffer_end_ - buffer_pos_);
@@ -157,29 +208,35 @@ bool LineConnection::FillBuffer(const std::optional<Clock::time_point>& deadline
   // Storage only grows, so a receive does not pay for clearing its space again.
   if (buffer_.size() - buffer_end_ < kRecvChunk)
     buffer_.resize(buffer_end_ + kRecvChunk);
+  using Status = ByteStream::Status;
+  short events = POLLIN;  // what the stream waits for; TLS may need to send to go on reading
   for (;;) {
     if (aborted())
       break;
     const int wait_ms = PollWaitMs(deadline);
     if (wait_ms == 0)
       break;  // the line's time is up
-    pollfd ready{fd_.get(), POLLIN, 0};
-    const int polled = ::poll(&ready, 1, wait_ms);
-    if (polled < 0 && errno != EINTR)
-      break;
-    if (polled <= 0)
-      continue;  // interrupted, or woken at the deadline: looked at again above
-    ssize_t n =
-        ::recv(fd_.get(), buffer_.data() + buffer_end_, buffer_.size() - buffer_end_, MSG_DONTWAIT);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+    if (!stream_->HasBuffered()) {
+      pollfd ready{fd_.get(), events, 0};
+      const int polled = ::poll(&ready, 1, wait_ms);
+      if (polled < 0 && errno != EINTR)
+        break;
+      if (polled <= 0)
+        continue;  // interrupted, or woken at the deadline: looked at again above
+    }
+    const ByteStream::Result received =
+        stream_->Receive(buffer_.data() + buffer_end_, buffer_.size() - buffer_end_);
+    if (received.status == Status::kWantRead || received.status == Status::kWantWrite) {
+      events = received.status == Status::kWantRead ? POLLIN : POLLOUT;
       continue;
-    if (n > 0 && !aborted()) {
-      buffer_end_ += static_cast<size_t>(n);
+    }
+    if (received.status == Status::kBytes && !aborted()) {
+      buffer_end_ += received.bytes;
       return true;
     }
-    if (n < 0)
+    if (received.status == Status::kBroken)
       broken_ = true;  // a reset: later receives would report an end, as its error is taken
-    if (n == 0 && !aborted() && !broken_)
+    if (received.status == Status::kEnd && !aborted() && !broken_)
       at_end_ = true;
     break;  // end, reset, or an abort's shutdown
   }
@@ -191,9 +248,7 @@ bool LineConnection::FillBuffer(const std::optional<Clock::time_point>& deadline
 LineConnection::Read LineConnection::ReadLine(std::string* line) {
   line->clear();
   // The time-out bounds the whole line, so a server that sends a byte now and then still fails.
-  std::optional<Clock::time_point> deadline;
-  if (read_timeout_ms_ > 0)
-    deadline = Clock::now() + std::chrono::milliseconds(std::min(read_timeout_ms_, kLongestWaitMs));
+  const std::optional<Clock::time_point> deadline = DeadlineAfter(read_timeout_ms_);
   size_t scan_from = buffer_pos_;
   for (;;) {
     if (skip_lf_ && buffer_pos_ < buffer_end_) {
@@ -256,6 +311,7 @@ bool LineConnection::aborted() const {
 }
 
 void LineConnection::Close() {
+  stream_.reset();
   std::lock_guard<std::mutex> lock(mutex_);
   fd_.reset();
 }

@@ -1,20 +1,25 @@
-// A blocking TCP client connection that speaks in lines, as NNTP does.
+// A blocking TCP client connection that speaks in lines, as NNTP does, over the plain socket or
+// inside TLS (StartTls).
 //
-// One thread owns a LineConnection and calls Connect, SendLine and ReadLine on it. Any other
-// thread may call Abort() to make a blocked Connect or ReadLine return at once with a failure
-// (a "Stop" that must not wait for the network); the owner still closes the socket. A read
-// looks at the abort after every piece it receives, also inside a long line.
+// One thread owns a LineConnection and calls Connect, StartTls, SendLine and ReadLine on it. Any
+// other thread may call Abort() to make a blocked Connect, StartTls or ReadLine return at once
+// with a failure (a "Stop" that must not wait for the network); the owner still closes the
+// socket. A read looks at the abort after every piece it receives, also inside a long line.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/io/byte_stream.h"
 #include "app/io/host_resolver.h"
 #include "app/io/line_limit.h"
+#include "app/io/tls_context.h"
+#include "app/io/tls_verdict.h"
 #include "app/io/unique_fd.h"
 
 namespace orvandel {
@@ -47,6 +52,19 @@ class LineConnection {
   // bytes trickle in; 0 waits without limit; a negative value makes every read fail.
   void SetReadTimeout(int64_t ms);
 
+  // From here on the connection runs inside TLS (implicit TLS: the handshake comes first). The
+  // handshake must complete within the read time-out, as a line must, and an abort ends it at
+  // once. The server's certificate is checked for `server_name` with `context`'s authorities
+  // (the system's by default); one that does not verify fails nothing, tls_verdict() says so.
+  // Returns false when the handshake fails, times out or is aborted.
+  // REQUIRES: connected; nothing read or sent yet; not in TLS already.
+  bool StartTls(const std::string& server_name,
+                std::shared_ptr<const TlsContext> context = TlsContext::System());
+
+  // The certificate's verdict and the TLS version once StartTls succeeded, kept after Close;
+  // nullopt for a plain connection.
+  const std::optional<TlsVerdict>& tls_verdict() const { return tls_verdict_; }
+
   // Sends `text` followed by CR LF. Returns false on failure.
   bool SendLine(std::string_view text);
 
@@ -65,13 +83,21 @@ class LineConnection {
   // Reads more bytes into buffer_, waiting until `deadline` at most; false on end, failure,
   // time-out or abort.
   bool FillBuffer(const std::optional<std::chrono::steady_clock::time_point>& deadline);
+  // Waits until the socket has `events` (POLLIN or POLLOUT), until `deadline` at most; false
+  // when it passed or the wait failed. A signal or an abort's shutdown also ends the wait.
+  bool AwaitSocket(short events,
+                   const std::optional<std::chrono::steady_clock::time_point>& deadline);
 
   const Resolver resolver_;  // looks host names up
 
-  mutable std::mutex mutex_;     // guards fd_ against Abort() from another thread, and aborted_
-  UniqueFd fd_;                  // the socket, once created
-  UniqueFd wake_;                // eventfd Abort() signals to end a connection attempt
-  bool aborted_ = false;         // Abort() was called
+  mutable std::mutex mutex_;  // guards fd_ against Abort() from another thread, and aborted_
+  UniqueFd fd_;               // the socket, once created
+  UniqueFd wake_;             // eventfd Abort() signals to end a connection attempt
+  // The bytes the lines are read from and sent to: the socket, or TLS over it. Owned by the
+  // connection's thread; declared after fd_, so it goes (a TLS end is sent) before the socket.
+  std::unique_ptr<ByteStream> stream_;
+  std::optional<TlsVerdict> tls_verdict_;  // of the last StartTls that succeeded
+  bool aborted_ = false;                   // Abort() was called
   int64_t read_timeout_ms_ = 0;  // time a line may take; 0: no limit; negative: reads fail
   bool at_end_ = false;          // the peer closed its side
   // The peer reset the connection. The system reports a reset once, to whichever call comes
