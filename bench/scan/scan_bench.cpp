@@ -4,7 +4,9 @@
 // and w, the median wall time of the scans beside the ideal time (conversation time of one
 // server x ceil(N / w)), the parent's CPU time per probed server and the window thread's share
 // of it, the number of insert events the results list's model saw for the N blocks, and the
-// longest pause of the GUI thread's event loop during the scan. Runs on whatever platform Qt is
+// longest pause of the GUI thread's event loop during the scan; beside the scan, the same probes
+// on plain threads made at the start and on threads made beforehand and woken at once (what
+// making w threads costs the scan). Runs on whatever platform Qt is
 // given (offscreen, or xcb on a display); --figures appends one line per N and w to FILE:
 //   PLATFORM N W WALL_MS IDEAL_MS CPU_US_PER_SERVER WINDOW_THREAD_US_PER_SERVER
 //   bench_scan [--figures FILE] DELAY_MS RUNS N...
@@ -135,22 +137,54 @@ double ConversationSeconds(uint16_t port, int probes) {
   return (NowSeconds() - start) / probes;
 }
 
-// The same N probes on w plain threads, without the window: what the probes alone take.
-double BareProbesSeconds(uint16_t port, int servers, int workers) {
+struct BareFigures {
+  double wall = 0;  // seconds from the first probe's start to the last one's end
+  double cpu = 0;   // seconds of this process's CPU meanwhile
+};
+
+// The same N probes on w plain threads, without the window: what the probes alone take. With
+// `started_beforehand` the threads are made first and parked, and the clock starts when one
+// signal wakes them all: what the probes take without the cost of making w threads, as a pool
+// of threads made ahead of "Start" would run them.
+BareFigures BareProbes(uint16_t port, int servers, int workers, bool started_beforehand) {
   std::atomic<int> next{0};
-  const double start = NowSeconds();
+  std::atomic<bool> go{!started_beforehand};
+  std::atomic<int> made{0};
+  double start = NowSeconds();
+  double cpu_start = CpuSeconds();
   std::vector<std::thread> threads;
   for (int k = 0; k < workers; ++k) {
     threads.emplace_back([&] {
+      made.fetch_add(1);
+      go.wait(false);
       while (next.fetch_add(1) < servers) {
         orvandel::LineConnection connection;
         orvandel::ProbeServer(connection, LoopbackRequest(port), [] { return false; });
       }
     });
   }
+  if (started_beforehand) {
+    while (made.load() < workers)
+      std::this_thread::yield();
+    start = NowSeconds();
+    cpu_start = CpuSeconds();
+    go.store(true);
+    go.notify_all();
+  }
   for (auto& thread : threads)
     thread.join();
-  return NowSeconds() - start;
+  return {NowSeconds() - start, CpuSeconds() - cpu_start};
+}
+
+// The median of `runs` bare runs (by wall time), each against fresh servers.
+BareFigures MedianBare(const Child& child, int servers, int workers, int runs,
+                       bool started_beforehand) {
+  std::vector<BareFigures> all;
+  for (int run = 0; run < runs; ++run)
+    all.push_back(BareProbes(child.FreshServer(), servers, workers, started_beforehand));
+  std::sort(all.begin(), all.end(),
+            [](const BareFigures& a, const BareFigures& b) { return a.wall < b.wall; });
+  return all[all.size() / 2];
 }
 
 struct ScanFigures {
@@ -266,11 +300,10 @@ int main(int argc, char** argv) {
   for (int servers : sizes) {
     for (int workers : {15, 200}) {
       // Short scans vary more from run to run: more of them for the median.
-      const ScanFigures median =
-          MedianScan(child, servers, workers, servers <= 200 ? 5 * runs : runs);
-      const double bare_cpu_start = CpuSeconds();
-      const double bare = BareProbesSeconds(child.FreshServer(), servers, workers);
-      const double bare_cpu = CpuSeconds() - bare_cpu_start;
+      const int scans = servers <= 200 ? 5 * runs : runs;
+      const ScanFigures median = MedianScan(child, servers, workers, scans);
+      const BareFigures bare = MedianBare(child, servers, workers, scans, false);
+      const BareFigures parked = MedianBare(child, servers, workers, scans, true);
       const int rounds = (servers + workers - 1) / workers;
       const double ideal = conversation * rounds;
       const int blocks = median.lines / 4;
@@ -279,12 +312,13 @@ int main(int argc, char** argv) {
         std::snprintf(goal, sizeof goal, " (goal <= %.2f)", WallGoal(servers, workers));
       std::printf(
           "N = %d, w = %d: scan %.1f ms, ideal %.1f ms, ratio %.3f%s  (the same probes on plain "
-          "threads without the window: %.1f ms, ratio %.3f)\n",
+          "threads without the window: %.1f ms, ratio %.3f; on threads made beforehand: %.1f "
+          "ms, ratio %.3f)\n",
           servers, workers, median.wall * 1000, ideal * 1000, median.wall / ideal, goal,
-          bare * 1000, bare / ideal);
+          bare.wall * 1000, bare.wall / ideal, parked.wall * 1000, parked.wall / ideal);
       std::printf(
           "  cpu per probed server: %.0f us (window thread %.0f us); probes alone %.0f us\n",
-          median.cpu / servers * 1e6, median.gui_cpu / servers * 1e6, bare_cpu / servers * 1e6);
+          median.cpu / servers * 1e6, median.gui_cpu / servers * 1e6, bare.cpu / servers * 1e6);
       std::printf(
           "  results list box: %d blocks (%d lines) reached the widget's model in %d "
           "insertions; longest GUI pause %.1f ms; \"Start\" took %.1f ms\n",
