@@ -25,8 +25,8 @@ bool ToArchiveName(LPCWSTR name, std::string* out) {
   return true;
 }
 
-std::vector<const char16_t*> ArgumentsOf(const LaunchRequest& request) {
-  std::vector<const char16_t*> arguments;
+std::vector<const WCHAR*> ArgumentsOf(const LaunchRequest& request) {
+  std::vector<const WCHAR*> arguments;
   if (request.arguments == nullptr)
     return arguments;
   for (DWORD i = 0; i < request.argument_count; ++i)
@@ -94,7 +94,7 @@ HRESULT ClassLauncher::Launch(const LaunchRequest* request, ILaunchError** error
   const LoadedModule module = LoadApplicationModule(name, *image);
   if (module.entry == nullptr)
     return Fail(error, module.error);
-  const std::vector<const char16_t*> arguments = ArgumentsOf(*request);
+  const std::vector<const WCHAR*> arguments = ArgumentsOf(*request);
   try {
     return static_cast<HRESULT>(module.entry(static_cast<int>(arguments.size()),
                                              arguments.empty() ? nullptr : arguments.data()));

@@ -10,12 +10,12 @@ namespace {
 constexpr IID kIidLaunchError = {
     0xD7658821, 0x01DD, 0x11D0, {0x97, 0x46, 0x00, 0xAA, 0x00, 0x34, 0x2B, 0xD8}};
 
-std::u16string ToUtf16(const std::string& text) {
+std::basic_string<WCHAR> ToUtf16(const std::string& text) {
   if (text.empty())
     return {};
   const int length = static_cast<int>(text.size());
   const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  std::u16string wide(static_cast<size_t>(units > 0 ? units : 0), u'\0');
+  std::basic_string<WCHAR> wide(static_cast<size_t>(units > 0 ? units : 0), 0);
   if (units > 0)
     MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), units);
   return wide;
@@ -46,7 +46,7 @@ HRESULT LaunchError::GetErrorKind(DWORD* kind) {
 HRESULT LaunchError::GetErrorText(BSTR* text) {
   if (text == nullptr)
     return E_POINTER;
-  const std::u16string wide = ToUtf16(text_);
+  const std::basic_string<WCHAR> wide = ToUtf16(text_);
   *text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
   return *text == nullptr ? E_OUTOFMEMORY : S_OK;
 }

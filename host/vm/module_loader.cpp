@@ -52,7 +52,7 @@ std::string TemporaryFolder() {
 }
 
 LoadedModule Failure(std::string error) {
-  return {nullptr, std::move(error)};
+  return {nullptr, std::move(error), nullptr};
 }
 
 LoadedModule Load(const std::string& name, std::span<const uint8_t> image, ModuleFile file) {
@@ -89,7 +89,7 @@ LoadedModule Load(const std::string& name, std::span<const uint8_t> image, Modul
     return Failure(name + " has no entry " + kApplicationEntryName);
   }
   descriptor.Keep();
-  return {reinterpret_cast<ApplicationEntry>(entry), ""};
+  return {reinterpret_cast<ApplicationEntry>(entry), "", nullptr};
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ LoadedModule LoadApplicationModule(const std::string& name, std::span<const uint
   std::lock_guard<std::mutex> hold(lock);
   const auto found = loaded.find(name);
   if (found != loaded.end())
-    return {found->second, ""};
+    return {found->second, "", nullptr};
   LoadedModule module = Load(name, image, file);
   if (module.entry != nullptr)
     loaded[name] = module.entry;

@@ -41,7 +41,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // Starts the program with its output into output_fd (or ours when -1); returns its pid or -1.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
             const ProcessOptions& options, int output_fd) {
-  std::vector<std::string> argv = {program};
+  std::vector<std::string> argv = {options.program_name.empty() ? program : options.program_name};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = MergedEnvironment(options.environment);
   std::vector<char*> argv_pointers = Pointers(argv);

@@ -17,9 +17,10 @@ struct ProcessOptions {
   std::vector<std::string> environment;  // NAME=VALUE added to (or replacing in) ours
   std::string working_directory;         // empty: ours
   int timeout_ms = 60000;                // then the process is killed
+  std::string program_name;              // argv[0]; empty: the program's path
 };
 
-// Runs program with argv[0] = program and the given arguments, no shell involved; waits for it.
+// Runs program with the given arguments, no shell involved; waits for it.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});
 

@@ -1,4 +1,6 @@
-// The host's UTF-8 decoder (with its own simple table) and its ANSI conversions.
+// The host's UTF-8 decoder and ANSI conversions where our layer's code page (UTF-8) matters. The
+// decoder's table and each conversion's results are among the shared routine cases
+// (tests/host/cases/routines.cpp), run against the system's services too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,54 +9,6 @@
 #include "host/utf8_text.h"
 
 namespace {
-
-struct DecoderCase {
-  const char* name;
-  std::string bytes;  // the terminator is added by the test
-  std::u16string units;
-};
-
-void PrintTo(const DecoderCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class Decoder : public ::testing::TestWithParam<DecoderCase> {};
-
-TEST_P(Decoder, DecodesByItsTable) {
-  const DecoderCase& c = GetParam();
-  EXPECT_EQ(CountUtf8Units(c.bytes.c_str()), static_cast<int>(c.units.size()));
-  LPWSTR wide = Utf8ToWide(c.bytes.c_str());
-  ASSERT_NE(wide, nullptr);
-  EXPECT_EQ(std::u16string(wide), c.units);
-  EXPECT_EQ(wide[c.units.size()], 0);
-  LocalFree(wide);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Decoder,
-    ::testing::Values(DecoderCase{"MainClassName", "Quorvane", u"Quorvane"},
-                      DecoderCase{"Empty", "", u""},
-                      DecoderCase{"TwoByteGroup", "\xC3\xA9", u"\u00E9"},
-                      DecoderCase{"ThreeByteGroup", "\xE2\x82\xAC", u"\u20AC"},
-                      DecoderCase{"SecondByteUnchecked", "\xC3\x28", u"\u00E8"},
-                      DecoderCase{"FourByteLeadIsAGroupOfThree",
-                                  "\xF0\x9F\x98\x80"
-                                  "AB",
-                                  u"\u07D8\u0042"},
-                      DecoderCase{"IncompleteGroupAtTheEndGivesNothing", "\x41\xC3", u"A"},
-                      DecoderCase{"IncompleteThreeGroupGivesNothing", "A\xE2\x82", u"A"},
-                      DecoderCase{"StrayContinuationStartsAGroupOfThree", "\x81\x82\x83Z",
-                                  u"\u1083Z"},
-                      DecoderCase{"LeadFFKeepsOnlyItsLowFourBits", "\xFF\xBF\xBF", u"\uFFFF"}),
-    [](const ::testing::TestParamInfo<DecoderCase>& info) { return std::string(info.param.name); });
-
-TEST(Decoder, MainClassNameBufferHoldsNineUnits) {
-  LPWSTR wide = Utf8ToWide("Quorvane");
-  ASSERT_NE(wide, nullptr);
-  EXPECT_EQ(CountUtf8Units("Quorvane"), 8);
-  EXPECT_EQ(wide[8], 0);
-  LocalFree(wide);
-}
 
 TEST(Decoder, DecodeWritesExactlyCountUnits) {
   WCHAR out[4] = {0x1111, 0x2222, 0x3333, 0x4444};
@@ -85,6 +39,7 @@ void PrintTo(const AnsiCase& c, std::ostream* out) {
 
 class AnsiConversion : public ::testing::TestWithParam<AnsiCase> {};
 
+// With UTF-8 as the code page, every text goes there and back unchanged.
 TEST_P(AnsiConversion, GoesBothWays) {
   const AnsiCase& c = GetParam();
   LPWSTR wide = nullptr;
@@ -103,47 +58,5 @@ INSTANTIATE_TEST_SUITE_P(
                       AnsiCase{"Accented", "caf\xC3\xA9", u"caf\u00E9"},
                       AnsiCase{"BeyondTheBasicPlane", "\xF0\x9F\x98\x80", u"\U0001F600"}),
     [](const ::testing::TestParamInfo<AnsiCase>& info) { return std::string(info.param.name); });
-
-TEST(AnsiConversion, CountedTextWithoutTerminatorGetsOne) {
-  const std::u16string text = u"abcdef";
-  LPSTR ansi = reinterpret_cast<LPSTR>(1);
-  ASSERT_EQ(WideToAnsi(text.data(), 3, &ansi), S_OK);
-  EXPECT_EQ(std::string(ansi, 4), std::string("abc\0", 4));
-  ::operator delete(ansi);
-}
-
-TEST(AnsiConversion, CountedTextWithItsTerminatorIsCopiedAsIs) {
-  const char16_t text[] = u"ab";
-  LPSTR ansi = nullptr;
-  ASSERT_EQ(WideToAnsi(text, 3, &ansi), S_OK);
-  EXPECT_EQ(std::string(ansi, 3), std::string("ab\0", 3));
-  ::operator delete(ansi);
-}
-
-TEST(AnsiConversion, LengthZeroIsUnexpectedAndLeavesOutNull) {
-  LPSTR ansi = reinterpret_cast<LPSTR>(1);
-  EXPECT_EQ(WideToAnsi(u"abc", 0, &ansi), E_UNEXPECTED);
-  EXPECT_EQ(ansi, nullptr);
-}
-
-TEST(AnsiConversion, IllFormedBytesBecomeReplacementCharacters) {
-  LPWSTR wide = nullptr;
-  ASSERT_EQ(AnsiToWide("a\xFF"
-                       "b",
-                       &wide),
-            S_OK);
-  EXPECT_EQ(std::u16string(wide), u"a\uFFFDb");
-  ::operator delete(wide);
-}
-
-TEST(AnsiConversion, LoneSurrogateBecomesAReplacementCharacter) {
-  const char16_t text[] = {u'a', 0xD800, u'b', 0};
-  LPSTR ansi = nullptr;
-  ASSERT_EQ(WideToAnsi(text, -1, &ansi), S_OK);
-  EXPECT_EQ(std::string(ansi),
-            "a\xEF\xBF\xBD"
-            "b");
-  ::operator delete(ansi);
-}
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Our layer of the Windows services: COM start-up per thread, message queues, threads,
-// Automation strings and local memory.
+// Our layer of the Windows services where it has its own limits: threads, local memory and
+// code pages. COM start-up, message queues and Automation strings are among the shared routine
+// cases (tests/host/cases/routines.cpp), run against the system's services too.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,58 +10,6 @@
 #include <thread>
 
 namespace {
-
-TEST(CoInitialize, FirstCallOnAThreadIsSOkThenSFalse) {
-  std::thread([] {
-    EXPECT_EQ(CoInitialize(nullptr), S_OK);
-    EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
-    CoUninitialize();
-    CoUninitialize();
-    EXPECT_EQ(CoInitialize(nullptr), S_OK);  // balanced again: a fresh start
-    CoUninitialize();
-  }).join();
-}
-
-TEST(CoGetClassObject, NeedsCoInitializeFirst) {
-  std::thread([] {
-    void* object = nullptr;
-    EXPECT_EQ(
-        CoGetClassObject(IID_IUnknown, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, &object),
-        CO_E_NOTINITIALIZED);
-  }).join();
-}
-
-TEST(MessageQueue, PostingNeedsTheThreadsQueue) {
-  std::atomic<DWORD> id{0};
-  std::thread([&] { id = GetCurrentThreadId(); }).join();
-  EXPECT_FALSE(PostThreadMessageA(id, WM_QUIT, 0, 0));  // never had a queue, and has ended
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
-}
-
-TEST(MessageQueue, QuitMessageEndsTheLoopWithItsWParam) {
-  std::atomic<DWORD> id{0};
-  std::atomic<bool> ready{false};
-  MSG received{};
-  int messages = 0;
-  std::thread receiver([&] {
-    CoInitialize(nullptr);  // creates the queue
-    id = GetCurrentThreadId();
-    ready = true;
-    MSG message{};
-    while (GetMessageA(&message, nullptr, 0, 0))
-      ++messages;
-    received = message;
-    CoUninitialize();
-  });
-  while (!ready)
-    std::this_thread::yield();
-  EXPECT_TRUE(PostThreadMessageA(id, 0x0400, 1, 2));
-  EXPECT_TRUE(PostThreadMessageA(id, WM_QUIT, 0x80004005u, 0));
-  receiver.join();
-  EXPECT_EQ(messages, 1);
-  EXPECT_EQ(received.message, static_cast<UINT>(WM_QUIT));
-  EXPECT_EQ(static_cast<int32_t>(received.wParam), static_cast<int32_t>(0x80004005));
-}
 
 DWORD WINAPI ReportIdentifier(LPVOID parameter) {
   *static_cast<std::atomic<DWORD>*>(parameter) = GetCurrentThreadId();
@@ -85,17 +34,6 @@ TEST(CreateThread, UnsupportedFlagsFailWithALastError) {
   SetLastError(0);
   EXPECT_EQ(CreateThread(nullptr, 0, ReportIdentifier, nullptr, 4, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-}
-
-TEST(AutomationStrings, KnowTheirLength) {
-  const char16_t text[] = {u'a', 0, u'b'};
-  BSTR copy = SysAllocStringLen(text, 3);
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(SysStringLen(copy), 3u);
-  EXPECT_EQ(copy[3], 0);
-  SysFreeString(copy);
-  EXPECT_EQ(SysStringLen(nullptr), 0u);
-  SysFreeString(nullptr);
 }
 
 TEST(LocalAlloc, ZeroInitialisedMemory) {

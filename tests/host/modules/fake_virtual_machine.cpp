@@ -1,20 +1,13 @@
-// A stand-in virtual machine for the host's failure paths, registered under the real class.
-// ORVANDEL_FAKE_VM="STEP=HEX" makes one step give that status:
-//   class_object     CoGetClassObject gives it, no object
-//   create_instance  the factory's CreateInstance gives it, no object
-//   use_archive      UseClassArchive gives it
-//   launch           Launch gives it, no error object
-//   error_text       Launch gives S_OK and an error object whose GetErrorText gives it
-//                    (with the text "fake error text" when it is 0)
-// Launch prints the request it was given: "request: size=N main=NAME count=N array=null|set".
+#include "tests/host/modules/fake_virtual_machine.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/class_launcher.h"
-#include "host/win32/inproc_registry.h"
 
+namespace orvandel::testing {
 namespace {
 
 // The status the environment sets for step, or fallback.
@@ -36,29 +29,65 @@ std::string Narrow(LPCWSTR text) {
   return out;
 }
 
-// Objects of this fake live for the process: their counts do not matter.
-class FakeError final : public ILaunchError {
+// Counts references and says when the last one is released; these objects live for the
+// process, so that a release too many is seen instead of a crash.
+template <typename Interface>
+class Counted : public Interface {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    std::printf("error object released\n");
-    return 1;
+  explicit Counted(const char* name) : name_(name) {}
+
+  // Hands the object out with one more reference.
+  Interface* Handed() {
+    AddRef();
+    return this;
   }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == own_iid()) {
+      *object = Handed();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    if (--references_ == 0) {
+      std::printf("%s released\n", name_);
+    } else if (references_ < 0) {
+      std::printf("%s released once too often\n", name_);
+    }
+    return static_cast<ULONG>(references_ < 0 ? 0 : references_);
+  }
+
+ protected:
+  virtual const IID& own_iid() const = 0;
+
+ private:
+  const char* name_;    // as printed
+  int references_ = 0;  // held by the host
+};
+
+class FakeError final : public Counted<ILaunchError> {
+ public:
+  FakeError() : Counted("error object") {}
   HRESULT STDMETHODCALLTYPE GetErrorCode(HRESULT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetErrorKind(DWORD*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetErrorText(BSTR* text) override {
     const HRESULT status = StatusOf("error_text", S_OK);
-    *text = status == S_OK ? SysAllocString(u"fake error text") : nullptr;
+    const std::string narrow = "fake error text";
+    const std::basic_string<WCHAR> wide(narrow.begin(), narrow.end());
+    *text = status == S_OK ? SysAllocString(wide.c_str()) : nullptr;
     return status;
   }
+
+ private:
+  const IID& own_iid() const override { return IID_IUnknown; }
 };
 
-class FakeLauncher final : public IClassLauncher {
+class FakeLauncher final : public Counted<IClassLauncher> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  FakeLauncher() : Counted("launcher") {}
   HRESULT STDMETHODCALLTYPE GetVersion(DWORD*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Reset() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE UseClassArchive(DWORD kind, const void* location, DWORD size) override {
@@ -77,35 +106,42 @@ class FakeLauncher final : public IClassLauncher {
     static FakeError fake_error;
     const char* setting = std::getenv("ORVANDEL_FAKE_VM");
     const bool with_error = setting != nullptr && std::strncmp(setting, "error_text=", 11) == 0;
-    *error = with_error ? &fake_error : nullptr;
+    *error = with_error ? static_cast<ILaunchError*>(fake_error.Handed()) : nullptr;
     return with_error ? S_OK : StatusOf("launch", S_OK);
   }
+
+ private:
+  const IID& own_iid() const override { return IID_IClassLauncher; }
 };
 
-class FakeFactory final : public IClassFactory {
+class FakeFactory final : public Counted<IClassFactory> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  FakeFactory() : Counted("factory") {}
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID riid, void** object) override {
     static FakeLauncher launcher;
     const HRESULT status = StatusOf("create_instance", S_OK);
-    *object = status == S_OK && riid == IID_IClassLauncher ? &launcher : nullptr;
-    return status == S_OK && *object == nullptr ? E_NOINTERFACE : status;
+    *object = nullptr;
+    if (status != S_OK)
+      return status;
+    return launcher.QueryInterface(riid, object);
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+ private:
+  const IID& own_iid() const override { return IID_IClassFactory; }
 };
 
-HRESULT GetClassObject(REFCLSID, REFIID riid, LPVOID* object) {
+}  // namespace
+
+HRESULT FakeClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
   static FakeFactory factory;
+  *object = nullptr;
+  if (!(clsid == CLSID_VirtualMachine))
+    return CLASS_E_CLASSNOTAVAILABLE;
   const HRESULT status = StatusOf("class_object", S_OK);
-  *object = status == S_OK && riid == IID_IClassFactory ? &factory : nullptr;
-  return status;
+  if (status != S_OK)
+    return status;
+  return factory.QueryInterface(riid, object);
 }
 
-[[maybe_unused]] const bool registered = [] {
-  orvandel::win32::RegisterInprocServer(CLSID_VirtualMachine, GetClassObject);
-  return true;
-}();
-
-}  // namespace
+}  // namespace orvandel::testing

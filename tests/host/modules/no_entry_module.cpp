@@ -1,4 +1,6 @@
 // A loadable module without the application entry.
-extern "C" __attribute__((visibility("default"))) int something_else() {
+#include "tests/host/modules/module_entry.h"
+
+ORVANDEL_MODULE_ENTRY int something_else() {
   return 1;
 }

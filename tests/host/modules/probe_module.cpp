@@ -1,14 +1,17 @@
 // A stand-in application module for the host's tests: prints the arguments it was given, one
 // per line in brackets (UTF-8), then ends as ORVANDEL_PROBE_THROW (throws that text) or
 // ORVANDEL_PROBE_STATUS (returns that hexadecimal status) say; else returns 0.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "tests/host/modules/module_entry.h"
+
 namespace {
 
-std::string ToUtf8(const char16_t* text) {
+std::string ToUtf8(const EntryText* text) {
   std::string out;
   for (size_t i = 0; text[i] != 0; ++i) {
     uint32_t c = text[i];
@@ -36,8 +39,7 @@ std::string ToUtf8(const char16_t* text) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int orvandel_main(int argc,
-                                                                    const char16_t* const* argv) {
+ORVANDEL_MODULE_ENTRY int orvandel_main(int argc, const EntryText* const* argv) {
   std::printf("probe: %d argument(s)%s\n", argc, argv == nullptr ? ", no array" : "");
   for (int i = 0; i < argc && argv != nullptr; ++i)
     std::printf("[%s]\n", ToUtf8(argv[i]).c_str());

@@ -1,0 +1,8 @@
+// Where a shared case runs: the Linux host on our layer, or the Windows host under Wine.
+#pragma once
+
+namespace orvandel::testing {
+
+enum class Platform { kLinux, kWindows };
+
+}  // namespace orvandel::testing
