@@ -25,6 +25,14 @@ void ExpectHostRun(const HostRunCase& c, Platform platform, int pointer_bits,
     ::testing::Test::RecordProperty("difference", c.difference);
 }
 
+void PrintTo(const HostRunCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+void PrintTo(const RoutineCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 void MakeCaseFiles(const HostRunCase& c, const std::string& folder) {
   for (const std::string& name : c.files)
     WriteBytes(folder + "/" + name, "");

@@ -1,6 +1,6 @@
-// Our layer of the Windows services where it has its own limits: threads, local memory and
-// code pages. COM start-up, message queues and Automation strings are among the shared routine
-// cases (tests/host/cases/routines.cpp), run against the system's services too.
+// Our layer of the Windows services where it has its own limits: threads, an ended thread's
+// queue, local memory and code pages. COM start-up, message queues and Automation strings are among
+// the shared routine cases (tests/host/cases/routines.cpp), run against the system's services too.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,6 +14,15 @@ namespace {
 DWORD WINAPI ReportIdentifier(LPVOID parameter) {
   *static_cast<std::atomic<DWORD>*>(parameter) = GetCurrentThreadId();
   return 0;
+}
+
+// (The system gives ERROR_INVALID_THREAD_ID too, by its documentation; Wine gives
+// ERROR_INVALID_PARAMETER, so this one is not among the shared cases.)
+TEST(MessageQueue, PostingToAnEndedThreadFails) {
+  std::atomic<DWORD> id{0};
+  std::thread([&] { id = GetCurrentThreadId(); }).join();
+  EXPECT_FALSE(PostThreadMessageA(id, WM_QUIT, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
 }
 
 TEST(CreateThread, GivesTheNewThreadsIdentifier) {

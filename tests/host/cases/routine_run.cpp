@@ -86,24 +86,19 @@ std::string ClassObjectWithoutCom() {
   return out;
 }
 
-std::string PostedTo(DWORD thread_id) {
-  const BOOL posted = PostThreadMessageA(thread_id, WM_QUIT, 0, 0);
-  return std::to_string(posted ? 1 : 0) + " " + std::to_string(GetLastError());
-}
-
-std::string PostToThreadsWithoutQueue() {
+std::string PostToThreadWithoutQueue() {
   std::promise<DWORD> started;
   std::promise<void> finish;
   std::thread live([&] {
     started.set_value(GetCurrentThreadId());
     finish.get_future().wait();
   });
-  const std::string to_live = PostedTo(started.get_future().get());
+  const DWORD id = started.get_future().get();
+  const BOOL posted = PostThreadMessageA(id, WM_QUIT, 0, 0);
+  const DWORD error = GetLastError();
   finish.set_value();
   live.join();
-  DWORD ended_id = 0;
-  std::thread([&] { ended_id = GetCurrentThreadId(); }).join();
-  return "live: " + to_live + ", ended: " + PostedTo(ended_id);
+  return std::to_string(posted ? 1 : 0) + " " + std::to_string(error);
 }
 
 std::string QuitEndsPumpMessages() {
@@ -199,8 +194,8 @@ std::string RunRoutine(const RoutineCase& c) {
       return CoInitializeTwice();
     case Routine::kClassObjectWithoutCom:
       return ClassObjectWithoutCom();
-    case Routine::kPostToThreadsWithoutQueue:
-      return PostToThreadsWithoutQueue();
+    case Routine::kPostToThreadWithoutQueue:
+      return PostToThreadWithoutQueue();
     case Routine::kQuitEndsPumpMessages:
       return QuitEndsPumpMessages();
     case Routine::kLoadString:

@@ -12,17 +12,17 @@
 namespace orvandel::testing {
 
 enum class Routine {
-  kCoInitializeTwice,          // on a new thread: CoInitialize, CoInitialize, both undone, again
-  kClassObjectWithoutCom,      // CoGetClassObject on a thread that has not joined COM
-  kPostToThreadsWithoutQueue,  // PostThreadMessageA to a live thread without a queue, an ended one
-  kQuitEndsPumpMessages,       // CoInitialize gives a queue; PumpMessages returns the quit wParam
-  kLoadString,                 // LoadStringA(id, buffer of size characters)
-  kLoadRcData,                 // LoadRcData(id, buffer of capacity size)
-  kLoadRcDataWithoutBuffer,    // LoadRcData(id, null, size 77)
-  kUtf8ToWide,                 // Utf8ToWide(bytes) and CountUtf8Units(bytes)
-  kAnsiToWide,                 // AnsiToWide(bytes)
-  kWideToAnsi,                 // WideToAnsi(units, size)
-  kAutomationString,           // SysAllocStringLen(units, size), SysStringLen
+  kCoInitializeTwice,         // on a new thread: CoInitialize, CoInitialize, both undone, again
+  kClassObjectWithoutCom,     // CoGetClassObject on a thread that has not joined COM
+  kPostToThreadWithoutQueue,  // PostThreadMessageA to a live thread that has no queue
+  kQuitEndsPumpMessages,      // CoInitialize gives a queue; PumpMessages returns the quit wParam
+  kLoadString,                // LoadStringA(id, buffer of size characters)
+  kLoadRcData,                // LoadRcData(id, buffer of capacity size)
+  kLoadRcDataWithoutBuffer,   // LoadRcData(id, null, size 77)
+  kUtf8ToWide,                // Utf8ToWide(bytes) and CountUtf8Units(bytes)
+  kAnsiToWide,                // AnsiToWide(bytes)
+  kWideToAnsi,                // WideToAnsi(units, size)
+  kAutomationString,          // SysAllocStringLen(units, size), SysStringLen
 };
 
 struct RoutineCase {

@@ -1,0 +1,7 @@
+// The fake virtual machine as a registered in-process COM server DLL.
+#include "host/vm/windows/inproc_server.h"
+#include "tests/host/modules/fake_virtual_machine.h"
+
+HRESULT ServerClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
+  return orvandel::testing::FakeClassObject(clsid, riid, object);
+}
