@@ -33,7 +33,8 @@ struct LoadedModule {
 // load's entry; the temporary file, when one is used, is removed once loaded.
 // Windows: the image is written to a private temporary file and loaded from there (file is
 // ignored: there are no memory files); the module is unloaded and the file removed when hold
-// ends, so each call loads anew.
+// ends (a loaded image's file cannot be removed), so each call loads anew, and the
+// application's threads must have ended with its entry.
 // Thread-safe.
 LoadedModule LoadApplicationModule(const std::string& name, std::span<const uint8_t> image,
                                    ModuleFile file = ModuleFile::kMemory);

@@ -6,10 +6,9 @@
 #
 # The including build defines, for its platform:
 #   orvandel_test_module(NAME SOURCE...)    a loadable module (a shared library)
-#   orvandel_add_class_archive(TARGET OUTPUT ENTRIES NAME=FILE... DEPENDS ...)
 #   orvandel_test_host(NAME VM installed|none|fake SCRIPT file.rc INCLUDE_DIRS ... EMBEDS ...
 #                      DEPENDS ...)         a host executable orvandel_host_NAME
-# and ORVANDEL_HOST_DIR. This file leaves ORVANDEL_HOST_VARIANTS (the names) and the unit
+# and has ORVANDEL_HOST_DIR and orvandel_add_class_archive (host/common.cmake). This file leaves ORVANDEL_HOST_VARIANTS (the names) and the unit
 # tests' script scripts/unit.rc with its archive in archives/unit.
 
 set(modules ${CMAKE_CURRENT_LIST_DIR}/modules)

@@ -66,8 +66,8 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
   return ServerClassObject(clsid, riid, object);
 }
 
-// The server stays loaded for the process's life: an application it ran may have left threads
-// that still run code it loaded.
+// The server stays loaded for the process's life: the lives of its objects are not all counted
+// (its class object lives as long as the process).
 STDAPI DllCanUnloadNow() {
   return S_FALSE;
 }
