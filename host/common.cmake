@@ -14,14 +14,15 @@ foreach(file class_archive class_factory class_launcher_object launch_error)
   list(APPEND ORVANDEL_VM_SOURCES ${CMAKE_CURRENT_LIST_DIR}/vm/${file}.cpp)
 endforeach()
 
-# orvandel_add_class_archive(TARGET OUTPUT ENTRIES NAME=FILE... DEPENDS ...)
+# orvandel_add_class_archive(TARGET OUTPUT ENTRIES NAME=FILE... DEPENDS target... FILES file...)
 # Writes a class archive with a custom target TARGET that produces OUTPUT, with the writer that
-# ORVANDEL_CLASS_ARCHIVE_WRITER names (a target of this build, or a program of another).
+# ORVANDEL_CLASS_ARCHIVE_WRITER names (a target of this build, or a program of another). FILES
+# are entry files that custom commands make, so the archive is written after them.
 function(orvandel_add_class_archive target output)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ENTRIES;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ENTRIES;DEPENDS;FILES")
   add_custom_command(OUTPUT ${output}
     COMMAND ${ORVANDEL_CLASS_ARCHIVE_WRITER} ${output} ${arg_ENTRIES}
-    DEPENDS ${ORVANDEL_CLASS_ARCHIVE_WRITER} ${arg_DEPENDS}
+    DEPENDS ${ORVANDEL_CLASS_ARCHIVE_WRITER} ${arg_DEPENDS} ${arg_FILES}
     COMMENT "Writing the class archive ${output}"
     VERBATIM)
   add_custom_target(${target} DEPENDS ${output})
