@@ -25,13 +25,17 @@ const HostVariant kProgram{"program", kInstalled};
 const std::string kNoArguments = "probe: 0 argument(s), no array\n";
 
 // What the fake virtual machine prints: the request Launch was given, and each object when its
-// last reference is released.
+// last reference is released; and what the fault points print when a thread leaves COM.
 std::string Request(int count, const char* array) {
   return "request: size=<record size> main=Quorvane count=" + std::to_string(count) +
          " array=" + array + "\n";
 }
-const std::string kReleased = "launcher released\nfactory released\n";
-const std::string kFactoryReleased = "factory released\n";
+const std::string kMainLeft = "main thread left COM\n";
+const std::string kThreadLeft = "launcher thread left COM\n";
+const std::string kFactoryReleased = "factory released\n" + kMainLeft;
+// The main thread's end once it has both interfaces: the launch interface, then the factory,
+// then COM.
+const std::string kReleased = "launcher released\n" + kFactoryReleased;
 
 std::vector<HostRunCase> ArgumentCases() {
   return {
@@ -205,21 +209,28 @@ std::vector<HostRunCase> LaunchCases() {
 }
 
 // Every row of the start-up's and the launcher thread's failure tables, through a virtual
-// machine whose steps give the chosen status; what is released, and in which order.
+// machine whose steps give the chosen status and the fault points of the platform's calls
+// (tests/host/faults); what is released and undone, and in which order.
 std::vector<HostRunCase> FailureTableCases() {
   return {
+      {.name = "MainThreadCoInitializeFails",
+       .variant = kFakeVm,
+       .arguments = {},
+       .environment = {"ORVANDEL_HOST_FAULT=co_initialize_main=8000FFFF"},
+       .exit_code = 1,
+       .output = kVmUnsupported},
       {.name = "ClassObjectRefused",
        .variant = kFakeVm,
        .arguments = {},
        .environment = {"ORVANDEL_FAKE_VM=class_object=80040154"},
        .exit_code = 1,
-       .output = kVmNotFound},
+       .output = kVmNotFound + kMainLeft},
       {.name = "ClassObjectPositiveStatus",
        .variant = kFakeVm,
        .arguments = {},
        .environment = {"ORVANDEL_FAKE_VM=class_object=1"},
        .exit_code = 0,
-       .output = kVmNotFound},
+       .output = kVmNotFound + kMainLeft},
       {.name = "CreateInstanceRefused",
        .variant = kFakeVm,
        .arguments = {},
@@ -232,54 +243,97 @@ std::vector<HostRunCase> FailureTableCases() {
        .environment = {"ORVANDEL_FAKE_VM=create_instance=1"},
        .exit_code = 0,
        .output = kVmUnsupported + kFactoryReleased},
+      {.name = "CreateThreadFails",
+       .variant = kFakeVm,
+       .arguments = {},
+       .environment = {"ORVANDEL_HOST_FAULT=create_thread=8"},
+       .exit_code = 1,
+       .output = kVmUnsupported + kReleased},
+      {.name = "CreateThreadFailsWithoutALastErrorCode",
+       .variant = kFakeVm,
+       .arguments = {},
+       .environment = {"ORVANDEL_HOST_FAULT=create_thread=0"},
+       .exit_code = 0,
+       .output = kVmUnsupported + kReleased},
+      {.name = "LauncherThreadCoInitializeSFalse",
+       .variant = kFakeVm,
+       .arguments = {"a"},
+       .environment = {"ORVANDEL_HOST_FAULT=co_initialize_thread=1"},
+       .exit_code = 0,
+       .output = kReleased},
+      {.name = "LauncherThreadCoInitializeFails",
+       .variant = kFakeVm,
+       .arguments = {"a"},
+       .environment = {"ORVANDEL_HOST_FAULT=co_initialize_thread=80010106"},
+       .exit_code = 1,
+       .output = kReleased},
+      {.name = "ArgumentArrayCannotBeAllocated",
+       .variant = kFakeVm,
+       .arguments = {"a", "b"},
+       .environment = {"ORVANDEL_HOST_FAULT=nothrow_new=1"},
+       .exit_code = 0,
+       .output = kVmUnsupported + Request(0, "null") + kThreadLeft + kReleased},
+      {.name = "FirstArgumentCannotBeConverted",
+       .variant = kFakeVm,
+       .arguments = {"a", "b"},
+       .environment = {"ORVANDEL_HOST_FAULT=nothrow_new=2"},
+       .exit_code = 0,
+       .output = Request(0, "set") + kThreadLeft + kReleased},
+      {.name = "LaterArgumentCannotBeConverted",
+       .variant = kFakeVm,
+       .arguments = {"a", "b", "c"},
+       .environment = {"ORVANDEL_HOST_FAULT=nothrow_new=3"},
+       .exit_code = 0,
+       .output = Request(1, "set") + kThreadLeft + kReleased},
       {.name = "UseClassArchiveFails",
        .variant = kFakeVm,
        .arguments = {},
        .environment = {"ORVANDEL_FAKE_VM=use_archive=80004005"},
        .exit_code = 1,
-       .output = kBadClassResource + kReleased},
+       .output = kBadClassResource + kThreadLeft + kReleased},
       {.name = "UseClassArchivePositiveStatus",
        .variant = kFakeVm,
        .arguments = {},
        .environment = {"ORVANDEL_FAKE_VM=use_archive=1"},
        .exit_code = 0,
-       .output = kBadClassResource + kReleased},
+       .output = kBadClassResource + kThreadLeft + kReleased},
       {.name = "LaunchCannotFindTheClass",
        .variant = kFakeVm,
        .arguments = {},
        .environment = {"ORVANDEL_FAKE_VM=launch=80070002"},
        .exit_code = 1,
-       .output = Request(0, "null") + kClassNotFound + kReleased},
+       .output = Request(0, "null") + kClassNotFound + kThreadLeft + kReleased},
       {.name = "LaunchOtherFailureWithoutErrorObject",
        .variant = kFakeVm,
        .arguments = {"a"},
        .environment = {"ORVANDEL_FAKE_VM=launch=8007000E"},
        .exit_code = 1,
-       .output = Request(1, "set") + kReleased},
+       .output = Request(1, "set") + kThreadLeft + kReleased},
       {.name = "LaunchPositiveStatus",
        .variant = kFakeVm,
        .arguments = {},
        .environment = {"ORVANDEL_FAKE_VM=launch=2"},
        .exit_code = 0,
-       .output = Request(0, "null") + kReleased},
+       .output = Request(0, "null") + kThreadLeft + kReleased},
       {.name = "LaunchSucceeds",
        .variant = kFakeVm,
        .arguments = {"one", "two"},
        .environment = {},
        .exit_code = 0,
-       .output = Request(2, "set") + kReleased},
+       .output = Request(2, "set") + kThreadLeft + kReleased},
       {.name = "ErrorObjectWithText",
        .variant = kFakeVm,
        .arguments = {},
        .environment = {"ORVANDEL_FAKE_VM=error_text=0"},
        .exit_code = 1,
-       .output = Request(0, "null") + "fake error text\nerror object released\n" + kReleased},
+       .output = Request(0, "null") + "fake error text\nerror object released\n" + kThreadLeft +
+                 kReleased},
       {.name = "ErrorObjectWhoseTextFails",
        .variant = kFakeVm,
        .arguments = {},
        .environment = {"ORVANDEL_FAKE_VM=error_text=80004005"},
        .exit_code = 1,
-       .output = Request(0, "null") + "error object released\n" + kReleased},
+       .output = Request(0, "null") + "error object released\n" + kThreadLeft + kReleased},
   };
 }
 

@@ -1,25 +1,18 @@
 #include "tests/host/modules/fake_virtual_machine.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "host/class_launcher.h"
+#include "tests/host/faults/test_setting.h"
 
 namespace orvandel::testing {
 namespace {
 
 // The status the environment sets for step, or fallback.
 HRESULT StatusOf(const char* step, HRESULT fallback) {
-  const char* setting = std::getenv("ORVANDEL_FAKE_VM");
-  if (setting == nullptr)
-    return fallback;
-  const std::string text = setting;
-  const size_t equals = text.find('=');
-  if (equals == std::string::npos || text.substr(0, equals) != step)
-    return fallback;
-  return static_cast<HRESULT>(std::strtoul(text.c_str() + equals + 1, nullptr, 16));
+  const auto status = TestSetting("ORVANDEL_FAKE_VM", step, 16);
+  return status ? static_cast<HRESULT>(*status) : fallback;
 }
 
 std::string Narrow(LPCWSTR text) {
@@ -104,8 +97,7 @@ class FakeLauncher final : public Counted<IClassLauncher> {
                 static_cast<unsigned>(request->argument_count),
                 request->arguments == nullptr ? "null" : "set");
     static FakeError fake_error;
-    const char* setting = std::getenv("ORVANDEL_FAKE_VM");
-    const bool with_error = setting != nullptr && std::strncmp(setting, "error_text=", 11) == 0;
+    const bool with_error = TestSetting("ORVANDEL_FAKE_VM", "error_text", 16).has_value();
     *error = with_error ? static_cast<ILaunchError*>(fake_error.Handed()) : nullptr;
     return with_error ? S_OK : StatusOf("launch", S_OK);
   }
