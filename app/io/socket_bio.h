@@ -1,6 +1,6 @@
 // An OpenSSL BIO over a socket that never raises SIGPIPE. OpenSSL's own socket BIO writes with
 // write(), so a peer that has gone (or a socket an abort shut down) would end the process with
-// SIGPIPE; this one sends with MSG_NOSIGNAL.
+// SIGPIPE; this one sends with MSG_NOSIGNAL. It also acknowledges what it receives at once.
 #pragma once
 
 #include <openssl/bio.h>

@@ -2,10 +2,30 @@
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstdlib>
 
 #include "app/io/tls_stream.h"
 
 namespace orvandel {
+
+namespace {
+
+// The system's authorities from OpenSSL's default file and folder (or those SSL_CERT_FILE and
+// SSL_CERT_DIR name). Not SSL_CTX_set_default_verify_paths: it also adds OpenSSL 3's store of
+// the folder, which reads the whole folder again for every certificate of an unknown issuer
+// (about 1 ms of a probe's CPU per self-signed server). Without authorities every certificate
+// is reported as from an unknown issuer.
+void LoadSystemAuthorities(SSL_CTX* context) {
+  const char* file = std::getenv(X509_get_default_cert_file_env());
+  const char* folder = std::getenv(X509_get_default_cert_dir_env());
+  SSL_CTX_load_verify_file(context, file != nullptr ? file : X509_get_default_cert_file());
+  SSL_CTX_load_verify_dir(context, folder != nullptr ? folder : X509_get_default_cert_dir());
+  ERR_clear_error();  // a place that is missing is no fault
+}
+
+}  // namespace
 
 ssl_ctx_st* TlsContext::NewClientContext() {
   SSL_CTX* context = SSL_CTX_new(TLS_client_method());
@@ -26,8 +46,7 @@ std::shared_ptr<const TlsContext> TlsContext::System() {
     SSL_CTX* context = NewClientContext();
     if (context == nullptr)
       return nullptr;
-    // Without the store every certificate is reported as from an unknown issuer.
-    SSL_CTX_set_default_verify_paths(context);
+    LoadSystemAuthorities(context);
     return std::make_shared<const TlsContext>(Key{}, context);
   }();
   return system;
