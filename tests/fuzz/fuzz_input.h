@@ -20,6 +20,8 @@ class FuzzInput {
     static_assert(std::is_trivially_copyable_v<T>);
     unsigned char bytes[sizeof(T)] = {};
     const size_t n = size_ < sizeof(T) ? size_ : sizeof(T);
+    if (n == 0)
+      return T{};  // an empty input may come with no buffer at all: nothing to copy from
     std::memcpy(bytes, data_, n);
     data_ += n;
     size_ -= n;
