@@ -3,8 +3,6 @@
 // certificate, against the system's authorities and against the certificate itself.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -13,6 +11,7 @@
 #include "app/io/line_connection.h"
 #include "app/io/server_entry.h"
 #include "tests/inn/inn_server.h"
+#include "tests/support/loopback_resolver.h"
 
 namespace orvandel::testing {
 namespace {
@@ -107,17 +106,10 @@ TEST_F(InnTls, ANameTheCertificateWasNotIssuedForDoesNotVerify) {
   const auto trusting = TlsContext::TrustingFile(server.certificate);
   ASSERT_NE(trusting, nullptr);
   // news.example.org leads to 127.0.0.1 without a name server.
-  const Resolver to_loopback = [](const std::string&, uint16_t port) {
-    SocketAddress address;
-    auto* in = reinterpret_cast<sockaddr_in*>(&address.storage);
-    in->sin_family = AF_INET;
-    in->sin_port = htons(port);
-    in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.length = sizeof(sockaddr_in);
-    return std::vector<SocketAddress>{address};
-  };
-  const std::optional<Conversation> conversation = Converse(
-      "nntps://news.example.org:" + std::to_string(server.tls_port()), trusting, to_loopback);
+  LoopbackResolver to_loopback;
+  const std::optional<Conversation> conversation =
+      Converse("nntps://news.example.org:" + std::to_string(server.tls_port()), trusting,
+               to_loopback.Function());
   ASSERT_TRUE(conversation.has_value());
   EXPECT_EQ(conversation->group_reply, "211 120 1 120 alt.test");
   ASSERT_TRUE(conversation->verdict.has_value());

@@ -14,11 +14,13 @@
 #include <sys/socket.h>
 #include <thread>
 
+#include "tests/support/loopback_resolver.h"
 #include "tests/support/loopback_server.h"
 
 namespace orvandel {
 namespace {
 
+using testing::LoopbackResolver;
 using testing::LoopbackServer;
 using testing::Peer;
 using Clock = std::chrono::steady_clock;
@@ -236,27 +238,6 @@ TEST(LineConnection, AbortEndsAConnectThatWouldWait) {
   early.Abort();
   EXPECT_FALSE(early.Connect("127.0.0.1", listener.port()));
 }
-
-// A resolver that answers every name with 127.0.0.1 and `port`, and records what it was asked.
-struct LoopbackResolver {
-  explicit LoopbackResolver(uint16_t port) : port(port) {}
-
-  uint16_t port;                   // where every name leads
-  std::vector<std::string> asked;  // the names looked up, in order
-
-  Resolver Function() {
-    return [this](const std::string& host, uint16_t) {
-      asked.push_back(host);
-      SocketAddress address;
-      auto* in = reinterpret_cast<sockaddr_in*>(&address.storage);
-      in->sin_family = AF_INET;
-      in->sin_port = htons(port);
-      in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.length = sizeof(sockaddr_in);
-      return std::vector<SocketAddress>{address};
-    };
-  }
-};
 
 TEST(LineConnection, OnlyEntriesThatCouldNameAHostAreLookedUp) {
   using namespace std::string_literals;
