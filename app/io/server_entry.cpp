@@ -112,7 +112,7 @@ std::optional<ServerEntry> ParseAuthority(std::string_view text, uint16_t defaul
 
 }  // namespace
 
-std::optional<ServerEntry> ParseServerEntry(std::string_view entry) {
+std::optional<ServerEntry> ParseServerEntry(std::string_view entry, uint16_t plain_port) {
   for (const Scheme& scheme : kSchemes) {
     if (!StartsWithNoCase(entry, scheme.prefix))
       continue;
@@ -120,12 +120,12 @@ std::optional<ServerEntry> ParseServerEntry(std::string_view entry) {
     if (!authority.empty() && authority.back() == '/')
       authority.remove_suffix(1);  // the server's own address, as a report links it
     std::optional<ServerEntry> parsed =
-        ParseAuthority(authority, scheme.tls ? kNntpsPort : kNntpPort, false);
+        ParseAuthority(authority, scheme.tls ? kNntpsPort : plain_port, false);
     if (parsed)
       parsed->tls = scheme.tls || parsed->port == kNntpsPort;
     return parsed;
   }
-  std::optional<ServerEntry> parsed = ParseAuthority(entry, kNntpPort, true);
+  std::optional<ServerEntry> parsed = ParseAuthority(entry, plain_port, true);
   if (parsed)
     parsed->tls = parsed->port == kNntpsPort;
   return parsed;

@@ -22,10 +22,10 @@ struct ServerEntry {
 };
 
 // Reads one server entry. The forms, with TLS whenever the port is 563:
-//   host, host:port                      plain, port 119 unless given
+//   host, host:port                      plain, plain_port (119) unless given
 //   [v6], [v6]:port                      an IPv6 literal in brackets
-//   a bare IPv6 literal ("::1")          more than one colon: the whole entry, port 119
-//   news://AUTH, nntp://AUTH             plain, port 119 unless given
+//   a bare IPv6 literal ("::1")          more than one colon: the whole entry, plain_port
+//   news://AUTH, nntp://AUTH             plain, plain_port (119) unless given
 //   nntps://AUTH, snews://AUTH           TLS, port 563 unless given
 // where AUTH is host, host:port, [v6] or [v6]:port, optionally followed by one "/". Schemes
 // match without regard to letter case; in brackets "%25" is a "%" (an IPv6 zone's, as URLs write
@@ -33,6 +33,11 @@ struct ServerEntry {
 // host, a port out of range or empty, junk after the bracket, a path, or a host holding a byte no
 // host name holds (CouldNameAHost). An entry that was already scanned (a bare name or address, or a
 // literal with more than one colon) reads as itself on port 119 without TLS.
-std::optional<ServerEntry> ParseServerEntry(std::string_view entry);
+//
+// `plain_port` is the port of a plain entry that names none (the program's NNTP port, which
+// tests point at a fake server); the newsreader's address of an entry is built from what the
+// entry itself says, so read it with the default for that.
+std::optional<ServerEntry> ParseServerEntry(std::string_view entry,
+                                            uint16_t plain_port = kNntpPort);
 
 }  // namespace orvandel

@@ -87,6 +87,28 @@ TEST(ParseServerEntry, UrlForms) {
   });
 }
 
+TEST(ParseServerEntry, APlainEntryWithoutAPortTakesThePlainPortGiven) {
+  struct Case {
+    std::string entry;
+    ServerEntry parsed;
+  };
+  const std::vector<Case> cases = {
+      {"h", Plain("h", 1119)},
+      {"::1", Plain("::1", 1119)},
+      {"[::1]", Plain("::1", 1119)},
+      {"news://h", Plain("h", 1119)},
+      {"nntp://h/", Plain("h", 1119)},
+      {"h:119", Plain("h")},
+      {"h:563", Tls("h")},
+      {"nntps://h", Tls("h")},
+      {"snews://[::1]", Tls("::1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(ParseServerEntry(c.entry, 1119), c.parsed);
+  }
+}
+
 TEST(ParseServerEntry, WhatIsNotAnEntry) {
   const std::vector<std::string> entries = {
       "",
