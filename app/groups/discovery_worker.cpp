@@ -1,10 +1,5 @@
 #include "app/groups/discovery_worker.h"
 
-#include <string_view>
-#include <vector>
-
-#include "app/groups/newgroups_request.h"
-#include "app/groups/words.h"
 #include "app/io/int32_parse.h"
 #include "app/io/line_connection.h"
 #include "app/shell/quorvane.h"
@@ -17,19 +12,6 @@ namespace {
 std::optional<int32_t> ReadField(Quorvane& window, const std::string Quorvane::*field) {
   std::lock_guard<std::mutex> lock(window.discoveryLock);
   return ParseInt32(window.*field);
-}
-
-bool ReadsLine(LineConnection& connection, std::string* line) {
-  return connection.ReadLine(line) == LineConnection::Read::kLine;
-}
-
-// The greeting of a server that accepts readers starts with 200 or 201.
-bool Welcomes(std::string_view greeting) {
-  const std::vector<std::string_view> words = SplitWords(greeting);
-  if (words.empty())
-    return false;
-  const std::optional<int32_t> code = ParseInt32(words[0]);
-  return code && (*code == 200 || *code == 201);
 }
 
 }  // namespace
@@ -52,7 +34,7 @@ void Class1::Run() {
   }
 }
 
-bool Class1::RunGoesOn() {
+bool Class1::GoesOn() {
   std::lock_guard<std::mutex> lock(parent_.discoveryLock);
   return RunGoesOnLocked();
 }
@@ -110,75 +92,25 @@ void Class1::AskServer(const std::string& host) {
       worker.connection_ = nullptr;
     }
   } forget{*this};
-
-  if (!connection.Connect(host, parent_.nntpPort))
-    return;
-  const std::optional<int32_t> seconds = ReadField(parent_, &Quorvane::secText);
-  if (!seconds)
-    return;
-  connection.SetReadTimeout(int64_t{*seconds} * 1000);
-
-  std::string line;
-  if (!ReadsLine(connection, &line) || !Welcomes(line))
-    return;
-
-  if (!connection.SendLine("help"))
-    return;
-  const std::optional<size_t> width = ReadHelpWidth(connection);
-  if (!width)
-    return;
-
-  if (!connection.SendLine("date") || !ReadsLine(connection, &line))
-    return;
-  const std::optional<CalendarDate> today = ParseDateReply(line);
-  if (!today)
-    return;
-  const std::optional<int32_t> days = ReadField(parent_, &Quorvane::daysText);
-  if (!days)
-    return;
-  const std::optional<CalendarDate> start = DaysBefore(*today, *days);
-  if (!start)
-    return;
-  const std::optional<std::string> request = NewgroupsRequest(*start, *width);
-  if (!request)
-    return;
-
-  // The reply line is not checked: the listing is known only by its dot line.
-  if (!connection.SendLine(*request) || !ReadsLine(connection, &line))
-    return;
-  ReadListing(connection);
+  AskForNewGroups(connection, host, parent_.nntpPort, *this);
 }
 
-std::optional<size_t> Class1::ReadHelpWidth(LineConnection& connection) {
-  DateWidthRule rule;
-  std::string line;
-  // A help text may go on for ever: each line is looked at once and let go.
-  while (RunGoesOn()) {
-    const LineConnection::Read read = connection.ReadLine(&line);
-    if (read == LineConnection::Read::kError)
-      return std::nullopt;
-    if (read == LineConnection::Read::kEnd || line == ".")
-      return rule.width();
-    if (!rule.Take(line))
-      return std::nullopt;
-  }
-  return std::nullopt;
+std::optional<int32_t> Class1::ReadTimeoutSeconds() {
+  return ReadField(parent_, &Quorvane::secText);
 }
 
-void Class1::ReadListing(LineConnection& connection) {
-  std::string line;
-  while (ReadsLine(connection, &line) && line != ".") {
-    const std::vector<std::string_view> words = SplitWords(line);
-    std::lock_guard<std::mutex> lock(parent_.discoveryLock);
-    // A stopped run does not use the line just read.
-    if (!RunGoesOnLocked())
-      return;
-    // An empty or all-blank line ends this server as a failure.
-    if (words.empty())
-      return;
-    parent_.groups.Append(std::string(words[0]));
-    ShowProgressLocked();
-  }
+std::optional<int32_t> Class1::DaysBack() {
+  return ReadField(parent_, &Quorvane::daysText);
+}
+
+bool Class1::Listed(std::string_view name) {
+  std::lock_guard<std::mutex> lock(parent_.discoveryLock);
+  // A stopped run does not use the line just read.
+  if (!RunGoesOnLocked())
+    return false;
+  parent_.groups.Append(std::string(name));
+  ShowProgressLocked();
+  return true;
 }
 
 }  // namespace orvandel

@@ -17,14 +17,14 @@
 #include <optional>
 #include <string>
 
+#include "app/groups/discovery_conversation.h"
 #include "app/shell/worker.h"
 
 namespace orvandel {
 
-class LineConnection;
 class Quorvane;
 
-class Class1 : public Worker {
+class Class1 : public Worker, private DiscoveryListener {
  public:
   // Starts at once as a worker of run `run`. Throws std::system_error when the system refuses
   // it a thread.
@@ -45,16 +45,16 @@ class Class1 : public Worker {
   std::optional<std::string> ClaimServer();
   // Asks one server; names go to the list box as they arrive.
   void AskServer(const std::string& host);
-  // Reads the help text up to its dot line (or the end) for the date width; nothing when the
-  // help text fails, a read fails or the run is stopped.
-  std::optional<size_t> ReadHelpWidth(LineConnection& connection);
-  // Reads the listing after the NEWGROUPS request up to its dot line.
-  void ReadListing(LineConnection& connection);
   // Counts the finished server.
   void FinishServer();
 
-  // Whether this worker's run goes on (takes discoveryLock).
-  bool RunGoesOn();
+  // The conversation's questions, answered from the window's copies of the fields; GoesOn is
+  // whether this worker's run goes on, and a name is listed only while it does.
+  std::optional<int32_t> ReadTimeoutSeconds() override;
+  std::optional<int32_t> DaysBack() override;
+  bool GoesOn() override;
+  bool Listed(std::string_view name) override;
+
   // The same. REQUIRES: discoveryLock held.
   bool RunGoesOnLocked() const;
   // The status text "Servers left N Newsgroups found: N". REQUIRES: discoveryLock held.

@@ -1,0 +1,42 @@
+// The NNTP conversation of the new-newsgroup discovery with one server: greeting, HELP (for the
+// date width NEWGROUPS takes), DATE, NEWGROUPS since so many days before the server's date, then
+// the listing, one name at a time. Pure of the window: the worker holding it answers the
+// listener's questions and lists the names it is told.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/io/line_connection.h"
+
+namespace orvandel {
+
+// What the conversation asks of the worker that holds it, on that worker's thread.
+class DiscoveryListener {
+ public:
+  virtual ~DiscoveryListener() = default;
+  // The read time-out in seconds, asked once connected; nothing ends the conversation there.
+  virtual std::optional<int32_t> ReadTimeoutSeconds() = 0;
+  // How many days before the server's date new groups count, asked once that date is known;
+  // nothing ends the conversation there.
+  virtual std::optional<int32_t> DaysBack() = 0;
+  // Asked before each line of the help text, which may go on for ever; false ends the
+  // conversation.
+  virtual bool GoesOn() = 0;
+  // A new group's name: the first word of a listing line. False ends the conversation (a stopped
+  // run uses no name read after its stop).
+  virtual bool Listed(std::string_view name) = 0;
+};
+
+// Holds the conversation with `host` on `port` over `connection`. Every failure (no connection,
+// a greeting other than 200 or 201, a failed help text, an unreadable date, a start day or
+// date width no request can name, a blank listing line, a failed read) ends it quietly; the
+// names listed before stay listed. The reply to NEWGROUPS is not checked: the listing is known
+// only by its dot line.
+// REQUIRES: `connection` not connected yet.
+void AskForNewGroups(LineConnection& connection, const std::string& host, uint16_t port,
+                     DiscoveryListener& listener);
+
+}  // namespace orvandel
