@@ -110,7 +110,8 @@ TEST(FinderHostilePage, AGigabyteWithoutALineEndStaysBoundedAndOffersNothing) {
   EXPECT_EQ(w.list4.Count(), 0);
   EXPECT_EQ(w.label23.Text(), "Found 0 servers");
   EXPECT_EQ(http.streams_completed(), 0);
-  EXPECT_GE(http.streamed_bytes(), kMaxPageBytes);
+  // The server counts what it sent just after the finder has read it.
+  EXPECT_TRUE(WaitUntil([&] { return http.streamed_bytes() >= kMaxPageBytes; }));
   EXPECT_LT(http.streamed_bytes(), length / 2);
 }
 

@@ -119,7 +119,7 @@ bool HttpServer::Wait(Peer& peer, const std::string& path, bool release_ends) {
   return closed;
 }
 
-bool HttpServer::SendAll(Peer& peer, std::string_view bytes) {
+bool HttpServer::SendAll(Peer& peer, std::string_view bytes, std::atomic<uint64_t>* sent) {
   while (!bytes.empty()) {
     if (stopping_.load() || server_.stopping())
       return false;
@@ -132,6 +132,8 @@ bool HttpServer::SendAll(Peer& peer, std::string_view bytes) {
     if (n <= 0)
       return false;
     bytes.remove_prefix(static_cast<size_t>(n));
+    if (sent != nullptr)
+      *sent += static_cast<uint64_t>(n);
   }
   return true;
 }
@@ -151,9 +153,8 @@ void HttpServer::Stream(Peer& peer, HttpRoute& route) {
       ++streams_completed_;
       return;
     }
-    if (!SendAll(peer, piece))
+    if (!SendAll(peer, piece, &streamed_bytes_))
       return;
-    streamed_bytes_ += piece.size();
   }
 }
 

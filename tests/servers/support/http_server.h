@@ -70,7 +70,8 @@ class HttpServer {
   int waiting() const { return waiting_.load(); }
   // Waiting connections that ended because the client closed them.
   int closed_by_client() const { return closed_by_client_.load(); }
-  // Body bytes of kStream routes sent so far, and how many of their bodies were sent whole.
+  // Body bytes of kStream routes sent so far (each counted as the system takes it, also of a
+  // piece the client stops reading), and how many of their bodies were sent whole.
   uint64_t streamed_bytes() const { return streamed_bytes_.load(); }
   int streams_completed() const { return streams_completed_.load(); }
 
@@ -82,7 +83,8 @@ class HttpServer {
   // Sends a kStream route's body until it ends, the client goes or the server stops.
   void Stream(Peer& peer, HttpRoute& route);
   // Sends all of `bytes`; false when the client has gone or the server stops first.
-  bool SendAll(Peer& peer, std::string_view bytes);
+  // Adds each part the system takes to `*sent` when given.
+  bool SendAll(Peer& peer, std::string_view bytes, std::atomic<uint64_t>* sent = nullptr);
 
   mutable std::mutex mutex_;                 // guards routes_, released_, requests_
   std::map<std::string, HttpRoute> routes_;  // path -> how it answers
