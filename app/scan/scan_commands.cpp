@@ -11,7 +11,7 @@
 #include "app/scan/scan_run.h"
 #include "app/scan/server_pruning.h"
 #include "app/scan/test_worker.h"
-#include "app/servers/server_table.h"
+#include "app/servers/ui/server_list.h"
 #include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
 
@@ -49,13 +49,14 @@ void Quorvane::button10_actionPerformed() {
   auto run = std::make_shared<ScanRun>();
   {
     // The server list's lock first, then resultLock: the order every change of the list keeps.
-    std::lock_guard<std::recursive_mutex> servers(serverListLock);
+    MutexLock servers(serverList.mutex());
+    // The table takes the list box's lines; the box itself, with its selection and scroll
+    // position, is left as it is. Workers of an earlier run claim nothing meanwhile: a claim
+    // takes the server list's lock first.
+    serverList.TakeListBoxLinesLocked();
     std::lock_guard<std::mutex> lock(resultLock);
     // A new run: workers still busy with the earlier one write nothing from now on.
     run->generation = scanGeneration.fetch_add(1) + 1;
-    // The table takes the list box's lines; the box itself, with its selection and scroll
-    // position, is left as it is.
-    TakeTableFromListBoxLocked(*this);
     sf.assign(static_cast<size_t>(m.load()), 0);
     group = list5.Lines();
     // Rows of an earlier scan belong to whatever server and newsgroups stood there then: a
@@ -141,14 +142,19 @@ void Quorvane::button9_actionPerformed() {
   }
   PruneResult pruned;
   {
-    std::lock_guard<std::recursive_mutex> servers(serverListLock);
-    std::lock_guard<std::mutex> lock(resultLock);
-    // Positions change: probes still finishing the stopped scan must not write by old positions.
-    scanGeneration.fetch_add(1);
-    pruned = PruneUnresponsive(sv, m.load(), sf, mem);
-    sf.assign(pruned.kept.size(), 0);
-    mem = std::move(pruned.kept_rows);
-    ReplaceServersLocked(*this, pruned.kept);
+    MutexLock servers(serverList.mutex());
+    {
+      std::lock_guard<std::mutex> lock(resultLock);
+      // Positions change: probes still finishing the stopped scan must not write by old
+      // positions.
+      scanGeneration.fetch_add(1);
+      const std::vector<std::string> hosts = serverList.EntriesLocked();
+      pruned = PruneUnresponsive(hosts, static_cast<int32_t>(hosts.size()), sf, mem);
+      sf.assign(pruned.kept.size(), 0);
+      mem = std::move(pruned.kept_rows);
+    }
+    // Tells the scan's state itself (under resultLock) that the entries change.
+    serverList.ReplaceLocked(pruned.kept);
   }
   EndOutdatedWorkers(scanWorkers);
   const size_t kept = pruned.kept.size();

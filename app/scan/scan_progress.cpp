@@ -5,13 +5,14 @@
 namespace orvandel {
 
 void ForgetEntryLocked(Quorvane& window, size_t position) {
-  if (position < window.svSlot.size() && window.svSlot[position].counted)
+  if (position < window.counted.size() && window.counted[position])
     window.don.fetch_sub(1);
   if (position < static_cast<size_t>(window.srv.load()))
     window.srv.fetch_sub(1);
 }
 
 void ForgetAllEntriesLocked(Quorvane& window) {
+  window.counted.clear();
   window.srv.store(0);
   window.don.store(0);
 }

@@ -1,13 +1,13 @@
 // How a running scan keeps count while the server list changes under it.
 //
 // The probes claim positions 0, 1, 2, ... of the server table (srv is the next one) and count
-// each server they finish (don, with the entry's slot marked counted). When an entry leaves the
+// each server they finish (don, with the entry's position marked counted). When an entry leaves the
 // table, the entries after it move up one place: an entry already claimed lowers srv with it,
 // so the next claim falls on the server that moved into its place, and an entry already counted
 // is uncounted. So a scan completes over the servers still listed, each counted once and none
 // skipped, whatever "Del" takes out meanwhile; the servers left (m - don) never fall below 0.
 //
-// Each function REQUIRES: the window's serverListLock and resultLock held.
+// Each function REQUIRES: the server list's mutex and the window's resultLock held.
 #pragma once
 
 #include <cstddef>

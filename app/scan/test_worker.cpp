@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,7 +13,7 @@
 namespace orvandel {
 
 Test::Test(Quorvane& parent, std::shared_ptr<const ScanRun> run)
-    : parent(parent), run_(std::move(run)) {
+    : parent(parent), servers_(parent.serverList), run_(std::move(run)) {
   thread_.Start([this] { this->run(); });
 }
 
@@ -50,7 +51,7 @@ bool Test::Claim() {
   if (Halted())
     return false;
   // The server list's lock goes first, as everywhere (then resultLock).
-  std::lock_guard<std::recursive_mutex> servers(parent.serverListLock);
+  MutexLock servers(servers_.mutex());
   std::lock_guard<std::mutex> lock(parent.resultLock);
   // Looked at again under the lock: a "Stop" between the two looks resets srv to 0.
   if (!CurrentLocked() || parent.halt.load())
@@ -59,11 +60,13 @@ bool Test::Claim() {
   // later is claimed in its turn, and "Del" can lower srv with the entries it moves up.
   const int32_t i = parent.srv.load();
   const auto index = static_cast<size_t>(i);
-  if (i < 0 || i >= parent.m.load() || index >= parent.sv.size())
+  const std::optional<ServerList::Entry> entry =
+      i < 0 ? std::nullopt : servers_.EntryAtLocked(index);
+  if (!entry)
     return false;
   parent.srv.store(i + 1);
-  sr = parent.sv[index];
-  key_ = parent.svSlot[index].key;
+  sr = entry->host;
+  key_ = entry->key;
   position_ = index;
   // The row is emptied first, so nothing an earlier probe left there is shown for this server.
   if (parent.mem.size() <= index)
@@ -94,27 +97,33 @@ ProbeResult Test::Probe() {
 namespace {
 
 // The locks a report takes, in the order every change of the server list takes them.
-class ReportLocks {
+class SCOPED_CAPABILITY ReportLocks {
  public:
-  explicit ReportLocks(Quorvane& window)
-      : servers_(window.serverListLock), results_(window.resultLock) {}
+  ReportLocks(ServerList& servers, std::mutex& results) ACQUIRE(servers.mutex())
+      : servers_(servers.mutex()), results_(results) {
+    servers_.Lock();
+    results_.lock();
+  }
+  ~ReportLocks() RELEASE() {
+    results_.unlock();
+    servers_.Unlock();
+  }
+  ReportLocks(const ReportLocks&) = delete;
+  ReportLocks& operator=(const ReportLocks&) = delete;
 
  private:
-  std::lock_guard<std::recursive_mutex> servers_;  // first: the server list
-  std::lock_guard<std::mutex> results_;            // then sf, mem, srv, don
+  Mutex& servers_;       // first: the server list
+  std::mutex& results_;  // then sf, mem, srv, don
 };
 
 }  // namespace
 
 bool Test::LocateLocked() {
-  const size_t count = std::min(static_cast<size_t>(parent.m.load()), parent.svSlot.size());
-  for (size_t k = std::min(position_ + 1, count); k-- > 0;) {
-    if (parent.svSlot[k].key == key_) {
-      position_ = k;
-      return true;
-    }
-  }
-  return false;
+  const std::optional<size_t> position = servers_.PositionOfLocked(key_, position_);
+  if (!position)
+    return false;
+  position_ = *position;
+  return true;
 }
 
 bool Test::Report(const ProbeResult& result) {
@@ -122,17 +131,17 @@ bool Test::Report(const ProbeResult& result) {
     case ProbeOutcome::kAnswered: {
       const std::string log_line = sr + "   found " + std::to_string(result.found) + " newsgroups";
       if (result.found == 0) {
-        const ReportLocks locks(parent);
+        const ReportLocks locks(servers_, parent.resultLock);
         return StoreRowLocked(result.row) && LogMarkAndCountLocked(log_line, 0);
       }
       {
-        const ReportLocks locks(parent);
+        const ReportLocks locks(servers_, parent.resultLock);
         if (!StoreRowLocked(result.row) || parent.halt.load())
           return false;
       }
       std::vector<BlockLine> block = ResultBlock(sr, result.row, run_->groups);
       std::lock_guard<std::mutex> append(parent.print);
-      const ReportLocks locks(parent);
+      const ReportLocks locks(servers_, parent.resultLock);
       if (!CurrentLocked())
         return false;
       if (!LocateLocked())  // taken out of the list meanwhile: it gets no block
@@ -141,15 +150,15 @@ bool Test::Report(const ProbeResult& result) {
       return LogMarkAndCountLocked(log_line, 0);
     }
     case ProbeOutcome::kRefused: {
-      const ReportLocks locks(parent);
+      const ReportLocks locks(servers_, parent.resultLock);
       return CurrentLocked() && LogMarkAndCountLocked(sr + "   " + result.greeting_text, 1);
     }
     case ProbeOutcome::kUnreadableGreeting: {
-      const ReportLocks locks(parent);
+      const ReportLocks locks(servers_, parent.resultLock);
       return CurrentLocked() && LogMarkAndCountLocked(sr + "   unreadable greeting", 1);
     }
     case ProbeOutcome::kFailed: {
-      const ReportLocks locks(parent);
+      const ReportLocks locks(servers_, parent.resultLock);
       // The cells learned before the failure stay; a failure after "Stop" is not logged.
       return StoreRowLocked(result.row) && !parent.halt.load() &&
              LogMarkAndCountLocked(sr + "   server not found", 1);
@@ -195,7 +204,9 @@ bool Test::LogMarkAndCountLocked(const std::string& log_line, int32_t mark) {
   if (parent.sf.size() <= position_)
     parent.sf.resize(position_ + 1, 0);
   parent.sf[position_] = mark;
-  parent.svSlot[position_].counted = true;
+  if (parent.counted.size() <= position_)
+    parent.counted.resize(position_ + 1, false);
+  parent.counted[position_] = true;
   const int32_t counted = parent.don.fetch_add(1) + 1;
   if (parent.halt.load())
     return false;

@@ -9,8 +9,8 @@
 // after counting a server.
 //
 // Locks, in the order they are taken: the append lock `print` (only to append a block), then
-// serverListLock, then resultLock. No lock is held during the conversation. "Del" may move the
-// probed entry up or take it out meanwhile: the mark, row and count go to the entry wherever it
+// the server list's mutex, then resultLock. No lock is held during the conversation. "Del" may move
+// the probed entry up or take it out meanwhile: the mark, row and count go to the entry wherever it
 // now stands, and an entry taken out gets nothing (no block, log line or count).
 #pragma once
 
@@ -25,6 +25,7 @@
 #include "app/scan/probe.h"
 #include "app/scan/result_block.h"
 #include "app/scan/scan_run.h"
+#include "app/servers/ui/server_list.h"
 #include "app/shell/worker.h"
 
 namespace orvandel {
@@ -63,15 +64,16 @@ class Test : public Worker {
   // Returns false when the worker ends here: halted, a newer run, or the scan complete.
   bool Report(const ProbeResult& result);
   // Finds the claimed entry in the table (entries only move up) and keeps its position in
-  // position_; false when it has been taken out. REQUIRES: serverListLock held.
-  bool LocateLocked();
-  // Each REQUIRES: serverListLock and resultLock held, the run current; AppendBlockLocked also
-  // `print` (taken before the other two).
-  bool StoreRowLocked(const ResultRow& row);  // false: not current
-  void AppendBlockLocked(std::vector<BlockLine> block);
-  bool LogMarkAndCountLocked(const std::string& log_line, int32_t mark);
+  // position_; false when it has been taken out.
+  bool LocateLocked() REQUIRES(servers_.mutex());
+  // Each REQUIRES: also resultLock held, the run current; AppendBlockLocked also `print` (taken
+  // before the other two).
+  bool StoreRowLocked(const ResultRow& row) REQUIRES(servers_.mutex());  // false: not current
+  void AppendBlockLocked(std::vector<BlockLine> block) REQUIRES(servers_.mutex());
+  bool LogMarkAndCountLocked(const std::string& log_line, int32_t mark) REQUIRES(servers_.mutex());
 
   Quorvane& parent;                           // the window whose scan this is
+  ServerList& servers_;                       // the window's server list, whose entries it probes
   const std::shared_ptr<const ScanRun> run_;  // the scan this worker belongs to
   std::string sr;                             // host of the server being probed
   uint64_t key_ = 0;                          // the key of its table entry

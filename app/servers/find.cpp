@@ -1,9 +1,8 @@
 #include "app/servers/find.h"
 
-#include <mutex>
-
+#include "app/base/mutex.h"
 #include "app/servers/harvest.h"
-#include "app/servers/server_table.h"
+#include "app/servers/ui/server_list.h"
 #include "app/shell/quorvane.h"
 
 namespace orvandel {
@@ -30,7 +29,7 @@ void Find::Stop() {
   {
     // Under the list's lock, so an append or label write in progress completes first and none
     // starts afterwards.
-    std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
+    MutexLock lock(parent_.serverList.mutex());
     stopped_.store(true);
   }
   reader_.Abort();
@@ -74,24 +73,24 @@ void Find::HarvestLine(std::string_view line) {
   const std::optional<std::string_view> address = HarvestAddress(line);
   if (!address)
     return;
-  std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
+  MutexLock lock(parent_.serverList.mutex());
   if (stopped_.load())
     return;
-  AppendServerIfNew(parent_, *address);
+  parent_.serverList.AppendIfNewLocked(*address);
 }
 
 void Find::Report(const std::string& text) {
-  std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
+  MutexLock lock(parent_.serverList.mutex());
   if (stopped_.load())
     return;
   parent_.label23.SetText(text);
 }
 
 void Find::ReportFound() {
-  std::lock_guard<std::recursive_mutex> lock(parent_.serverListLock);
+  MutexLock lock(parent_.serverList.mutex());
   if (stopped_.load())
     return;
-  parent_.label23.SetText("Found " + std::to_string(parent_.m.load()) + " servers");
+  parent_.label23.SetText("Found " + std::to_string(parent_.serverList.Count()) + " servers");
 }
 
 }  // namespace orvandel

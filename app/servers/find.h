@@ -63,7 +63,7 @@ class Find : public Worker {
 
   Quorvane& parent_;                  // the window whose list and label the finder writes
   const std::string address_;         // the page's address, taken from the selection at "Search"
-  std::atomic<bool> stopped_{false};  // set by Stop(), under the window's serverListLock
+  std::atomic<bool> stopped_{false};  // set by Stop(), under the server list's mutex
   PageReader reader_;                 // the page's transfer
   // The body's bytes into lines, and how many have come. Finder thread only.
   PageLines lines_;

@@ -1,8 +1,8 @@
 // The finder's "Search" and "Stop" on the Find Servers page.
-#include <mutex>
 #include <system_error>
 
 #include "app/servers/find.h"
+#include "app/servers/server_table.h"
 #include "app/shell/quorvane.h"
 
 namespace orvandel {
@@ -29,11 +29,13 @@ void Quorvane::button12_actionPerformed() {
 void Quorvane::button17_actionPerformed() {
   if (!finderStarted)
     return;
-  // One step with the finder's appends: the count shown is the list the stop leaves.
-  std::lock_guard<std::recursive_mutex> lock(serverListLock);
   if (std::shared_ptr<Find> finder = fd.lock())
     finder->Stop();
-  label23.SetText("found " + std::to_string(m.load()) + " servers");
+  // Once Stop has returned, the finder appends nothing more: the count shown is the list the
+  // stop leaves.
+  LabelStatus status(label23);
+  serverList.ShowCount(status,
+                       [](int32_t count) { return "found " + std::to_string(count) + " servers"; });
 }
 
 }  // namespace orvandel

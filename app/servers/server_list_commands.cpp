@@ -1,8 +1,7 @@
 // The Find Servers page's list commands and the start-up loads of both of its lists.
-#include <mutex>
-
 #include "app/io/lines_file.h"
 #include "app/servers/server_table.h"
+#include "app/servers/ui/server_list.h"
 #include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
 
@@ -12,6 +11,10 @@ namespace {
 
 std::string FoundServersText(int32_t count) {
   return "Found " + std::to_string(count) + " servers";
+}
+
+std::string NoServersText(int32_t /*count*/) {
+  return "0 servers";
 }
 
 // The message for a save the user asked for that did not reach the disk.
@@ -40,11 +43,12 @@ void Quorvane::LoadServerList() {
   LinesRead read = ReadLinesFile(DataFile("servers.txt"));
   if (read.status == ReadStatus::kCannotOpen)
     return;
-  std::lock_guard<std::recursive_mutex> lock(serverListLock);
-  for (auto& line : read.lines)
-    AppendServer(*this, std::move(line));
-  if (read.status == ReadStatus::kOk)
-    label23.SetText(FoundServersText(m.load()));
+  if (read.status != ReadStatus::kOk) {
+    serverList.AppendAll(std::move(read.lines));
+    return;
+  }
+  LabelStatus status(label23);
+  serverList.AppendAllAndShow(std::move(read.lines), status, FoundServersText);
 }
 
 // websites.txt follows every change of the web-address list; a failure is ignored, since nobody
@@ -58,12 +62,13 @@ void Quorvane::menuItem5_actionPerformed() {
   if (!path)
     return;
   LinesRead read = ReadLinesFile(*path);
-  {
-    // The reset and the new content are one step for a finder appending meanwhile.
-    std::lock_guard<std::recursive_mutex> lock(serverListLock);
-    ReplaceServers(*this, std::move(read.lines));
-    if (read.status == ReadStatus::kOk)
-      label23.SetText(FoundServersText(m.load()));
+  // The reset and the new content are one step for a finder appending meanwhile, and so is the
+  // count shown.
+  if (read.status == ReadStatus::kOk) {
+    LabelStatus status(label23);
+    serverList.ReplaceAndShow(std::move(read.lines), status, FoundServersText);
+  } else {
+    serverList.Replace(std::move(read.lines));
   }
   menuItem1_actionPerformed();
 }
@@ -73,7 +78,7 @@ void Quorvane::menuItem6_actionPerformed() {
       interaction().AskSaveFile("Save As", dataDir, "servers.txt");
   if (!path)
     return;
-  const WriteResult written = WriteLinesFile(*path, ServerTableEntries(*this));
+  const WriteResult written = WriteLinesFile(*path, serverList.Entries());
   if (!written.ok)
     popup(SaveFailedText(*path, written.error));
 }
@@ -83,7 +88,7 @@ void Quorvane::buttonB_actionPerformed() {
 }
 
 void Quorvane::button23_actionPerformed() {
-  if (!AppendServerIfNew(*this, FromTyped(textField8.text()))) {
+  if (!serverList.AppendIfNew(FromTyped(textField8.text()))) {
     popup("Blimey! You've got this one already, mate!");
   }
 }
@@ -92,13 +97,12 @@ void Quorvane::button24_actionPerformed() {
   const int selected = list4.SelectedIndex();
   if (selected < 0)
     return;
-  RemoveServerAt(*this, selected);
+  serverList.RemoveAt(selected);
 }
 
 void Quorvane::button13_actionPerformed() {
-  std::lock_guard<std::recursive_mutex> lock(serverListLock);
-  ReplaceServers(*this, {});
-  label23.SetText("0 servers");
+  LabelStatus status(label23);
+  serverList.ReplaceAndShow({}, status, NoServersText);
 }
 
 void Quorvane::button1_actionPerformed() {
@@ -127,6 +131,15 @@ void Quorvane::buttonA_actionPerformed() {
   if (const std::optional<std::string> address = list2.LineAt(selected)) {
     interaction().OpenAddress(*address);  // a failure is silent
   }
+}
+
+// Scaffolding, issue 11 (app/servers/server_table.h).
+void ReplaceServers(Quorvane& window, std::vector<std::string> hosts) {
+  window.serverList.Replace(std::move(hosts));
+}
+
+bool RemoveServerAt(Quorvane& window, int index) {
+  return window.serverList.RemoveAt(index);
 }
 
 }  // namespace orvandel

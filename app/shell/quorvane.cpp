@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "app/io/lines_file.h"
+#include "app/scan/scan_progress.h"
 #include "app/shell/help_text.h"
 #include "app/shell/latin1.h"
 #include "app/shell/qt_interaction.h"
@@ -59,6 +60,31 @@ std::string Quorvane::DataFile(const std::string& name) const {
     return name;
   return dataDir + "/" + name;
 }
+
+// ---- server table: scaffolding, issue 11, until the scan's state observes the server list ----
+// Each runs with the server list's mutex held and takes resultLock after it, the lock order.
+void Quorvane::ScanProgressObserver::EntryLeaving(size_t position) {
+  std::lock_guard<std::mutex> results(window_.resultLock);
+  ForgetEntryLocked(window_, position);
+  auto erase = [position](auto& per_position) {
+    if (position < per_position.size())
+      per_position.erase(per_position.begin() + static_cast<std::ptrdiff_t>(position));
+  };
+  erase(window_.counted);
+  erase(window_.sf);
+  erase(window_.mem);
+}
+
+void Quorvane::ScanProgressObserver::AllEntriesLeaving() {
+  std::lock_guard<std::mutex> results(window_.resultLock);
+  ForgetAllEntriesLocked(window_);
+}
+
+void Quorvane::ScanProgressObserver::ListChanged(int32_t /*count*/) {
+  std::lock_guard<std::mutex> results(window_.resultLock);
+  CompleteScanIfDoneLocked(window_);  // reads the same count through m
+}
+// ---- end of server table ----
 
 void Quorvane::jbInit() {
   setVisible(true);

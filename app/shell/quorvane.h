@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/servers/server_index.h"
+#include "app/servers/ui/server_list.h"
 #include "app/shell/interaction.h"
 #include "app/shell/list_box.h"
 #include "app/shell/my_canvas.h"
@@ -52,12 +52,6 @@ struct QuorvaneOptions {
 
 // Cells of a result row: host name, banner, speed text, posting, then one per wanted newsgroup.
 using ResultRow = std::vector<std::optional<std::string>>;
-
-// What the server table keeps of each position besides its host.
-struct ServerSlot {
-  uint64_t key = 0;      // the entry's identity: it follows the entry when "Del" moves it up
-  bool counted = false;  // the running scan has counted this entry as tested
-};
 
 class Quorvane : public QWidget {
   Q_OBJECT
@@ -88,15 +82,31 @@ class Quorvane : public QWidget {
 
   // ================= shared state =================
   // ---- server table ----
-  // Makes each change of the server list (sv, m and the server list box) one step.
-  std::recursive_mutex serverListLock;
-  std::vector<std::string> sv;  // host names; 0..m-1 valid. Guarded by serverListLock
-  std::atomic<int32_t> m{0};    // valid positions of sv; written under serverListLock
-  // One slot per position of sv, moved and erased with it. Guarded by serverListLock (a probe's
-  // claim and report hold it too).
-  std::vector<ServerSlot> svSlot;
-  uint64_t lastServerKey = 0;  // the key given to the newest entry. Under serverListLock
-  std::vector<int32_t> sf;     // unresponsive mark per position. Guarded by resultLock
+  // Scaffolding, issue 11: tells the scan's fields below of the server list's changes until the
+  // scan's own state does. Defined in quorvane.cpp.
+  class ScanProgressObserver final : public ServerListObserver {
+   public:
+    explicit ScanProgressObserver(Quorvane& window) : window_(window) {}
+    void EntryLeaving(size_t position) override;
+    void AllEntriesLeaving() override;
+    void ListChanged(int32_t count) override;
+
+   private:
+    Quorvane& window_;  // the window whose scan fields it keeps aligned
+  };
+  ScanProgressObserver serverListObserver{*this};  // scaffolding, issue 11
+  // The server list: entries, duplicate index and the server list box (list4, built later; the
+  // list only keeps the reference).
+  ServerList serverList{list4, serverListObserver};
+  // Scaffolding, issue 11: `m.load()` for code not yet moved to serverList.Count().
+  struct CountAlias {
+    int32_t load() const { return list.Count(); }
+    const ServerList& list;  // the list counted
+  } m{serverList};
+  // Per server position: the running scan has counted that entry as tested; erased with the
+  // entry. Guarded by resultLock. Scaffolding until the scan's state keeps it (issue 11).
+  std::vector<bool> counted;
+  std::vector<int32_t> sf;  // unresponsive mark per position. Guarded by resultLock
   // ---- wanted newsgroups and results ----
   std::mutex resultLock;             // guards sf and mem
   std::vector<std::string> group;    // wanted newsgroups, copied at a scan's start
@@ -127,7 +137,6 @@ class Quorvane : public QWidget {
   WorkerSet workers;          // every worker started, joined when the window goes
 
   // ---- state added by the server-list subsystem (app/servers) ----
-  ServerIndex serverIndex;     // occurrences of each text in sv[0..m-1]. Under serverListLock
   bool finderStarted = false;  // a "Search" has started a finder. GUI thread only
 
   // ---- end of server-list additions ----

@@ -29,7 +29,7 @@
 #include "app/servers/find.h"
 #include "app/servers/harvest.h"
 #include "app/servers/page_lines.h"
-#include "app/servers/server_table.h"
+#include "app/servers/ui/server_list.h"
 #include "app/shell/quorvane.h"
 #include "bench/support/timing.h"
 #include "tests/support/recording_interaction.h"
@@ -68,7 +68,7 @@ Timing HarvestOnce(Quorvane& window, const std::string& page) {
     orvandel::PageLines lines;
     auto harvest = [&window](std::string_view line) {
       if (auto address = orvandel::HarvestAddress(line)) {
-        orvandel::AppendServerIfNew(window, *address);
+        window.serverList.AppendIfNew(*address);
       }
     };
     constexpr size_t kPiece = 16 * 1024;
@@ -146,27 +146,27 @@ int main(int argc, char** argv) {
   options.data_dir = folder;
   options.interaction = &ui;
   Quorvane window(options);  // loads servers.txt
-  const std::vector<std::string> listed = orvandel::ServerTableEntries(window);
+  const std::vector<std::string> listed = window.serverList.Entries();
 
   std::vector<double> harvest_cpu, harvest_wall, catch_up, finder_wall, grep_cpu, grep_wall;
   int32_t harvested = 0;
   std::string grep_count;
   for (int run = 0; run < runs; ++run) {
-    orvandel::ReplaceServers(window, listed);
+    window.serverList.Replace(listed);
     const Timing harvest = HarvestOnce(window, page);
     harvest_cpu.push_back(harvest.cpu_ms);
     harvest_wall.push_back(harvest.wall_ms);
-    harvested = window.m.load() - static_cast<int32_t>(listed.size());
+    harvested = window.serverList.Count() - static_cast<int32_t>(listed.size());
     const auto flush_start = Clock::now();
     window.list4.Flush();  // the list box widget catching up on the GUI thread
     catch_up.push_back(Ms(Clock::now() - flush_start));
 
-    orvandel::ReplaceServers(window, listed);
+    window.serverList.Replace(listed);
     finder_wall.push_back(FinderOnce(window, "file://" + page_path));
     window.list4.Flush();
-    if (window.m.load() - static_cast<int32_t>(listed.size()) != harvested) {
+    if (window.serverList.Count() - static_cast<int32_t>(listed.size()) != harvested) {
       std::fprintf(stderr, "the finder harvested %d servers, the harvest %d\n",
-                   window.m.load() - static_cast<int32_t>(listed.size()), harvested);
+                   window.serverList.Count() - static_cast<int32_t>(listed.size()), harvested);
       return 1;
     }
 

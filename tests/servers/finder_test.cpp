@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/servers/find.h"
-#include "app/servers/server_table.h"
+#include "app/servers/ui/server_list.h"
 #include "app/shell/sync_label.h"
 #include "tests/servers/support/http_server.h"
 #include "tests/support/concat.h"
@@ -82,8 +82,7 @@ class LabelTexts {
 };
 
 Lines TableOf(Quorvane& w) {
-  std::lock_guard<std::recursive_mutex> lock(w.serverListLock);
-  return Lines(w.sv.begin(), w.sv.begin() + w.m.load());
+  return w.serverList.Entries();
 }
 
 // A window whose web-address list holds `addresses` and whose server list holds `servers`.

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "app/servers/server_table.h"
+#include "app/servers/ui/server_list.h"
 #include "tests/support/gui_test.h"
 
 namespace orvandel {
@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 constexpr const char* kBlimey = "Blimey! You've got this one already, mate!";
 
 Lines TableOf(Quorvane& w) {
-  return Lines(w.sv.begin(), w.sv.begin() + w.m.load());
+  return w.serverList.Entries();
 }
 
 void ExpectServers(Quorvane& w, const Lines& expected) {
@@ -212,7 +212,7 @@ TEST(DelServer, RemovesTheSelectedLineFromListAndTable) {
   w.list4.Select(0);
   w.button24_actionPerformed();
   ExpectServers(w, {"b", "c"});
-  EXPECT_EQ(w.m.load(), 2);
+  EXPECT_EQ(w.serverList.Count(), 2);
   EXPECT_EQ(w.label23.Text(), "Found 3 servers");  // "Del" leaves the label alone
   AddServer(w, "a");
   EXPECT_TRUE(f.ui.messages().empty());
@@ -236,7 +236,7 @@ TEST(ClearServerList, EmptiesTheListAndTouchesNoFile) {
   const std::map<std::string, std::string> before = FilesIn(f.dir.path());
   w.button13.click();
   ExpectServers(w, {});
-  EXPECT_EQ(w.m.load(), 0);
+  EXPECT_EQ(w.serverList.Count(), 0);
   EXPECT_EQ(w.label23.Text(), "0 servers");
   EXPECT_EQ(FilesIn(f.dir.path()), before);
   EXPECT_EQ(ReadBytes(f.dir.File("servers.txt")), "a\r\nb\r\n");

@@ -58,7 +58,7 @@ TEST(StartUp, LoadsExistingFilesWithAnyLineEnds) {
   const Lines servers = {"news.a.example", "news.b.example", "", "news.a.example"};
   EXPECT_EQ(w.list4.Lines(), servers);
   EXPECT_EQ(w.m.load(), 4);
-  EXPECT_EQ(Lines(w.sv.begin(), w.sv.begin() + 4), servers);
+  EXPECT_EQ(w.serverList.Entries(), servers);
   EXPECT_EQ(w.label23.Text(), "Found 4 servers");
   EXPECT_EQ(w.list5.Lines(), (Lines{"comp.lang.c", "de.test"}));
 }
