@@ -1,8 +1,7 @@
 // The finder's "Search" and "Stop" on the Find Servers page.
 #include <system_error>
 
-#include "app/servers/find.h"
-#include "app/servers/server_table.h"
+#include "app/servers/ui/server_finder.h"
 #include "app/shell/quorvane.h"
 
 namespace orvandel {
@@ -14,9 +13,9 @@ void Quorvane::button12_actionPerformed() {
     popup("Please select a web address to search.");
     return;
   }
-  std::shared_ptr<Find> finder;
+  std::shared_ptr<ServerFinder> finder;
   try {
-    finder = Find::Start(*this, *address);
+    finder = ServerFinder::Start(serverList, finderStatus, *address);
   } catch (const std::system_error& error) {
     popup(ThreadRefusedMessage(error));
     return;
@@ -29,12 +28,11 @@ void Quorvane::button12_actionPerformed() {
 void Quorvane::button17_actionPerformed() {
   if (!finderStarted)
     return;
-  if (std::shared_ptr<Find> finder = fd.lock())
+  if (std::shared_ptr<ServerFinder> finder = fd.lock())
     finder->Stop();
   // Once Stop has returned, the finder appends nothing more: the count shown is the list the
   // stop leaves.
-  LabelStatus status(label23);
-  serverList.ShowCount(status,
+  serverList.ShowCount(finderStatus,
                        [](int32_t count) { return "found " + std::to_string(count) + " servers"; });
 }
 

@@ -47,8 +47,7 @@ void Quorvane::LoadServerList() {
     serverList.AppendAll(std::move(read.lines));
     return;
   }
-  LabelStatus status(label23);
-  serverList.AppendAllAndShow(std::move(read.lines), status, FoundServersText);
+  serverList.AppendAllAndShow(std::move(read.lines), finderStatus, FoundServersText);
 }
 
 // websites.txt follows every change of the web-address list; a failure is ignored, since nobody
@@ -65,8 +64,7 @@ void Quorvane::menuItem5_actionPerformed() {
   // The reset and the new content are one step for a finder appending meanwhile, and so is the
   // count shown.
   if (read.status == ReadStatus::kOk) {
-    LabelStatus status(label23);
-    serverList.ReplaceAndShow(std::move(read.lines), status, FoundServersText);
+    serverList.ReplaceAndShow(std::move(read.lines), finderStatus, FoundServersText);
   } else {
     serverList.Replace(std::move(read.lines));
   }
@@ -101,8 +99,7 @@ void Quorvane::button24_actionPerformed() {
 }
 
 void Quorvane::button13_actionPerformed() {
-  LabelStatus status(label23);
-  serverList.ReplaceAndShow({}, status, NoServersText);
+  serverList.ReplaceAndShow({}, finderStatus, NoServersText);
 }
 
 void Quorvane::button1_actionPerformed() {

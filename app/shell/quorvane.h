@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/servers/server_table.h"
 #include "app/servers/ui/server_list.h"
 #include "app/shell/interaction.h"
 #include "app/shell/list_box.h"
@@ -38,7 +39,7 @@
 namespace orvandel {
 
 class Test;
-class Find;
+class ServerFinder;
 class Search;
 class Class1;
 
@@ -122,7 +123,7 @@ class Quorvane : public QWidget {
   std::mutex print;               // the append lock over list1, ln and connect
   std::weak_ptr<Test> ta;         // the last probe worker started
   // ---- other workers ----
-  std::weak_ptr<Find> fd;          // the newest finder
+  std::weak_ptr<ServerFinder> fd;  // the newest finder
   std::weak_ptr<Search> sch;       // the newest word search
   std::atomic<bool> schst{false};  // stop request of the word search
   std::weak_ptr<Class1> nwg;       // the last discovery worker started
@@ -138,6 +139,9 @@ class Quorvane : public QWidget {
 
   // ---- state added by the server-list subsystem (app/servers) ----
   bool finderStarted = false;  // a "Search" has started a finder. GUI thread only
+  // Scaffolding, issue 11: the finder status label (label23) as the StatusSink the server list
+  // and the finders write, until the label is one itself.
+  LabelStatus finderStatus{label23};
 
   // ---- end of server-list additions ----
 

@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/servers/find.h"
 #include "app/servers/harvest.h"
 #include "app/servers/page_lines.h"
+#include "app/servers/ui/server_finder.h"
 #include "app/servers/ui/server_list.h"
 #include "app/shell/quorvane.h"
 #include "bench/support/timing.h"
@@ -86,7 +86,8 @@ Timing HarvestOnce(Quorvane& window, const std::string& page) {
 // The real finder over `address`, from its start to its end (wall time).
 double FinderOnce(Quorvane& window, const std::string& address) {
   const auto start = Clock::now();
-  std::shared_ptr<orvandel::Find> finder = orvandel::Find::Start(window, address);
+  std::shared_ptr<orvandel::ServerFinder> finder =
+      orvandel::ServerFinder::Start(window.serverList, window.finderStatus, address);
   while (!finder->Finished())
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   return Ms(Clock::now() - start);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/servers/find.h"
+#include "app/servers/ui/server_finder.h"
 #include "tests/servers/support/gzip_bomb.h"
 #include "tests/servers/support/http_server.h"
 #include "tests/servers/support/peak_memory.h"
@@ -67,7 +67,7 @@ Quorvane& OpenWith(WindowFixture& f, const std::string& address) {
 void SearchToEnd(Quorvane& w) {
   w.list2.Select(0);
   w.button12.click();
-  std::shared_ptr<Find> finder = w.fd.lock();
+  std::shared_ptr<ServerFinder> finder = w.fd.lock();
   ASSERT_NE(finder, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return finder->Finished(); }, kFinderEndsMs));
 }
@@ -178,7 +178,7 @@ TEST(FinderHostilePage, StopEndsTheFinderInsideAnEndlessLine) {
   testing::ResetPeakMemory();
   w.list2.Select(0);
   w.button12.click();
-  std::shared_ptr<Find> finder = w.fd.lock();
+  std::shared_ptr<ServerFinder> finder = w.fd.lock();
   ASSERT_TRUE(WaitUntil([&] { return http.streamed_bytes() > 192 * kMiB; }, kFinderEndsMs));
   EXPECT_EQ(w.label23.Text(), "connected");
   w.button17.click();

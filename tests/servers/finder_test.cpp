@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "app/servers/find.h"
+#include "app/servers/ui/server_finder.h"
 #include "app/servers/ui/server_list.h"
 #include "app/shell/sync_label.h"
 #include "tests/servers/support/http_server.h"
@@ -99,19 +99,19 @@ Quorvane& OpenWith(WindowFixture& f, const Lines& addresses, const Lines& server
 }
 
 // Selects web address `index` and presses "Search"; returns the finder it started.
-std::shared_ptr<Find> Search(Quorvane& w, int index) {
+std::shared_ptr<ServerFinder> Search(Quorvane& w, int index) {
   w.list2.Select(index);
   w.button12.click();
   return w.fd.lock();
 }
 
-bool Ends(const std::shared_ptr<Find>& finder) {
+bool Ends(const std::shared_ptr<ServerFinder>& finder) {
   return WaitUntil([&] { return finder->Finished(); }, 10000);
 }
 
 // Runs one finder over web address `index` to its end.
 void SearchToEnd(Quorvane& w, int index) {
-  std::shared_ptr<Find> finder = Search(w, index);
+  std::shared_ptr<ServerFinder> finder = Search(w, index);
   ASSERT_NE(finder, nullptr);
   ASSERT_TRUE(Ends(finder));
 }
@@ -365,7 +365,7 @@ TEST(FinderStop, EndsAFinderWhosePageNeverAnswersAtOnce) {
   http.Route("/never", never);
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/never")}, {"a", "b"});
-  std::shared_ptr<Find> finder = Search(w, 0);
+  std::shared_ptr<ServerFinder> finder = Search(w, 0);
   ASSERT_TRUE(WaitUntil([&] { return http.waiting() == 1; }));
   EXPECT_EQ(w.label23.Text(), "connecting...");
   w.button17.click();
@@ -382,7 +382,7 @@ TEST(FinderStop, WhileReadingKeepsWhatWasAppendedAndAppendsNothingMore) {
                            Link("three.example") + Link("four.example")));
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/slow")});
-  std::shared_ptr<Find> finder = Search(w, 0);
+  std::shared_ptr<ServerFinder> finder = Search(w, 0);
   ASSERT_TRUE(WaitUntil([&] { return w.list4.Count() == 2; }));
   EXPECT_EQ(w.label23.Text(), "connected");
   w.button17.click();
@@ -403,9 +403,9 @@ TEST(FinderStop, EndsOnlyTheNewestFinder) {
   http.Route("/never", never);
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/slow"), http.Url("/never")});
-  std::shared_ptr<Find> first = Search(w, 0);
+  std::shared_ptr<ServerFinder> first = Search(w, 0);
   ASSERT_TRUE(WaitUntil([&] { return w.list4.Count() == 1; }));
-  std::shared_ptr<Find> second = Search(w, 1);
+  std::shared_ptr<ServerFinder> second = Search(w, 1);
   EXPECT_NE(first, second);
   ASSERT_TRUE(WaitUntil([&] { return http.waiting() == 2; }));
   w.button17.click();
@@ -426,7 +426,7 @@ TEST(Finder, AppendsAfterTheNewContentWhenTheListIsClearedMeanwhile) {
              Held(Link("a.example") + Link("b.example"), Link("a.example") + Link("c.example")));
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/slow")});
-  std::shared_ptr<Find> finder = Search(w, 0);
+  std::shared_ptr<ServerFinder> finder = Search(w, 0);
   ASSERT_TRUE(WaitUntil([&] { return w.list4.Count() == 2; }));
   w.button13.click();
   EXPECT_EQ(w.label23.Text(), "0 servers");
@@ -456,8 +456,8 @@ TEST(Finder, TwoFindersMeetingTheSameAddressesAppendEachOnce) {
   http.Route("/b", Page(ShuffledPage(hosts, 2)));
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/a"), http.Url("/b")}, {"s5.example"});
-  std::shared_ptr<Find> a = Search(w, 0);
-  std::shared_ptr<Find> b = Search(w, 1);
+  std::shared_ptr<ServerFinder> a = Search(w, 0);
+  std::shared_ptr<ServerFinder> b = Search(w, 1);
   ASSERT_TRUE(Ends(a));
   ASSERT_TRUE(Ends(b));
   const Lines lines = w.list4.Lines();

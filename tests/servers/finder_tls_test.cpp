@@ -2,7 +2,7 @@
 // no authority signed is not read.
 #include <gtest/gtest.h>
 
-#include "app/servers/find.h"
+#include "app/servers/ui/server_finder.h"
 #include "tests/servers/support/tls_file_server.h"
 #include "tests/support/gui_test.h"
 
@@ -25,7 +25,7 @@ TEST(FinderTls, ASelfSignedServerIsNotTrusted) {
   Quorvane& w = f.Open();
   w.list2.Select(0);
   w.button12.click();
-  std::shared_ptr<Find> finder = w.fd.lock();
+  std::shared_ptr<ServerFinder> finder = w.fd.lock();
   ASSERT_NE(finder, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return finder->Finished(); }, 10000));
   EXPECT_EQ(w.label23.Text(), "Not found");

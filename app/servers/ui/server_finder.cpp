@@ -1,41 +1,41 @@
-#include "app/servers/find.h"
+#include "app/servers/ui/server_finder.h"
 
 #include "app/base/mutex.h"
 #include "app/servers/harvest.h"
-#include "app/servers/ui/server_list.h"
-#include "app/shell/quorvane.h"
 
 namespace orvandel {
 
-std::shared_ptr<Find> Find::Start(Quorvane& parent, std::string address) {
-  return std::make_shared<Find>(parent, std::move(address));
+std::shared_ptr<ServerFinder> ServerFinder::Start(ServerList& servers, StatusSink& status,
+                                                  std::string address) {
+  return std::make_shared<ServerFinder>(servers, status, std::move(address));
 }
 
-Find::Find(Quorvane& parent, std::string address) : parent_(parent), address_(std::move(address)) {
+ServerFinder::ServerFinder(ServerList& servers, StatusSink& status, std::string address)
+    : servers_(servers), status_(status), address_(std::move(address)) {
   thread_.Start([this] { Run(); });
 }
 
-Find::~Find() {
+ServerFinder::~ServerFinder() {
   stopped_.store(true);
   reader_.Abort();
   thread_.Join();
 }
 
-void Find::RequestQuit() {
+void ServerFinder::RequestQuit() {
   Stop();
 }
 
-void Find::Stop() {
+void ServerFinder::Stop() {
   {
     // Under the list's lock, so an append or label write in progress completes first and none
     // starts afterwards.
-    MutexLock lock(parent_.serverList.mutex());
+    MutexLock lock(servers_.mutex());
     stopped_.store(true);
   }
   reader_.Abort();
 }
 
-void Find::Run() {
+void ServerFinder::Run() {
   if (!IsFetchableAddress(address_)) {
     Report("Not found");
     return;
@@ -60,7 +60,7 @@ void Find::Run() {
   }
 }
 
-bool Find::HarvestPiece(std::string_view bytes) {
+bool ServerFinder::HarvestPiece(std::string_view bytes) {
   const size_t room = kMaxPageBytes - page_bytes_;
   page_limit_reached_ = bytes.size() > room;
   bytes = bytes.substr(0, room);
@@ -69,28 +69,28 @@ bool Find::HarvestPiece(std::string_view bytes) {
   return !page_limit_reached_ && !stopped_.load();
 }
 
-void Find::HarvestLine(std::string_view line) {
+void ServerFinder::HarvestLine(std::string_view line) {
   const std::optional<std::string_view> address = HarvestAddress(line);
   if (!address)
     return;
-  MutexLock lock(parent_.serverList.mutex());
+  MutexLock lock(servers_.mutex());
   if (stopped_.load())
     return;
-  parent_.serverList.AppendIfNewLocked(*address);
+  servers_.AppendIfNewLocked(*address);
 }
 
-void Find::Report(const std::string& text) {
-  MutexLock lock(parent_.serverList.mutex());
+void ServerFinder::Report(const std::string& text) {
+  MutexLock lock(servers_.mutex());
   if (stopped_.load())
     return;
-  parent_.label23.SetText(text);
+  status_.SetText(text);
 }
 
-void Find::ReportFound() {
-  MutexLock lock(parent_.serverList.mutex());
+void ServerFinder::ReportFound() {
+  MutexLock lock(servers_.mutex());
   if (stopped_.load())
     return;
-  parent_.label23.SetText("Found " + std::to_string(parent_.serverList.Count()) + " servers");
+  status_.SetText("Found " + std::to_string(servers_.Count()) + " servers");
 }
 
 }  // namespace orvandel

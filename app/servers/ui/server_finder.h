@@ -1,0 +1,80 @@
+// The finder: fetches one web page on a thread of its own and appends every server address the
+// page offers (see harvest.h) that the server list does not hold yet.
+//
+// Progress shows in the finder status label: "connecting...", "connected", then "Found N
+// servers" at the end of the page, or "Not found" when the address is not fetchable or the page
+// cannot be fetched or breaks off (the addresses appended until then stay). N is the whole
+// list's count.
+//
+// Hostile pages stay bounded: a line longer than the program's line limit offers nothing and is
+// never held whole, and after kMaxPageBytes of (decoded) body the page counts as ended there:
+// "Found N servers" with what its ended lines offered.
+//
+// Stop() ends the finder between two appends, never inside one: once it has returned, the finder
+// appends nothing and writes no label, and its thread ends promptly, also while it waits for the
+// network.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/base/sinks.h"
+#include "app/servers/page_lines.h"
+#include "app/servers/page_reader.h"
+#include "app/servers/ui/server_list.h"
+#include "app/shell/worker.h"
+
+namespace orvandel {
+
+// The most body bytes, after any content decoding, one finder reads of its page.
+inline constexpr size_t kMaxPageBytes = size_t{256} << 20;
+
+class ServerFinder : public Worker {
+ public:
+  // Creates a finder for the page at `address` that appends to `servers` and reports in
+  // `status`, and starts it at once. Throws std::system_error when the system refuses it a
+  // thread.
+  // REQUIRES: `servers` and `status` outlive the finder (the window quits and drops its workers
+  // first).
+  static std::shared_ptr<ServerFinder> Start(ServerList& servers, StatusSink& status,
+                                             std::string address);
+
+  // Starts at once; prefer Start(), which makes the shared pointer the window keeps.
+  ServerFinder(ServerList& servers, StatusSink& status, std::string address);
+  // Ends the thread (aborting the transfer) and waits for it.
+  ~ServerFinder() override;
+  ServerFinder(const ServerFinder&) = delete;
+  ServerFinder& operator=(const ServerFinder&) = delete;
+
+  // Any thread: the same as Stop().
+  void RequestQuit() override;
+  bool Finished() const override { return thread_.finished(); }
+
+  // Any thread: ends the finder at once; nothing it does afterwards reaches the list or the
+  // label.
+  void Stop() EXCLUDES(servers_.mutex());
+
+ private:
+  void Run();
+  // Harvests a piece of the body; false when the finder is to read no more of it.
+  bool HarvestPiece(std::string_view bytes);
+  void HarvestLine(std::string_view line) EXCLUDES(servers_.mutex());
+  // Set the label unless stopped, each as one step with respect to Stop().
+  void Report(const std::string& text) EXCLUDES(servers_.mutex());
+  void ReportFound() EXCLUDES(servers_.mutex());
+
+  ServerList& servers_;               // the list the finder appends to
+  StatusSink& status_;                // the finder status label
+  const std::string address_;         // the page's address, taken from the selection at "Search"
+  std::atomic<bool> stopped_{false};  // set by Stop(), under the server list's mutex
+  PageReader reader_;                 // the page's transfer
+  // The body's bytes into lines, and how many have come. Finder thread only.
+  PageLines lines_;
+  size_t page_bytes_ = 0;
+  bool page_limit_reached_ = false;  // kMaxPageBytes came before the end of the body
+  WorkerThread thread_;              // runs Run(); last, so it is joined first
+};
+
+}  // namespace orvandel
