@@ -1,0 +1,388 @@
+#include "app/servers/article_paths.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace orvandel {
+
+namespace {
+
+using Read = LineConnection::Read;
+
+constexpr int32_t kGreetingPosting = 200;
+constexpr int32_t kGreetingNoPosting = 201;
+constexpr int32_t kGroupSelected = 211;
+constexpr int32_t kHeadFollows = 221;    // HEAD's reply; also XHDR's
+constexpr int32_t kHeadersFollow = 225;  // HDR's reply
+constexpr int32_t kNoSuchGroup = 411;
+constexpr int32_t kNoArticleInRange = 420;  // also "no current article"
+constexpr int32_t kNoSuchArticle = 423;
+constexpr int32_t kLoginWanted = 480;
+
+// A reply's code: three digits, then the end of the line or a blank.
+std::optional<int32_t> ReplyCode(std::string_view line) {
+  if (line.size() < 3 || (line.size() > 3 && line[3] != ' '))
+    return std::nullopt;
+  int32_t code = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    if (line[i] < '0' || line[i] > '9')
+      return std::nullopt;
+    code = code * 10 + (line[i] - '0');
+  }
+  return code;
+}
+
+// A number of decimal digits only, within int64_t. Article numbers of today's big servers no
+// longer fit in 31 bits.
+std::optional<int64_t> ParseArticleNumber(std::string_view text) {
+  int64_t value = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9')
+    return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size())
+    return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> Tokens(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  size_t start = 0;
+  while (start < line.size()) {
+    if (line[start] == ' ') {
+      ++start;
+      continue;
+    }
+    const size_t end = std::min(line.find(' ', start), line.size());
+    tokens.push_back(line.substr(start, end - start));
+    start = end;
+  }
+  return tokens;
+}
+
+struct GroupRange {
+  int64_t count = 0;
+  int64_t low = 0;
+  int64_t high = 0;
+};
+
+// "211 count low high group".
+std::optional<GroupRange> ReadGroupSelected(std::string_view line) {
+  const std::vector<std::string_view> tokens = Tokens(line);
+  if (tokens.size() < 4)
+    return std::nullopt;
+  const std::optional<int64_t> count = ParseArticleNumber(tokens[1]);
+  const std::optional<int64_t> low = ParseArticleNumber(tokens[2]);
+  const std::optional<int64_t> high = ParseArticleNumber(tokens[3]);
+  if (!count || !low || !high)
+    return std::nullopt;
+  return GroupRange{*count, *low, *high};
+}
+
+// A multi-line reply's line with its dot-stuffing undone; nothing for the end line ".".
+std::optional<std::string_view> DataLine(std::string_view line) {
+  if (line.empty() || line.front() != '.')
+    return line;
+  if (line.size() == 1)
+    return std::nullopt;
+  return line.substr(1);
+}
+
+bool IsPathField(std::string_view line) {
+  constexpr std::string_view kField = "path:";
+  if (line.size() < kField.size())
+    return false;
+  for (size_t i = 0; i < kField.size(); ++i) {
+    const char c = line[i] >= 'A' && line[i] <= 'Z' ? static_cast<char>(line[i] + 32) : line[i];
+    if (c != kField[i])
+      return false;
+  }
+  return true;
+}
+
+class Conversation {
+ public:
+  Conversation(LineConnection& connection, const ArticlePathsRequest& request,
+               PathServerCollector& collector, const std::function<bool()>& stopped,
+               const std::function<void(const ArticlePathsProgress&)>& progress)
+      : connection_(connection),
+        request_(request),
+        collector_(collector),
+        stopped_(stopped),
+        progress_(progress) {}
+  Conversation(const Conversation&) = delete;
+  Conversation& operator=(const Conversation&) = delete;
+
+  ArticlePathsResult Run() {
+    if (Open() && Greeted() && SelectGroup())
+      ReadPaths();
+    Report();
+    if (talking_)
+      connection_.SendLine("QUIT");
+    connection_.Close();
+    return result_;
+  }
+
+ private:
+  // Ends the conversation with `outcome`; the server's `reply` line says why, when it does.
+  bool End(ArticlePathsOutcome outcome, std::string_view reply = {}) {
+    result_.outcome = outcome;
+    result_.reply = std::string(reply);
+    return false;
+  }
+
+  // Ends the conversation after a read or send that did not succeed.
+  bool Broken() {
+    talking_ = false;
+    return End(Stopping() ? ArticlePathsOutcome::kStopped : ArticlePathsOutcome::kFailed);
+  }
+
+  bool Stopping() const { return connection_.aborted() || stopped_(); }
+
+  bool Open() {
+    if (!connection_.Connect(request_.host, request_.port))
+      return End(Stopping() ? ArticlePathsOutcome::kStopped : ArticlePathsOutcome::kNoConnection);
+    if (stopped_())
+      return End(ArticlePathsOutcome::kStopped);
+    connection_.SetReadTimeout(request_.read_timeout_ms);
+    if (request_.tls && !connection_.StartTls(request_.host))
+      return End(Stopping() ? ArticlePathsOutcome::kStopped : ArticlePathsOutcome::kNoConnection);
+    return true;
+  }
+
+  // Reads one reply line into line_; false (the conversation ended) when there is none.
+  bool ReadReply() {
+    if (connection_.ReadLine(&line_) != Read::kLine)
+      return Broken();
+    return true;
+  }
+
+  // Sends `command` and reads its reply's first line into line_. Returns its code, or nothing
+  // when the conversation ended (stopped, broken, or a reply without a code).
+  std::optional<int32_t> Ask(const std::string& command) {
+    if (stopped_()) {
+      End(ArticlePathsOutcome::kStopped);
+      return std::nullopt;
+    }
+    if (!connection_.SendLine(command)) {
+      Broken();
+      return std::nullopt;
+    }
+    if (!ReadReply())
+      return std::nullopt;
+    const std::optional<int32_t> code = ReplyCode(line_);
+    if (!code)
+      End(ArticlePathsOutcome::kUnanswered, line_);
+    return code;
+  }
+
+  bool Greeted() {
+    if (!ReadReply())
+      return false;
+    talking_ = true;
+    const std::optional<int32_t> code = ReplyCode(line_);
+    if (code == kGreetingPosting || code == kGreetingNoPosting)
+      return true;
+    return End(
+        code == kLoginWanted ? ArticlePathsOutcome::kLoginWanted : ArticlePathsOutcome::kRefused,
+        line_);
+  }
+
+  bool SelectGroup() {
+    const std::optional<int32_t> code = Ask("GROUP " + request_.group);
+    if (!code)
+      return false;
+    if (*code == kNoSuchGroup)
+      return End(ArticlePathsOutcome::kNoSuchGroup, line_);
+    if (*code == kLoginWanted)
+      return End(ArticlePathsOutcome::kLoginWanted, line_);
+    const std::optional<GroupRange> range =
+        *code == kGroupSelected ? ReadGroupSelected(line_) : std::nullopt;
+    if (!range)
+      return End(ArticlePathsOutcome::kUnanswered, line_);
+    if (range->count > 0 && range->high >= range->low && request_.articles > 0) {
+      high_ = range->high;
+      low_ = std::max(range->low, range->high - request_.articles + 1);
+      // high - low + 1, unless that passes the type's end (the article numbers 0 to its end).
+      const int64_t span = high_ - low_;
+      result_.wanted = span < std::numeric_limits<int64_t>::max() ? span + 1 : span;
+    }
+    Report();
+    return true;
+  }
+
+  void ReadPaths() {
+    if (result_.wanted <= 0) {
+      End(ArticlePathsOutcome::kRead);
+      return;
+    }
+    const std::string range = " Path " + std::to_string(low_) + "-" + std::to_string(high_);
+    switch (AskForHeaders(PathMethod::kHdr, "HDR" + range, kHeadersFollow)) {
+      case Asked::kLacks:
+        break;
+      default:
+        return;
+    }
+    switch (AskForHeaders(PathMethod::kXhdr, "XHDR" + range, kHeadFollows)) {
+      case Asked::kLacks:
+        break;
+      default:
+        return;
+    }
+    ReadHeads();
+  }
+
+  enum class Asked { kDone, kLacks };
+
+  // Asks for the Path of every article in the range with `command`, and reads the headers when
+  // the server sends them (`listing`). kLacks when the server lacks the command.
+  Asked AskForHeaders(PathMethod method, const std::string& command, int32_t listing) {
+    result_.method = method;
+    const std::optional<int32_t> code = Ask(command);
+    if (!code)
+      return Asked::kDone;
+    if (*code == listing) {
+      ReadHeaderListing();
+    } else if (LacksCommand(*code)) {
+      return Asked::kLacks;
+    } else if (*code == kLoginWanted) {
+      End(ArticlePathsOutcome::kLoginWanted, line_);
+    } else if (*code == kNoArticleInRange) {
+      End(ArticlePathsOutcome::kRead);
+    } else {
+      End(ArticlePathsOutcome::kUnanswered, line_);
+    }
+    return Asked::kDone;
+  }
+
+  // Reads "number value" lines up to the end line. A server never sends more lines than
+  // numbers were asked about: reading stops once that many lines about them were read, or as
+  // many other lines and kStraySlack more, so an endless listing ends too.
+  void ReadHeaderListing() {
+    constexpr int64_t kStraySlack = 100;
+    int64_t stray = 0;  // lines not about an article asked for
+    while (result_.read < result_.wanted && stray - kStraySlack < result_.wanted) {
+      if (stopped_()) {
+        End(ArticlePathsOutcome::kStopped);
+        return;
+      }
+      if (!ReadReply())
+        return;
+      const std::optional<std::string_view> data = DataLine(line_);
+      if (!data)
+        break;
+      const size_t blank = data->find(' ');
+      const std::optional<int64_t> number = ParseArticleNumber(data->substr(0, blank));
+      if (!number || *number < low_ || *number > high_) {
+        ++stray;
+        continue;
+      }
+      collector_.AddPath(blank == std::string_view::npos ? std::string_view()
+                                                         : data->substr(blank + 1));
+      ArticleRead();
+    }
+    End(ArticlePathsOutcome::kRead);
+  }
+
+  void ReadHeads() {
+    result_.method = PathMethod::kHead;
+    for (int64_t i = 0; i < result_.wanted; ++i) {
+      const std::optional<int32_t> code = Ask("HEAD " + std::to_string(low_ + i));
+      if (!code)
+        return;
+      if (*code == kHeadFollows) {
+        if (!ReadHead())
+          return;
+        ArticleRead();
+      } else if (*code == kNoSuchArticle || *code == kNoArticleInRange) {
+        continue;  // a gap in the numbers
+      } else if (*code == kLoginWanted) {
+        End(ArticlePathsOutcome::kLoginWanted, line_);
+        return;
+      } else if (LacksCommand(*code)) {
+        End(ArticlePathsOutcome::kLacksHeaders, line_);
+        return;
+      } else {
+        End(ArticlePathsOutcome::kUnanswered, line_);
+        return;
+      }
+    }
+    End(ArticlePathsOutcome::kRead);
+  }
+
+  // Reads one article's header lines up to the end line and adds its Path, unfolded, when it
+  // has one. False when the conversation ended.
+  bool ReadHead() {
+    std::optional<std::string> path;
+    bool in_path = false;  // the last field was the Path: a continuation line belongs to it
+    while (true) {
+      if (stopped_())
+        return End(ArticlePathsOutcome::kStopped);
+      if (!ReadReply())
+        return false;
+      const std::optional<std::string_view> data = DataLine(line_);
+      if (!data)
+        break;
+      const bool continuation = !data->empty() && (data->front() == ' ' || data->front() == '\t');
+      if (continuation && in_path) {
+        if (path->size() + data->size() > LineConnection::kMaxLineBytes) {
+          talking_ = false;
+          return End(ArticlePathsOutcome::kFailed);  // an over-long line, as a read would say
+        }
+        *path += *data;
+        continue;
+      }
+      in_path = !continuation && !path && IsPathField(*data);
+      if (in_path)
+        path = std::string(data->substr(5));
+    }
+    if (path)
+      collector_.AddPath(*path);
+    return true;
+  }
+
+  void ArticleRead() {
+    ++result_.read;
+    Report();
+  }
+
+  void Report() {
+    if (progress_)
+      progress_(ArticlePathsProgress{result_.read, result_.wanted, collector_.servers().size()});
+  }
+
+  LineConnection& connection_;
+  const ArticlePathsRequest& request_;
+  PathServerCollector& collector_;
+  const std::function<bool()>& stopped_;
+  const std::function<void(const ArticlePathsProgress&)>& progress_;
+  ArticlePathsResult result_;
+  std::string line_;      // the line read last
+  bool talking_ = false;  // greeted, and no read or send has failed since: QUIT may be sent
+  int64_t low_ = 0;       // the first article number asked about (when wanted > 0)
+  int64_t high_ = 0;      // the last one
+};
+
+}  // namespace
+
+std::string ArticlePathsStatusText(const std::string& group, const ArticlePathsProgress& progress) {
+  return "Reading " + group + ": " + std::to_string(progress.read) + " of " +
+         std::to_string(progress.wanted) + " articles, " + std::to_string(progress.servers) +
+         " servers";
+}
+
+bool LacksCommand(int32_t code) {
+  return code == 500 || code == 501 || code == 503;
+}
+
+ArticlePathsResult ReadArticlePaths(
+    LineConnection& connection, const ArticlePathsRequest& request, PathServerCollector& collector,
+    const std::function<bool()>& stopped,
+    const std::function<void(const ArticlePathsProgress&)>& progress) {
+  return Conversation(connection, request, collector, stopped, progress).Run();
+}
+
+}  // namespace orvandel

@@ -1,0 +1,78 @@
+// The NNTP conversation that reads the Path headers of a group's newest articles from one server:
+// GROUP, then "HDR Path first-last"; a server that lacks HDR is asked "XHDR Path first-last",
+// and one that lacks both is asked "HEAD n" for each article. Pure of the window: it hands each
+// Path to a PathServerCollector and says how far it got through a progress callback.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/io/line_connection.h"
+#include "app/servers/path_servers.h"
+
+namespace orvandel {
+
+struct ArticlePathsRequest {
+  std::string host;             // as ServerEntry::host: no brackets
+  uint16_t port = 119;          // 1 to 65535
+  bool tls = false;             // implicit TLS before the greeting
+  std::string group;            // the newsgroup, sent as given
+  int64_t articles = 500;       // how many of the newest articles; 0 or less reads none
+  int64_t read_timeout_ms = 0;  // as the probe's: 0 waits without limit; negative fails reads
+};
+
+// How the headers were asked for.
+enum class PathMethod {
+  kNone,  // not asked (the conversation ended before, or there was nothing to read)
+  kHdr,   // HDR Path first-last
+  kXhdr,  // XHDR Path first-last
+  kHead,  // HEAD n, one article at a time
+};
+
+enum class ArticlePathsOutcome {
+  kRead,          // every article asked about was read (or the group had none)
+  kNoConnection,  // the connection or the TLS handshake could not be made
+  kRefused,       // greeted with a code other than 200 or 201 (or unreadably): `reply`
+  kLoginWanted,   // a 480 reply: the server reads only after a login; not retried
+  kNoSuchGroup,   // 411 to GROUP
+  kUnanswered,    // some other reply the conversation cannot go on from: `reply`
+  kLacksHeaders,  // 500, 501 or 503 to HDR, XHDR and HEAD alike
+  kFailed,        // a read failed, timed out, ended early or got an over-long line
+  kStopped,       // `stopped` held, or the connection was aborted for it
+};
+
+struct ArticlePathsResult {
+  ArticlePathsOutcome outcome = ArticlePathsOutcome::kFailed;
+  PathMethod method = PathMethod::kNone;  // the last way the headers were asked for
+  std::string reply;   // the server's line that ended the conversation, when one did
+  int64_t wanted = 0;  // articles asked about: the newest `articles` numbers of the group
+  int64_t read = 0;    // articles whose Path was read (a gap in the numbers reads none)
+};
+
+// Where a conversation stands, for a status line.
+struct ArticlePathsProgress {
+  int64_t read = 0;    // articles whose Path was read so far
+  int64_t wanted = 0;  // articles asked about
+  size_t servers = 0;  // distinct server names found so far
+};
+
+// "Reading GROUP: READ of WANTED articles, SERVERS servers".
+std::string ArticlePathsStatusText(const std::string& group, const ArticlePathsProgress& progress);
+
+// Replies to HDR and XHDR that mean the server lacks the command (unknown, not understood, not
+// offered): the conversation falls back to the next way of asking.
+bool LacksCommand(int32_t code);
+
+// Holds the conversation over `connection`, which must be fresh, and adds each Path read to
+// `collector`. `stopped` is asked right after connecting and before each command; a Stop from
+// another thread calls `connection.Abort()` as well, so a blocked read ends at once. `progress`
+// is called, on this thread, after GROUP, after each article read and at the end, and must not
+// block. The connection is closed on return (after "QUIT" when the server was still talking).
+// REQUIRES: `connection` not connected yet.
+ArticlePathsResult ReadArticlePaths(
+    LineConnection& connection, const ArticlePathsRequest& request, PathServerCollector& collector,
+    const std::function<bool()>& stopped,
+    const std::function<void(const ArticlePathsProgress&)>& progress);
+
+}  // namespace orvandel
