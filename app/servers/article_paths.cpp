@@ -23,6 +23,9 @@ constexpr int32_t kNoArticleInRange = 420;  // also "no current article"
 constexpr int32_t kNoSuchArticle = 423;
 constexpr int32_t kLoginWanted = 480;
 
+// HEAD commands sent before their replies are read (pipelined, as NNTP allows).
+constexpr int64_t kHeadsInFlight = 8;
+
 // A reply's code: three digits, then the end of the line or a blank.
 std::optional<int32_t> ReplyCode(std::string_view line) {
   if (line.size() < 3 || (line.size() > 3 && line[3] != ' '))
@@ -287,30 +290,48 @@ class Conversation {
     End(ArticlePathsOutcome::kRead);
   }
 
+  // Asks for the head of each article, up to kHeadsInFlight commands ahead of the replies, sent
+  // in batches: one at a time, many servers take a delayed acknowledgement (about 40 ms) per
+  // article.
   void ReadHeads() {
     result_.method = PathMethod::kHead;
-    for (int64_t i = 0; i < result_.wanted; ++i) {
-      const std::optional<int32_t> code = Ask("HEAD " + std::to_string(low_ + i));
-      if (!code)
+    int64_t sent = 0;
+    for (int64_t answered = 0; answered < result_.wanted; ++answered) {
+      if (stopped_()) {
+        End(ArticlePathsOutcome::kStopped);
         return;
-      if (*code == kHeadFollows) {
+      }
+      if (sent - answered <= kHeadsInFlight / 2 && !SendHeads(answered, &sent))
+        return;
+      if (!ReadReply())
+        return;
+      const std::optional<int32_t> code = ReplyCode(line_);
+      if (code == kHeadFollows) {
         if (!ReadHead())
           return;
         ArticleRead();
-      } else if (*code == kNoSuchArticle || *code == kNoArticleInRange) {
+      } else if (code == kNoSuchArticle || code == kNoArticleInRange) {
         continue;  // a gap in the numbers
-      } else if (*code == kLoginWanted) {
-        End(ArticlePathsOutcome::kLoginWanted, line_);
-        return;
-      } else if (LacksCommand(*code)) {
-        End(ArticlePathsOutcome::kLacksHeaders, line_);
-        return;
       } else {
-        End(ArticlePathsOutcome::kUnanswered, line_);
+        End(code == kLoginWanted          ? ArticlePathsOutcome::kLoginWanted
+            : code && LacksCommand(*code) ? ArticlePathsOutcome::kLacksHeaders
+                                          : ArticlePathsOutcome::kUnanswered,
+            line_);
         return;
       }
     }
     End(ArticlePathsOutcome::kRead);
+  }
+
+  // Sends HEAD for the articles from `*sent` on, until kHeadsInFlight are unanswered, in one
+  // send so that they leave together. False when the conversation ended.
+  bool SendHeads(int64_t answered, int64_t* sent) {
+    std::string commands;
+    for (; *sent < result_.wanted && *sent - answered < kHeadsInFlight; ++*sent)
+      commands += (commands.empty() ? "HEAD " : "\r\nHEAD ") + std::to_string(low_ + *sent);
+    if (!commands.empty() && !connection_.SendLine(commands))
+      return Broken();
+    return true;
   }
 
   // Reads one article's header lines up to the end line and adds its Path, unfolded, when it

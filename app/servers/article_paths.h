@@ -65,7 +65,8 @@ std::string ArticlePathsStatusText(const std::string& group, const ArticlePathsP
 bool LacksCommand(int32_t code);
 
 // Holds the conversation over `connection`, which must be fresh, and adds each Path read to
-// `collector`. `stopped` is asked right after connecting and before each command; a Stop from
+// `collector`. HEAD commands go a few ahead of their replies. `stopped` is asked right after
+// connecting, before each command and before each line of a listing or head; a Stop from
 // another thread calls `connection.Abort()` as well, so a blocked read ends at once. `progress`
 // is called, on this thread, after GROUP, after each article read and at the end, and must not
 // block. The connection is closed on return (after "QUIT" when the server was still talking).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -140,6 +141,9 @@ struct ConversationCase {
   int64_t wanted = 3;
   std::string reply;
   int64_t articles = 3;
+  // The conversation ended while HEADs sent ahead were unanswered: the server may or may not
+  // have read them, and QUIT, before the connection went.
+  bool heads_ahead = false;
 };
 
 void PrintTo(const ConversationCase& c, std::ostream* out) {
@@ -161,7 +165,16 @@ TEST_P(Conversation, EndsAsExpected) {
   const PathRun run = ReadFrom(ScriptOf(c.group), c.articles);
   EXPECT_EQ(run.result.outcome, c.outcome);
   EXPECT_EQ(run.result.method, c.method);
-  EXPECT_EQ(run.commands, c.commands);
+  if (c.heads_ahead) {
+    ASSERT_GE(run.commands.size(), c.commands.size());
+    EXPECT_EQ(Commands(run.commands.begin(), run.commands.begin() + c.commands.size()), c.commands);
+    for (size_t i = c.commands.size(); i < run.commands.size(); ++i) {
+      EXPECT_TRUE(run.commands[i].rfind("HEAD ", 0) == 0 || run.commands[i] == "QUIT")
+          << run.commands[i];
+    }
+  } else {
+    EXPECT_EQ(run.commands, c.commands);
+  }
   EXPECT_EQ(run.names, c.names);
   EXPECT_EQ(run.result.read, c.read);
   EXPECT_EQ(run.result.wanted, c.wanted);
@@ -232,11 +245,13 @@ INSTANTIATE_TEST_SUITE_P(
                          With(kFive, [](FakeGroup& g) { g.hdr = g.xhdr = g.head = "500 unknown"; }),
                          ArticlePathsOutcome::kLacksHeaders,
                          PathMethod::kHead,
-                         {"GROUP alt.test", "HDR Path 3-5", "XHDR Path 3-5", "HEAD 3", "QUIT"},
+                         {"GROUP alt.test", "HDR Path 3-5", "XHDR Path 3-5", "HEAD 3"},
                          {},
                          0,
                          3,
-                         "500 unknown"},
+                         "500 unknown",
+                         3,
+                         true},
         ConversationCase{
             "LoginWantedForTheGroup",
             With(kFive, [](FakeGroup& g) { g.selected = "480 authentication required"; }),
@@ -264,11 +279,13 @@ INSTANTIATE_TEST_SUITE_P(
                               }),
                          ArticlePathsOutcome::kLoginWanted,
                          PathMethod::kHead,
-                         {"GROUP alt.test", "HDR Path 3-5", "XHDR Path 3-5", "HEAD 3", "QUIT"},
+                         {"GROUP alt.test", "HDR Path 3-5", "XHDR Path 3-5", "HEAD 3"},
                          {},
                          0,
                          3,
-                         "480 login first"},
+                         "480 login first",
+                         3,
+                         true},
         ConversationCase{"NoSuchGroup",
                          With(kFive, [](FakeGroup& g) { g.selected = "411 no such group"; }),
                          ArticlePathsOutcome::kNoSuchGroup,
@@ -484,21 +501,46 @@ TEST(ArticlePaths, NoServerNoConnection) {
   EXPECT_EQ(result.outcome, ArticlePathsOutcome::kNoConnection);
 }
 
-TEST(ArticlePaths, StopBetweenArticlesEndsBeforeTheNextCommand) {
-  FakeNntpServer server(
-      ScriptOf(With(kFive, [](FakeGroup& g) { g.hdr = g.xhdr = "500 unknown"; })));
+// Forty articles without HDR and XHDR: read by HEAD, a few commands ahead of the replies.
+FakeGroup FortyHeadsOnly() {
+  FakeGroup group{"211 40 1 40 alt.test"};
+  for (int64_t n = 1; n <= 40; ++n)
+    group.paths[n] = "root.example!n" + std::to_string(n) + ".example!x";
+  group.hdr = group.xhdr = "500 unknown";
+  return group;
+}
+
+TEST(ArticlePaths, HeadsGoAFewAheadOfTheirReplies) {
+  const PathRun run = ReadFrom(ScriptOf(FortyHeadsOnly()), 40);
+  EXPECT_EQ(run.result.outcome, ArticlePathsOutcome::kRead);
+  EXPECT_EQ(run.result.read, 40);
+  ASSERT_EQ(run.names.size(), 41u);
+  for (int n = 1; n <= 40; ++n)
+    EXPECT_EQ(run.names[n], "n" + std::to_string(n) + ".example");
+  ASSERT_EQ(run.commands.size(), 44u);
+  for (int n = 1; n <= 40; ++n)
+    EXPECT_EQ(run.commands[2 + n], "HEAD " + std::to_string(n));
+}
+
+TEST(ArticlePaths, StopBetweenArticlesSendsNoMoreHeads) {
+  FakeNntpServer server(ScriptOf(FortyHeadsOnly()));
   LineConnection connection;
   PathServerCollector collector;
   bool stop = false;
   const ArticlePathsResult result = ReadArticlePaths(
-      connection, ArticlePathsRequest{"127.0.0.1", server.port(), false, "alt.test", 5, 2000},
+      connection, ArticlePathsRequest{"127.0.0.1", server.port(), false, "alt.test", 40, 2000},
       collector, [&stop] { return stop; },
       [&stop](const ArticlePathsProgress& progress) { stop = progress.read == 2; });
   EXPECT_EQ(result.outcome, ArticlePathsOutcome::kStopped);
   EXPECT_EQ(result.read, 2);
+  EXPECT_EQ(collector.servers().size(), 3u);
   server.WaitAllClosed();
-  EXPECT_EQ(server.commands(), (Commands{"GROUP alt.test", "HDR Path 1-5", "XHDR Path 1-5",
-                                         "HEAD 1", "HEAD 2", "QUIT"}));
+  const Commands commands = server.commands();
+  // The heads asked before the Stop: the two read and at most the few sent ahead of them.
+  const auto heads = std::count_if(commands.begin(), commands.end(),
+                                   [](const std::string& c) { return c.rfind("HEAD ", 0) == 0; });
+  EXPECT_GE(heads, 2);
+  EXPECT_LE(heads, 10);
 }
 
 TEST(ArticlePaths, StopFromAnotherThreadEndsABlockedReadAtOnce) {
