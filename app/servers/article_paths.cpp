@@ -51,6 +51,8 @@ std::optional<int64_t> ParseArticleNumber(std::string_view text) {
   return value;
 }
 
+// The blank-separated tokens of a reply line, as the scan's probe splits them (a splitter of
+// app/io is to serve both).
 std::vector<std::string_view> Tokens(std::string_view line) {
   std::vector<std::string_view> tokens;
   size_t start = 0;
