@@ -1,7 +1,7 @@
 // Moved: include app/servers/ui/server_list.h.
 //
 // Scaffolding, issue 11: the window-wide forms other folders' tests and benchmarks still call;
-// each forwards to the window's ServerList (defined in app/servers/server_list_commands.cpp).
+// each forwards to the window's ServerList (defined in app/shell/quorvane.cpp).
 #pragma once
 
 #include <string>

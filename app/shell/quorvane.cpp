@@ -84,6 +84,14 @@ void Quorvane::ScanProgressObserver::ListChanged(int32_t /*count*/) {
   std::lock_guard<std::mutex> results(window_.resultLock);
   CompleteScanIfDoneLocked(window_);  // reads the same count through m
 }
+// Scaffolding, issue 11 (app/servers/server_table.h).
+void ReplaceServers(Quorvane& window, std::vector<std::string> hosts) {
+  window.serverList.Replace(std::move(hosts));
+}
+
+bool RemoveServerAt(Quorvane& window, int index) {
+  return window.serverList.RemoveAt(index);
+}
 // ---- end of server table ----
 
 void Quorvane::jbInit() {
@@ -178,28 +186,9 @@ void Quorvane::BuildSearchServersPage() {
 }
 
 void Quorvane::BuildFindServersPage() {
-  PlacePage(panel1, *this, {3, 20, 612, 410}, QColor(235, 235, 255), SystemControlColour());
-  PlaceLabel(label6, panel1, "Find Servers", {10, 29, 174, 23});
-  label6.setFont(NamedFont("TimesRoman", true, 25));
-  PlaceLabel(label5, panel1, "Enter a web address. Use ctrl/v to past from the clipboard.",
-             {10, 49, 322, 23});
-  PlaceField(textField3, panel1, "http://", {10, 69, 251, 19}, FieldColours::kBlackOnWhite);
-  PlaceButton(button1, panel1, "Add", {264, 69, 43, 20});
-  PlaceLabel(label34, panel1, "Manually add Open News Server address", {356, 50, 247, 21});
-  PlaceField(textField8, panel1, "", {355, 68, 210, 22}, FieldColours::kTextOnly);
-  PlaceButton(button23, panel1, "Add", {566, 68, 39, 22});
-  PlaceLabel(label17, panel1, "Select web address to be searched", {10, 90, 244, 23});
-  PlaceList(list2, panel1, {11, 112, 329, 254}, ListColours::kBlackOnWhite);
-  PlaceLabel(label7, panel1, "Current Server List", {355, 92, 157, 23});
-  PlaceList(list4, panel1, {356, 112, 247, 256}, ListColours::kBlackOnWhite);
-  PlaceButton(button12, panel1, "Search", {11, 367, 83, 21});
-  PlaceButton(button17, panel1, "Stop", {95, 367, 61, 21});
-  PlaceButton(button7, panel1, "Remove url", {156, 367, 82, 21});
-  PlaceButton(buttonA, panel1, "Visit Url", {238, 367, 82, 21});
-  PlaceButton(button13, panel1, "Clear list", {356, 369, 82, 21});
-  PlaceButton(button24, panel1, "Del", {438, 369, 70, 21});
-  PlaceButton(buttonB, panel1, "Save list", {508, 369, 82, 21});
-  PlaceLabel(label23, panel1, "", {11, 389, 225, 19});
+  // The page builds its own controls; the window places it among the pages.
+  PlacePage(findServersPage, *this, {3, 20, 612, 410}, QColor(235, 235, 255),
+            SystemControlColour());
 }
 
 void Quorvane::BuildDefineNewsgroupPage() {
@@ -313,17 +302,7 @@ void Quorvane::WireControls() {
   on_action(menuItem7, &Quorvane::menuItem7_actionPerformed);
   on_action(menuItem9, &Quorvane::menuItem9_actionPerformed);
 
-  // Find Servers page
-  on(button1, &QPushButton::clicked, &Quorvane::button1_actionPerformed);
-  on(textField3, &QLineEdit::returnPressed, &Quorvane::textField3_actionPerformed);
-  on(button23, &QPushButton::clicked, &Quorvane::button23_actionPerformed);
-  on(button12, &QPushButton::clicked, &Quorvane::button12_actionPerformed);
-  on(button17, &QPushButton::clicked, &Quorvane::button17_actionPerformed);
-  on(button7, &QPushButton::clicked, &Quorvane::button7_actionPerformed);
-  on(buttonA, &QPushButton::clicked, &Quorvane::buttonA_actionPerformed);
-  on(button13, &QPushButton::clicked, &Quorvane::button13_actionPerformed);
-  on(button24, &QPushButton::clicked, &Quorvane::button24_actionPerformed);
-  on(buttonB, &QPushButton::clicked, &Quorvane::buttonB_actionPerformed);
+  // Find Servers page: the page wires its own controls.
 
   // Define Newsgroup List page
   on(button15, &QPushButton::clicked, &Quorvane::button15_actionPerformed);

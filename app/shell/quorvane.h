@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/servers/server_table.h"
+#include "app/servers/ui/find_servers_page.h"
 #include "app/servers/ui/server_list.h"
 #include "app/shell/interaction.h"
 #include "app/shell/list_box.h"
@@ -96,9 +97,8 @@ class Quorvane : public QWidget {
     Quorvane& window_;  // the window whose scan fields it keeps aligned
   };
   ScanProgressObserver serverListObserver{*this};  // scaffolding, issue 11
-  // The server list: entries, duplicate index and the server list box (list4, built later; the
-  // list only keeps the reference).
-  ServerList serverList{list4, serverListObserver};
+  // Scaffolding, issue 11: the Find Servers page's server list (the page is declared below).
+  ServerList& serverList = findServersPage.serverList;
   // Scaffolding, issue 11: `m.load()` for code not yet moved to serverList.Count().
   struct CountAlias {
     int32_t load() const { return list.Count(); }
@@ -123,13 +123,13 @@ class Quorvane : public QWidget {
   std::mutex print;               // the append lock over list1, ln and connect
   std::weak_ptr<Test> ta;         // the last probe worker started
   // ---- other workers ----
-  std::weak_ptr<ServerFinder> fd;  // the newest finder
-  std::weak_ptr<Search> sch;       // the newest word search
-  std::atomic<bool> schst{false};  // stop request of the word search
-  std::weak_ptr<Class1> nwg;       // the last discovery worker started
-  std::atomic<bool> stp{false};    // stop request and end mark of a discovery run
-  std::atomic<int32_t> svno{0};    // next server list line a discovery worker claims
-  std::atomic<int32_t> finl{0};    // servers finished in the current discovery run
+  std::weak_ptr<ServerFinder>& fd = findServersPage.fd;  // scaffolding, issue 11
+  std::weak_ptr<Search> sch;                             // the newest word search
+  std::atomic<bool> schst{false};                        // stop request of the word search
+  std::weak_ptr<Class1> nwg;                             // the last discovery worker started
+  std::atomic<bool> stp{false};  // stop request and end mark of a discovery run
+  std::atomic<int32_t> svno{0};  // next server list line a discovery worker claims
+  std::atomic<int32_t> finl{0};  // servers finished in the current discovery run
   // ---- settings ----
   std::string group_zip;      // download address of the newsgroup-list archive
   const std::string dataDir;  // folder of the data files
@@ -138,10 +138,9 @@ class Quorvane : public QWidget {
   WorkerSet workers;          // every worker started, joined when the window goes
 
   // ---- state added by the server-list subsystem (app/servers) ----
-  bool finderStarted = false;  // a "Search" has started a finder. GUI thread only
-  // Scaffolding, issue 11: the finder status label (label23) as the StatusSink the server list
-  // and the finders write, until the label is one itself.
-  LabelStatus finderStatus{label23};
+  // The Find Servers page: its controls, the server list, the web-address list and the finder.
+  FindServersPage findServersPage{interaction_, workers, serverListObserver, dataDir, settings};
+  LabelStatus& finderStatus = findServersPage.finderStatus;  // scaffolding, issue 11
 
   // ---- end of server-list additions ----
 
@@ -207,14 +206,27 @@ class Quorvane : public QWidget {
   QLineEdit textField6, textField7;
   SyncLabel label29;  // scan status label
 
-  // Find Servers page
-  QWidget panel1;
-  QLabel label6, label5, label34, label17, label7;
-  QLineEdit textField3, textField8;
-  QPushButton button1, button23, button12, button17, button7, buttonA, button13, button24, buttonB;
-  ListBox list2;      // web-address list box
-  ListBox list4;      // server list box
-  SyncLabel label23;  // finder status label
+  // Find Servers page: scaffolding, issue 11, the old names of findServersPage's controls.
+  QWidget& panel1 = findServersPage;
+  QLabel& label6 = findServersPage.titleLabel;
+  QLabel& label5 = findServersPage.webAddressHint;
+  QLabel& label34 = findServersPage.addServerCaption;
+  QLabel& label17 = findServersPage.webAddressesCaption;
+  QLabel& label7 = findServersPage.serverListCaption;
+  QLineEdit& textField3 = findServersPage.webAddressField;
+  QLineEdit& textField8 = findServersPage.serverField;
+  QPushButton& button1 = findServersPage.addWebAddressButton;
+  QPushButton& button23 = findServersPage.addServerButton;
+  QPushButton& button12 = findServersPage.searchPageButton;
+  QPushButton& button17 = findServersPage.stopSearchButton;
+  QPushButton& button7 = findServersPage.removeWebAddressButton;
+  QPushButton& buttonA = findServersPage.visitWebAddressButton;
+  QPushButton& button13 = findServersPage.clearServersButton;
+  QPushButton& button24 = findServersPage.deleteServerButton;
+  QPushButton& buttonB = findServersPage.saveServersButton;
+  ListBox& list2 = findServersPage.webAddressList;
+  ListBox& list4 = findServersPage.serverListBox;
+  SyncLabel& label23 = findServersPage.finderStatusLabel;
 
   // Define Newsgroup List page
   QWidget panel2;
@@ -253,22 +265,26 @@ class Quorvane : public QWidget {
   void menuItem10_actionPerformed();
   void click(int index);  // server log list box: does nothing
 
-  // Server list and web addresses (app/servers).
-  void menuItem5_actionPerformed();   // open server list
-  void menuItem6_actionPerformed();   // save server list
-  void buttonB_actionPerformed();     // "Save list"
-  void button23_actionPerformed();    // add server
-  void button24_actionPerformed();    // "Del"
-  void button13_actionPerformed();    // "Clear list"
-  void button1_actionPerformed();     // add web address
-  void textField3_actionPerformed();  // Enter in the web-address field
-  void button7_actionPerformed();     // "Remove url"
-  void buttonA_actionPerformed();     // "Visit Url"
-  void button12_actionPerformed();    // finder "Search"
-  void button17_actionPerformed();    // finder "Stop"
-  void save_add();
-  void LoadWebAddresses();  // start-up
-  void LoadServerList();    // start-up
+  // Server list and web addresses: the Find Servers page's commands (scaffolding, issue 11: the
+  // old names forward to findServersPage).
+  void menuItem5_actionPerformed() {  // open server list, then show its page
+    if (findServersPage.OpenServerList())
+      menuItem1_actionPerformed();
+  }
+  void menuItem6_actionPerformed() { findServersPage.SaveServerList(); }
+  void buttonB_actionPerformed() { findServersPage.SaveServerList(); }
+  void button23_actionPerformed() { findServersPage.AddServer(); }
+  void button24_actionPerformed() { findServersPage.DeleteSelectedServer(); }
+  void button13_actionPerformed() { findServersPage.ClearServerList(); }
+  void button1_actionPerformed() { findServersPage.AddWebAddress(); }
+  void textField3_actionPerformed() { findServersPage.AddWebAddress(); }
+  void button7_actionPerformed() { findServersPage.RemoveSelectedWebAddress(); }
+  void buttonA_actionPerformed() { findServersPage.VisitSelectedWebAddress(); }
+  void button12_actionPerformed() { findServersPage.SearchSelectedPage(); }
+  void button17_actionPerformed() { findServersPage.StopPageSearch(); }
+  void save_add() { findServersPage.SaveWebAddresses(); }
+  void LoadWebAddresses() { findServersPage.LoadWebAddresses(); }  // start-up
+  void LoadServerList() { findServersPage.LoadServerList(); }      // start-up
 
   // Newsgroups (app/groups).
   void button15_actionPerformed();    // word search

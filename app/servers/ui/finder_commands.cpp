@@ -1,32 +1,33 @@
 // The finder's "Search" and "Stop" on the Find Servers page.
 #include <system_error>
 
+#include "app/servers/ui/find_servers_page.h"
 #include "app/servers/ui/server_finder.h"
-#include "app/shell/quorvane.h"
 
 namespace orvandel {
 
-void Quorvane::button12_actionPerformed() {
-  const int selected = list2.SelectedIndex();
-  const std::optional<std::string> address = selected < 0 ? std::nullopt : list2.LineAt(selected);
+void FindServersPage::SearchSelectedPage() {
+  const int selected = webAddressList.SelectedIndex();
+  const std::optional<std::string> address =
+      selected < 0 ? std::nullopt : webAddressList.LineAt(selected);
   if (!address) {
-    popup("Please select a web address to search.");
+    interaction_->ShowMessage("Please select a web address to search.");
     return;
   }
   std::shared_ptr<ServerFinder> finder;
   try {
     finder = ServerFinder::Start(serverList, finderStatus, *address);
   } catch (const std::system_error& error) {
-    popup(ThreadRefusedMessage(error));
+    interaction_->ShowMessage(ThreadRefusedMessage(error));
     return;
   }
   fd = finder;
-  finderStarted = true;
-  workers.Add(std::move(finder));
+  finder_started_ = true;
+  workers_.Add(std::move(finder));
 }
 
-void Quorvane::button17_actionPerformed() {
-  if (!finderStarted)
+void FindServersPage::StopPageSearch() {
+  if (!finder_started_)
     return;
   if (std::shared_ptr<ServerFinder> finder = fd.lock())
     finder->Stop();

@@ -1,0 +1,182 @@
+// The Find Servers page: its controls, the server list's commands and the start-up loads of
+// both of its lists.
+#include "app/servers/ui/find_servers_page.h"
+
+#include "app/io/lines_file.h"
+#include "app/shell/latin1.h"
+#include "app/shell/widget_style.h"
+
+namespace orvandel {
+
+namespace {
+
+std::string FoundServersText(int32_t count) {
+  return "Found " + std::to_string(count) + " servers";
+}
+
+std::string NoServersText(int32_t /*count*/) {
+  return "0 servers";
+}
+
+// The message for a save the user asked for that did not reach the disk.
+std::string SaveFailedText(const std::string& path, const std::string& reason) {
+  return "Could not save the server list to " + path + ": " + reason;
+}
+
+}  // namespace
+
+FindServersPage::FindServersPage(Interaction* const& interaction, WorkerSet& workers,
+                                 ServerListObserver& observer, std::string data_dir,
+                                 Settings settings)
+    : serverList(serverListBox, observer),
+      interaction_(interaction),
+      workers_(workers),
+      data_dir_(std::move(data_dir)),
+      settings_(std::move(settings)) {
+  Build();
+  Wire();
+}
+
+void FindServersPage::Build() {
+  PlaceLabel(titleLabel, *this, "Find Servers", {10, 29, 174, 23});
+  titleLabel.setFont(NamedFont("TimesRoman", true, 25));
+  PlaceLabel(webAddressHint, *this, "Enter a web address. Use ctrl/v to past from the clipboard.",
+             {10, 49, 322, 23});
+  PlaceField(webAddressField, *this, "http://", {10, 69, 251, 19}, FieldColours::kBlackOnWhite);
+  PlaceButton(addWebAddressButton, *this, "Add", {264, 69, 43, 20});
+  PlaceLabel(addServerCaption, *this, "Manually add Open News Server address", {356, 50, 247, 21});
+  PlaceField(serverField, *this, "", {355, 68, 210, 22}, FieldColours::kTextOnly);
+  PlaceButton(addServerButton, *this, "Add", {566, 68, 39, 22});
+  PlaceLabel(webAddressesCaption, *this, "Select web address to be searched", {10, 90, 244, 23});
+  PlaceList(webAddressList, *this, {11, 112, 329, 254}, ListColours::kBlackOnWhite);
+  PlaceLabel(serverListCaption, *this, "Current Server List", {355, 92, 157, 23});
+  PlaceList(serverListBox, *this, {356, 112, 247, 256}, ListColours::kBlackOnWhite);
+  PlaceButton(searchPageButton, *this, "Search", {11, 367, 83, 21});
+  PlaceButton(stopSearchButton, *this, "Stop", {95, 367, 61, 21});
+  PlaceButton(removeWebAddressButton, *this, "Remove url", {156, 367, 82, 21});
+  PlaceButton(visitWebAddressButton, *this, "Visit Url", {238, 367, 82, 21});
+  PlaceButton(clearServersButton, *this, "Clear list", {356, 369, 82, 21});
+  PlaceButton(deleteServerButton, *this, "Del", {438, 369, 70, 21});
+  PlaceButton(saveServersButton, *this, "Save list", {508, 369, 82, 21});
+  PlaceLabel(finderStatusLabel, *this, "", {11, 389, 225, 19});
+}
+
+void FindServersPage::Wire() {
+  auto on = [this](auto& sender, auto signal, void (FindServersPage::*command)()) {
+    QObject::connect(&sender, signal, this, [this, command] { (this->*command)(); });
+  };
+  on(addWebAddressButton, &QPushButton::clicked, &FindServersPage::AddWebAddress);
+  on(webAddressField, &QLineEdit::returnPressed, &FindServersPage::AddWebAddress);
+  on(addServerButton, &QPushButton::clicked, &FindServersPage::AddServer);
+  on(searchPageButton, &QPushButton::clicked, &FindServersPage::SearchSelectedPage);
+  on(stopSearchButton, &QPushButton::clicked, &FindServersPage::StopPageSearch);
+  on(removeWebAddressButton, &QPushButton::clicked, &FindServersPage::RemoveSelectedWebAddress);
+  on(visitWebAddressButton, &QPushButton::clicked, &FindServersPage::VisitSelectedWebAddress);
+  on(clearServersButton, &QPushButton::clicked, &FindServersPage::ClearServerList);
+  on(deleteServerButton, &QPushButton::clicked, &FindServersPage::DeleteSelectedServer);
+  on(saveServersButton, &QPushButton::clicked, &FindServersPage::SaveServerList);
+}
+
+std::string FindServersPage::DataFile(const std::string& name) const {
+  if (data_dir_.empty() || data_dir_ == ".")
+    return name;
+  return data_dir_ + "/" + name;
+}
+
+void FindServersPage::LoadWebAddresses() {
+  const std::string path = DataFile("websites.txt");
+  LinesRead read = ReadLinesFile(path);
+  if (read.status == ReadStatus::kCannotOpen) {
+    // Only a missing file gets the defaults. One that exists but cannot be opened, or fails
+    // part-way, is kept: the default is written through a rename, which would replace it.
+    if (!read.missing)
+      return;
+    WriteFileReplacing(path, settings_.first_server_page + "\r\n" + settings_.second_server_page);
+    webAddressList.AppendMany({settings_.first_server_page, settings_.second_server_page});
+    return;
+  }
+  webAddressList.AppendMany(std::move(read.lines));
+}
+
+void FindServersPage::LoadServerList() {
+  LinesRead read = ReadLinesFile(DataFile("servers.txt"));
+  if (read.status == ReadStatus::kCannotOpen)
+    return;
+  if (read.status != ReadStatus::kOk) {
+    serverList.AppendAll(std::move(read.lines));
+    return;
+  }
+  serverList.AppendAllAndShow(std::move(read.lines), finderStatus, FoundServersText);
+}
+
+void FindServersPage::SaveWebAddresses() {
+  WriteLinesFile(DataFile("websites.txt"), webAddressList.Lines());
+}
+
+bool FindServersPage::OpenServerList() {
+  const std::optional<std::string> path = interaction_->AskOpenFile("Open server list", data_dir_);
+  if (!path)
+    return false;
+  LinesRead read = ReadLinesFile(*path);
+  // The reset and the new content are one step for a finder appending meanwhile, and so is the
+  // count shown.
+  if (read.status == ReadStatus::kOk) {
+    serverList.ReplaceAndShow(std::move(read.lines), finderStatus, FoundServersText);
+  } else {
+    serverList.Replace(std::move(read.lines));
+  }
+  return true;
+}
+
+void FindServersPage::SaveServerList() {
+  const std::optional<std::string> path =
+      interaction_->AskSaveFile("Save As", data_dir_, "servers.txt");
+  if (!path)
+    return;
+  const WriteResult written = WriteLinesFile(*path, serverList.Entries());
+  if (!written.ok)
+    interaction_->ShowMessage(SaveFailedText(*path, written.error));
+}
+
+void FindServersPage::AddServer() {
+  if (!serverList.AppendIfNew(FromTyped(serverField.text()))) {
+    interaction_->ShowMessage("Blimey! You've got this one already, mate!");
+  }
+}
+
+void FindServersPage::DeleteSelectedServer() {
+  const int selected = serverListBox.SelectedIndex();
+  if (selected < 0)
+    return;
+  serverList.RemoveAt(selected);
+}
+
+void FindServersPage::ClearServerList() {
+  serverList.ReplaceAndShow({}, finderStatus, NoServersText);
+}
+
+void FindServersPage::AddWebAddress() {
+  webAddressList.Append(FromTyped(webAddressField.text()));
+  SaveWebAddresses();
+}
+
+void FindServersPage::RemoveSelectedWebAddress() {
+  const int selected = webAddressList.SelectedIndex();
+  if (selected < 0) {
+    interaction_->ShowMessage("Please select a web address to remove.");
+    return;
+  }
+  webAddressList.RemoveAt(selected);
+  SaveWebAddresses();
+}
+
+void FindServersPage::VisitSelectedWebAddress() {
+  const int selected = webAddressList.SelectedIndex();
+  if (selected < 0)
+    return;
+  if (const std::optional<std::string> address = webAddressList.LineAt(selected)) {
+    interaction_->OpenAddress(*address);  // a failure is silent
+  }
+}
+
+}  // namespace orvandel

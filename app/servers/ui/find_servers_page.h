@@ -1,0 +1,101 @@
+// The Find Servers page: the web-address list (kept in websites.txt), the server list (loaded
+// from servers.txt, opened and saved by the user), and the finder that harvests a selected web
+// page into the server list.
+//
+// Controls are touched on the GUI thread only; finders write the server list and the finder
+// status label from their own threads, through ServerList and the label's StatusSink.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "app/servers/server_table.h"
+#include "app/servers/ui/server_finder.h"
+#include "app/servers/ui/server_list.h"
+#include "app/shell/interaction.h"
+#include "app/shell/list_box.h"
+#include "app/shell/settings.h"
+#include "app/shell/sync_label.h"
+#include "app/shell/worker.h"
+
+namespace orvandel {
+
+class FindServersPage : public QWidget {
+ public:
+  // Builds the page's controls in their places; the window places the page itself.
+  // REQUIRES: on the GUI thread; `workers`, `observer` and the Interaction `*interaction` points
+  // to (which may be set only after this constructor, before the first command) outlive the page.
+  FindServersPage(Interaction* const& interaction, WorkerSet& workers, ServerListObserver& observer,
+                  std::string data_dir, Settings settings);
+  FindServersPage(const FindServersPage&) = delete;
+  FindServersPage& operator=(const FindServersPage&) = delete;
+
+  // ---- commands ----
+  // File > Open > Server List: replaces the server list with a file's lines. Returns whether a
+  // file was chosen (the window then shows this page).
+  bool OpenServerList();
+  void SaveServerList();            // File > Save > Server List, "Save list"
+  void AddServer();                 // "Add" beside the server field
+  void DeleteSelectedServer();      // "Del"
+  void ClearServerList();           // "Clear list"
+  void AddWebAddress();             // "Add" beside the web-address field, Enter in it
+  void RemoveSelectedWebAddress();  // "Remove url"
+  void VisitSelectedWebAddress();   // "Visit Url"
+  void SearchSelectedPage();        // "Search": starts a finder on the selected web address
+  void StopPageSearch();            // "Stop"
+  // websites.txt follows every change of the web-address list; a failure is ignored, since
+  // nobody asked for this write.
+  void SaveWebAddresses();
+  // Start-up: websites.txt (written with the defaults when missing) and servers.txt.
+  void LoadWebAddresses();
+  void LoadServerList();
+
+  // ---- controls, in the order they are built (their stacking order) ----
+  QLabel titleLabel;
+  QLabel webAddressHint;
+  QLineEdit webAddressField;
+  QPushButton addWebAddressButton;
+  QLabel addServerCaption;
+  QLineEdit serverField;
+  QPushButton addServerButton;
+  QLabel webAddressesCaption;
+  ListBox webAddressList;
+  QLabel serverListCaption;
+  ListBox serverListBox;
+  QPushButton searchPageButton;
+  QPushButton stopSearchButton;
+  QPushButton removeWebAddressButton;
+  QPushButton visitWebAddressButton;
+  QPushButton clearServersButton;
+  QPushButton deleteServerButton;
+  QPushButton saveServersButton;
+  SyncLabel finderStatusLabel;
+
+  // The server list shown in serverListBox. Any thread.
+  ServerList serverList;
+  // Scaffolding, issue 11: finderStatusLabel as the StatusSink the server list and the finders
+  // write, until the label is one itself.
+  LabelStatus finderStatus{finderStatusLabel};
+
+  // The newest finder, which "Stop" stops. GUI thread only. (Scaffolding, issue 11: public for
+  // the tests that wait for its end, until they wait on the label.)
+  std::weak_ptr<ServerFinder> fd;
+
+ private:
+  void Build();
+  void Wire();
+  std::string DataFile(const std::string& name) const;
+
+  Interaction* const& interaction_;  // whom the page asks (the window's, set once it is built)
+  WorkerSet& workers_;               // keeps every finder started until the window goes
+  const std::string data_dir_;       // folder of websites.txt and servers.txt
+  const Settings settings_;          // the default web addresses
+  bool finder_started_ = false;      // a "Search" has started a finder
+};
+
+}  // namespace orvandel
