@@ -65,9 +65,9 @@ Quorvane& OpenWith(WindowFixture& f, const std::string& address) {
 
 // Presses "Search" on the one web address and waits for the finder to end.
 void SearchToEnd(Quorvane& w) {
-  w.list2.Select(0);
-  w.button12.click();
-  std::shared_ptr<ServerFinder> finder = w.fd.lock();
+  w.findServersPage.webAddressList.Select(0);
+  w.findServersPage.searchPageButton.click();
+  std::shared_ptr<ServerFinder> finder = w.findServersPage.fd.lock();
   ASSERT_NE(finder, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return finder->Finished(); }, kFinderEndsMs));
 }
@@ -90,8 +90,8 @@ TEST(FinderHostilePage, AGzipBombStaysBoundedAndEndsAtTheSizeLimit) {
   testing::ResetPeakMemory();
   SearchToEnd(w);
   ExpectPeakBounded();
-  EXPECT_EQ(w.list4.Lines(), Lines{"bomb.example"});
-  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"bomb.example"});
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
   // Read as far as the size limit, not to the end.
   EXPECT_EQ(http.streams_completed(), 0);
   EXPECT_LT(http.streamed_bytes(), bomb->encoded_bytes() / 2);
@@ -107,8 +107,8 @@ TEST(FinderHostilePage, AGigabyteWithoutALineEndStaysBoundedAndOffersNothing) {
   testing::ResetPeakMemory();
   SearchToEnd(w);
   ExpectPeakBounded();
-  EXPECT_EQ(w.list4.Count(), 0);
-  EXPECT_EQ(w.label23.Text(), "Found 0 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 0 servers");
   EXPECT_EQ(http.streams_completed(), 0);
   // The server counts what it sent just after the finder has read it.
   EXPECT_TRUE(WaitUntil([&] { return http.streamed_bytes() >= kMaxPageBytes; }));
@@ -135,8 +135,9 @@ TEST(FinderHostilePage, ALineBeyondTheLimitIsSkipped) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, http.Url("/page"));
   SearchToEnd(w);
-  EXPECT_EQ(w.list4.Lines(), (Lines{"first.example", "at-limit.example", "last.example"}));
-  EXPECT_EQ(w.label23.Text(), "Found 3 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(),
+            (Lines{"first.example", "at-limit.example", "last.example"}));
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 3 servers");
 }
 
 // A page of exactly the size limit is read whole, its last line too; one byte more and the
@@ -158,8 +159,10 @@ TEST(FinderHostilePage, ThePageSizeLimitCutsTheLineItFallsIn) {
     WindowFixture f;
     Quorvane& w = OpenWith(f, http.Url(c.path));
     SearchToEnd(w);
-    EXPECT_EQ(w.list4.Lines(), c.servers) << c.path;
-    EXPECT_EQ(w.label23.Text(), "Found " + std::to_string(c.servers.size()) + " servers") << c.path;
+    EXPECT_EQ(w.findServersPage.serverListBox.Lines(), c.servers) << c.path;
+    EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
+              "Found " + std::to_string(c.servers.size()) + " servers")
+        << c.path;
   }
 }
 
@@ -176,20 +179,20 @@ TEST(FinderHostilePage, StopEndsTheFinderInsideAnEndlessLine) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, http.Url("/endless"));
   testing::ResetPeakMemory();
-  w.list2.Select(0);
-  w.button12.click();
-  std::shared_ptr<ServerFinder> finder = w.fd.lock();
+  w.findServersPage.webAddressList.Select(0);
+  w.findServersPage.searchPageButton.click();
+  std::shared_ptr<ServerFinder> finder = w.findServersPage.fd.lock();
   ASSERT_TRUE(WaitUntil([&] { return http.streamed_bytes() > 192 * kMiB; }, kFinderEndsMs));
-  EXPECT_EQ(w.label23.Text(), "connected");
-  w.button17.click();
-  EXPECT_EQ(w.label23.Text(), "found 0 servers");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "connected");
+  w.findServersPage.stopSearchButton.click();
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 0 servers");
   EXPECT_TRUE(WaitUntil([&] { return finder->Finished(); }));
   const uint64_t at_stop = http.streamed_bytes();
   testing::Pump(100);
   // The connection has gone: the server sends at most what the sockets still took.
   EXPECT_LT(http.streamed_bytes() - at_stop, 16 * kMiB);
   ExpectPeakBounded();
-  EXPECT_EQ(w.label23.Text(), "found 0 servers");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 0 servers");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ class LabelTexts {
 };
 
 Lines TableOf(Quorvane& w) {
-  return w.serverList.Entries();
+  return w.findServersPage.serverList.Entries();
 }
 
 // A window whose web-address list holds `addresses` and whose server list holds `servers`.
@@ -100,9 +100,9 @@ Quorvane& OpenWith(WindowFixture& f, const Lines& addresses, const Lines& server
 
 // Selects web address `index` and presses "Search"; returns the finder it started.
 std::shared_ptr<ServerFinder> Search(Quorvane& w, int index) {
-  w.list2.Select(index);
-  w.button12.click();
-  return w.fd.lock();
+  w.findServersPage.webAddressList.Select(index);
+  w.findServersPage.searchPageButton.click();
+  return w.findServersPage.fd.lock();
 }
 
 bool Ends(const std::shared_ptr<ServerFinder>& finder) {
@@ -120,10 +120,10 @@ TEST(Finder, SearchWithoutASelectionShowsTheMessage) {
   HttpServer http;
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/page")});
-  w.button12.click();
+  w.findServersPage.searchPageButton.click();
   EXPECT_EQ(f.ui.messages(), Lines{"Please select a web address to search."});
-  EXPECT_EQ(w.fd.lock(), nullptr);
-  EXPECT_EQ(w.label23.Text(), "");
+  EXPECT_EQ(w.findServersPage.fd.lock(), nullptr);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "");
   testing::Pump(50);
   EXPECT_TRUE(http.requests().empty());
 }
@@ -135,17 +135,17 @@ TEST(Finder, AThreadTheSystemRefusesEndsTheSearchWithAMessage) {
   http.Route("/page", Page(Link("news.new.example")));
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/page")}, {"old.example"});
-  const std::string label = w.label23.Text();
+  const std::string label = w.findServersPage.finderStatusLabel.Text();
   {
     const testing::RefuseThreadsAfter refusal(0);
     EXPECT_EQ(Search(w, 0), nullptr);
   }
   EXPECT_EQ(f.ui.messages(), Lines{testing::kThreadRefused});
-  EXPECT_EQ(w.label23.Text(), label);
-  EXPECT_EQ(w.list4.Lines(), Lines{"old.example"});
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), label);
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"old.example"});
   EXPECT_TRUE(http.requests().empty());
   SearchToEnd(w, 0);
-  EXPECT_EQ(w.list4.Lines(), (Lines{"old.example", "news.new.example"}));
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), (Lines{"old.example", "news.new.example"}));
   EXPECT_EQ(f.ui.messages().size(), 1u);
 }
 
@@ -159,14 +159,14 @@ TEST(Finder, HarvestsAPageIntoTheServerList) {
                   Link("three.example").substr(0, Link("three.example").size() - 2)));
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/servers.html")}, {"old.example", "x.example"});
-  LabelTexts label(w.label23);
+  LabelTexts label(w.findServersPage.finderStatusLabel);
   SearchToEnd(w, 0);
   EXPECT_EQ(label.Take(), (Lines{"connecting...", "connected", "Found 5 servers"}));
   const Lines expected = {"old.example", "x.example", "news.one.example", "two.example:119",
                           "three.example"};
-  EXPECT_EQ(w.list4.Lines(), expected);
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), expected);
   EXPECT_EQ(TableOf(w), expected);
-  EXPECT_EQ(w.label23.Text(), "Found 5 servers");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 5 servers");
   ASSERT_EQ(http.requests().size(), 1u);
   EXPECT_EQ(http.requests()[0].path, "/servers.html");
   EXPECT_EQ(http.requests()[0].user_agent, "Orvandel/4.01");
@@ -181,8 +181,8 @@ TEST(Finder, SpacesAndLatin1BytesInTheAddressAreSentPercentEncoded) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/open servers\xe9.html")});
   SearchToEnd(w, 0);
-  EXPECT_EQ(w.list4.Lines(), Lines{"spaced.example"});
-  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"spaced.example"});
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
 }
 
 TEST(Finder, APageWithoutLinksReportsTheUnchangedCount) {
@@ -192,11 +192,11 @@ TEST(Finder, APageWithoutLinksReportsTheUnchangedCount) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/empty"), http.Url("/text")}, {"a", "b"});
   for (int page : {0, 1}) {
-    w.label23.SetText("");
+    w.findServersPage.finderStatusLabel.SetText("");
     SearchToEnd(w, page);
-    EXPECT_EQ(w.label23.Text(), "Found 2 servers");
+    EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 2 servers");
   }
-  EXPECT_EQ(w.list4.Lines(), (Lines{"a", "b"}));
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), (Lines{"a", "b"}));
 }
 
 TEST(Finder, AnEmptyLinkIsAppendedOnceAsAnEmptyEntry) {
@@ -205,8 +205,8 @@ TEST(Finder, AnEmptyLinkIsAppendedOnceAsAnEmptyEntry) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/p")});
   SearchToEnd(w, 0);
-  EXPECT_EQ(w.list4.Lines(), Lines{""});
-  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{""});
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
 }
 
 TEST(Finder, RedirectsAreFollowed) {
@@ -217,8 +217,8 @@ TEST(Finder, RedirectsAreFollowed) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/absolute")});
   SearchToEnd(w, 0);
-  EXPECT_EQ(w.list4.Lines(), Lines{"moved.example"});
-  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"moved.example"});
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
   EXPECT_EQ(http.requests().size(), 3u);
 }
 
@@ -242,12 +242,12 @@ TEST_P(FinderFailure, ReportsNotFoundAndAppendsNothing) {
   http.Route("/to-file", Redirect("file:///etc/hostname"));
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url(GetParam().path)}, {"kept.example"});
-  LabelTexts label(w.label23);
+  LabelTexts label(w.findServersPage.finderStatusLabel);
   SearchToEnd(w, 0);
   // An error status is no page: never "connected".
   EXPECT_EQ(label.Take(), (Lines{"connecting...", "Not found"})) << GetParam().what;
-  EXPECT_EQ(w.label23.Text(), "Not found") << GetParam().what;
-  EXPECT_EQ(w.list4.Lines(), Lines{"kept.example"});
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Not found") << GetParam().what;
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"kept.example"});
   EXPECT_FALSE(http.requests().empty());
   EXPECT_TRUE(f.ui.messages().empty());
 }
@@ -268,7 +268,7 @@ TEST(Finder, ARefusedConnectionIsNotFound) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {address});
   SearchToEnd(w, 0);
-  EXPECT_EQ(w.label23.Text(), "Not found");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Not found");
 }
 
 TEST(Finder, AddressesThatAreNotUrlsAreNotFoundWithoutAFetch) {
@@ -283,18 +283,19 @@ TEST(Finder, AddressesThatAreNotUrlsAreNotFoundWithoutAFetch) {
                            "ftp://127.0.0.1:" + port + "/page",
                            "news://127.0.0.1:" + port + "/"};
   Quorvane& w = OpenWith(f, addresses);
-  LabelTexts label(w.label23);
+  LabelTexts label(w.findServersPage.finderStatusLabel);
   for (int i = 0; i < static_cast<int>(addresses.size()); ++i) {
-    w.label23.SetText("before");
+    w.findServersPage.finderStatusLabel.SetText("before");
     label.Take();
     SearchToEnd(w, i);
     // Straight to "Not found", without "connecting...".
     EXPECT_EQ(label.Take(), Lines{"Not found"}) << "\"" << addresses[i] << "\"";
-    EXPECT_EQ(w.label23.Text(), "Not found") << "\"" << addresses[i] << "\"";
+    EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Not found")
+        << "\"" << addresses[i] << "\"";
   }
   testing::Pump(50);
   EXPECT_EQ(http.accepted_connections(), 0);
-  EXPECT_EQ(w.list4.Count(), 0);
+  EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
 }
 
 struct BreakOffCase {
@@ -315,12 +316,13 @@ TEST_P(FinderBreakOff, KeepsTheServersReadBeforeTheBreak) {
   http.Route("/cut", route);
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/cut")}, {"kept.example"});
-  LabelTexts label(w.label23);
+  LabelTexts label(w.findServersPage.finderStatusLabel);
   SearchToEnd(w, 0);
   EXPECT_EQ(label.Take(), (Lines{"connecting...", "connected", "Not found"})) << GetParam().what;
-  EXPECT_EQ(w.label23.Text(), "Not found") << GetParam().what;
-  EXPECT_EQ(w.list4.Lines(), (Lines{"kept.example", "first.example", "second.example"}));
-  EXPECT_EQ(TableOf(w), w.list4.Lines());
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Not found") << GetParam().what;
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(),
+            (Lines{"kept.example", "first.example", "second.example"}));
+  EXPECT_EQ(TableOf(w), w.findServersPage.serverListBox.Lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FinderBreakOff,
@@ -332,10 +334,10 @@ TEST(Finder, ReadsFileAddresses) {
   WriteBytes(f.dir.File("page.html"), Link("file.example") + "news://no-end.example\n");
   Quorvane& w = OpenWith(f, {"file://" + f.dir.File("page.html"), "file://" + f.dir.File("none")});
   SearchToEnd(w, 0);
-  EXPECT_EQ(w.list4.Lines(), Lines{"file.example"});
-  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"file.example"});
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
   SearchToEnd(w, 1);
-  EXPECT_EQ(w.label23.Text(), "Not found");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Not found");
 }
 
 // ---- Stop ----
@@ -343,8 +345,8 @@ TEST(Finder, ReadsFileAddresses) {
 TEST(FinderStop, BeforeAnySearchChangesNothing) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {"http://127.0.0.1:1/"}, {"a"});
-  w.button17.click();
-  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+  w.findServersPage.stopSearchButton.click();
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
 }
 
 TEST(FinderStop, AfterTheEndWritesTheLowerCaseCount) {
@@ -353,9 +355,9 @@ TEST(FinderStop, AfterTheEndWritesTheLowerCaseCount) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/p")});
   SearchToEnd(w, 0);
-  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
-  w.button17.click();
-  EXPECT_EQ(w.label23.Text(), "found 1 servers");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
+  w.findServersPage.stopSearchButton.click();
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 1 servers");
 }
 
 TEST(FinderStop, EndsAFinderWhosePageNeverAnswersAtOnce) {
@@ -367,13 +369,13 @@ TEST(FinderStop, EndsAFinderWhosePageNeverAnswersAtOnce) {
   Quorvane& w = OpenWith(f, {http.Url("/never")}, {"a", "b"});
   std::shared_ptr<ServerFinder> finder = Search(w, 0);
   ASSERT_TRUE(WaitUntil([&] { return http.waiting() == 1; }));
-  EXPECT_EQ(w.label23.Text(), "connecting...");
-  w.button17.click();
-  EXPECT_EQ(w.label23.Text(), "found 2 servers");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "connecting...");
+  w.findServersPage.stopSearchButton.click();
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 2 servers");
   EXPECT_TRUE(Ends(finder));
   EXPECT_TRUE(WaitUntil([&] { return http.closed_by_client() == 1; }));  // connection released
   testing::Pump(50);
-  EXPECT_EQ(w.label23.Text(), "found 2 servers");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 2 servers");
 }
 
 TEST(FinderStop, WhileReadingKeepsWhatWasAppendedAndAppendsNothingMore) {
@@ -383,16 +385,16 @@ TEST(FinderStop, WhileReadingKeepsWhatWasAppendedAndAppendsNothingMore) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/slow")});
   std::shared_ptr<ServerFinder> finder = Search(w, 0);
-  ASSERT_TRUE(WaitUntil([&] { return w.list4.Count() == 2; }));
-  EXPECT_EQ(w.label23.Text(), "connected");
-  w.button17.click();
-  EXPECT_EQ(w.label23.Text(), "found 2 servers");
+  ASSERT_TRUE(WaitUntil([&] { return w.findServersPage.serverListBox.Count() == 2; }));
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "connected");
+  w.findServersPage.stopSearchButton.click();
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 2 servers");
   http.Release("/slow");
   EXPECT_TRUE(Ends(finder));
   testing::Pump(50);
-  EXPECT_EQ(w.list4.Lines(), (Lines{"one.example", "two.example"}));
-  EXPECT_EQ(TableOf(w), w.list4.Lines());
-  EXPECT_EQ(w.label23.Text(), "found 2 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), (Lines{"one.example", "two.example"}));
+  EXPECT_EQ(TableOf(w), w.findServersPage.serverListBox.Lines());
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 2 servers");
 }
 
 TEST(FinderStop, EndsOnlyTheNewestFinder) {
@@ -404,18 +406,18 @@ TEST(FinderStop, EndsOnlyTheNewestFinder) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/slow"), http.Url("/never")});
   std::shared_ptr<ServerFinder> first = Search(w, 0);
-  ASSERT_TRUE(WaitUntil([&] { return w.list4.Count() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return w.findServersPage.serverListBox.Count() == 1; }));
   std::shared_ptr<ServerFinder> second = Search(w, 1);
   EXPECT_NE(first, second);
   ASSERT_TRUE(WaitUntil([&] { return http.waiting() == 2; }));
-  w.button17.click();
-  EXPECT_EQ(w.label23.Text(), "found 1 servers");
+  w.findServersPage.stopSearchButton.click();
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 1 servers");
   EXPECT_TRUE(Ends(second));
   EXPECT_FALSE(first->Finished());
   http.Release("/slow");
   EXPECT_TRUE(Ends(first));
-  EXPECT_EQ(w.label23.Text(), "Found 2 servers");
-  EXPECT_EQ(w.list4.Lines(), (Lines{"one.example", "two.example"}));
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 2 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), (Lines{"one.example", "two.example"}));
 }
 
 // ---- the list changing under a running finder ----
@@ -427,14 +429,14 @@ TEST(Finder, AppendsAfterTheNewContentWhenTheListIsClearedMeanwhile) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/slow")});
   std::shared_ptr<ServerFinder> finder = Search(w, 0);
-  ASSERT_TRUE(WaitUntil([&] { return w.list4.Count() == 2; }));
-  w.button13.click();
-  EXPECT_EQ(w.label23.Text(), "0 servers");
+  ASSERT_TRUE(WaitUntil([&] { return w.findServersPage.serverListBox.Count() == 2; }));
+  w.findServersPage.clearServersButton.click();
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "0 servers");
   http.Release("/slow");
   ASSERT_TRUE(Ends(finder));
-  EXPECT_EQ(w.list4.Lines(), (Lines{"a.example", "c.example"}));
-  EXPECT_EQ(TableOf(w), w.list4.Lines());
-  EXPECT_EQ(w.label23.Text(), "Found 2 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), (Lines{"a.example", "c.example"}));
+  EXPECT_EQ(TableOf(w), w.findServersPage.serverListBox.Lines());
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 2 servers");
 }
 
 // A page of `hosts` in the order a seeded shuffle gives, with filler between the links.
@@ -460,12 +462,12 @@ TEST(Finder, TwoFindersMeetingTheSameAddressesAppendEachOnce) {
   std::shared_ptr<ServerFinder> b = Search(w, 1);
   ASSERT_TRUE(Ends(a));
   ASSERT_TRUE(Ends(b));
-  const Lines lines = w.list4.Lines();
+  const Lines lines = w.findServersPage.serverListBox.Lines();
   EXPECT_EQ(lines.size(), hosts.size());
   EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
             std::set<std::string>(hosts.begin(), hosts.end()));
   EXPECT_EQ(TableOf(w), lines);
-  EXPECT_EQ(w.label23.Text(), "Found 20000 servers");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 20000 servers");
 }
 
 // A few megabytes of bytes of every value, lines of every length (one of a megabyte), with
@@ -513,8 +515,9 @@ TEST(Finder, HarvestsALargePageOfAnyBytes) {
   WindowFixture f;
   Quorvane& w = OpenWith(f, {http.Url("/big")}, {"kept"});
   SearchToEnd(w, 0);
-  EXPECT_EQ(w.label23.Text(), "Found " + std::to_string(expected.size()) + " servers");
-  EXPECT_EQ(w.list4.Lines(), expected);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
+            "Found " + std::to_string(expected.size()) + " servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), expected);
   EXPECT_EQ(TableOf(w), expected);
 }
 

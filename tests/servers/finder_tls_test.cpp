@@ -23,13 +23,13 @@ TEST(FinderTls, ASelfSignedServerIsNotTrusted) {
   WriteBytes(f.dir.File("websites.txt"),
              "https://127.0.0.1:" + std::to_string(tls.port()) + "/page.html\r\n");
   Quorvane& w = f.Open();
-  w.list2.Select(0);
-  w.button12.click();
-  std::shared_ptr<ServerFinder> finder = w.fd.lock();
+  w.findServersPage.webAddressList.Select(0);
+  w.findServersPage.searchPageButton.click();
+  std::shared_ptr<ServerFinder> finder = w.findServersPage.fd.lock();
   ASSERT_NE(finder, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return finder->Finished(); }, 10000));
-  EXPECT_EQ(w.label23.Text(), "Not found");
-  EXPECT_EQ(w.list4.Count(), 0);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Not found");
+  EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
   // The handshake got as far as the certificate, which the reader refused.
   EXPECT_TRUE(WaitUntil([&] { return tls.Log().find("unknown ca") != std::string::npos; }))
       << tls.Log();

@@ -22,17 +22,18 @@ using Lines = std::vector<std::string>;
 constexpr const char* kBlimey = "Blimey! You've got this one already, mate!";
 
 Lines TableOf(Quorvane& w) {
-  return w.serverList.Entries();
+  return w.findServersPage.serverList.Entries();
 }
 
 void ExpectServers(Quorvane& w, const Lines& expected) {
-  EXPECT_EQ(w.list4.Lines(), expected);
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), expected);
   EXPECT_EQ(TableOf(w), expected);
 }
 
 void AddServer(Quorvane& w, const std::string& text) {
-  w.textField8.setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-  w.button23.click();
+  w.findServersPage.serverField.setText(
+      QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  w.findServersPage.addServerButton.click();
 }
 
 void PressEnter(QWidget& field) {
@@ -54,8 +55,8 @@ TEST(OpenServerList, ReplacesTheListAndShowsTheFindServersPage) {
   EXPECT_EQ(f.ui.dialogs()[0].title, "Open server list");
   EXPECT_EQ(f.ui.dialogs()[0].folder, f.dir.path());
   ExpectServers(w, {"new.a", "old.a", "new.b"});
-  EXPECT_EQ(w.label23.Text(), "Found 3 servers");
-  EXPECT_EQ(w.VisiblePage(), &w.panel1);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 3 servers");
+  EXPECT_EQ(w.VisiblePage(), &w.findServersPage);
   // A host only the longer list held is no duplicate any more.
   AddServer(w, "old.c");
   AddServer(w, "old.a");
@@ -71,7 +72,7 @@ TEST(OpenServerList, CancelKeepsEverything) {
   f.ui.AnswerNextDialog(std::nullopt);
   w.menuItem5_actionPerformed();
   ExpectServers(w, {"a", "b"});
-  EXPECT_EQ(w.label23.Text(), "Found 2 servers");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 2 servers");
   EXPECT_EQ(w.VisiblePage(), &w.panel2);
 }
 
@@ -83,8 +84,8 @@ TEST(OpenServerList, AFileThatCannotBeOpenedEmptiesTheListAndKeepsTheLabel) {
   f.ui.AnswerNextDialog(f.dir.File("missing.txt"));
   w.menuItem5_actionPerformed();
   ExpectServers(w, {});
-  EXPECT_EQ(w.label23.Text(), "Found 2 servers");
-  EXPECT_EQ(w.VisiblePage(), &w.panel1);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 2 servers");
+  EXPECT_EQ(w.VisiblePage(), &w.findServersPage);
   EXPECT_TRUE(f.ui.messages().empty());
   AddServer(w, "a");
   EXPECT_TRUE(f.ui.messages().empty());
@@ -97,8 +98,8 @@ TEST(OpenServerList, AFolderThatOpensButCannotBeReadKeepsTheLabel) {
   f.ui.AnswerNextDialog(f.dir.File("folder"));
   w.menuItem5_actionPerformed();
   ExpectServers(w, {});
-  EXPECT_EQ(w.label23.Text(), "");
-  EXPECT_EQ(w.VisiblePage(), &w.panel1);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "");
+  EXPECT_EQ(w.VisiblePage(), &w.findServersPage);
 }
 
 // ---- save ----
@@ -131,9 +132,9 @@ TEST(SaveServerList, WritesTheLoadedLinesWithCrLfByteForByte) {
   f.ui.AnswerNextDialog(f.dir.File("m.txt"));
   w.menuItem5_actionPerformed();
   f.ui.AnswerNextDialog(f.dir.File("again.txt"));
-  w.buttonB.click();
+  w.findServersPage.saveServersButton.click();
   EXPECT_EQ(ReadBytes(f.dir.File("again.txt")), ReadBytes(f.dir.File("m.txt")));
-  EXPECT_EQ(w.label23.Text(), "Found 4 servers");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 4 servers");
   EXPECT_TRUE(f.ui.messages().empty());
 }
 
@@ -160,15 +161,15 @@ TEST(SaveServerList, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
   ASSERT_EQ(f.ui.messages().size(), 1u);
   EXPECT_EQ(f.ui.messages()[0],
             "Could not save the server list to " + target + ": No such file or directory");
-  EXPECT_EQ(w.label23.Text(), "Found 1 servers");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
 }
 
 TEST(SaveServerList, ADeletedServerIsNotSaved) {
   WindowFixture f;
   WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\nc\r\n");
   Quorvane& w = f.Open();
-  w.list4.Select(1);
-  w.button24.click();
+  w.findServersPage.serverListBox.Select(1);
+  w.findServersPage.deleteServerButton.click();
   f.ui.AnswerNextDialog(f.dir.File("out.txt"));
   w.buttonB_actionPerformed();
   EXPECT_EQ(ReadBytes(f.dir.File("out.txt")), "a\r\nc\r\n");
@@ -187,11 +188,13 @@ TEST(AddServer, AppendsOnlyNewTextsCaseSensitively) {
   AddServer(w, "caf\xe9.example");
   EXPECT_EQ(f.ui.messages().size(), 1u);
   ExpectServers(w, {"news.example.org", "news.example.org", "NEWS.example.org", "caf\xe9.example"});
-  EXPECT_EQ(w.textField8.text(), QString::fromLatin1("caf\xe9.example"));  // the field keeps it
-  EXPECT_EQ(w.label23.Text(), "Found 2 servers");  // "Add" leaves the label alone
+  EXPECT_EQ(w.findServersPage.serverField.text(),
+            QString::fromLatin1("caf\xe9.example"));  // the field keeps it
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
+            "Found 2 servers");  // "Add" leaves the label alone
   // Enter in the server address field does nothing.
-  PressEnter(w.textField8);
-  EXPECT_EQ(w.list4.Count(), 4);
+  PressEnter(w.findServersPage.serverField);
+  EXPECT_EQ(w.findServersPage.serverListBox.Count(), 4);
 }
 
 TEST(AddServer, AnEmptyFieldAddsAnEmptyEntryOnce) {
@@ -207,13 +210,14 @@ TEST(DelServer, RemovesTheSelectedLineFromListAndTable) {
   WindowFixture f;
   WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\nc\r\n");
   Quorvane& w = f.Open();
-  w.button24.click();  // nothing selected
+  w.findServersPage.deleteServerButton.click();  // nothing selected
   ExpectServers(w, {"a", "b", "c"});
-  w.list4.Select(0);
+  w.findServersPage.serverListBox.Select(0);
   w.button24_actionPerformed();
   ExpectServers(w, {"b", "c"});
-  EXPECT_EQ(w.serverList.Count(), 2);
-  EXPECT_EQ(w.label23.Text(), "Found 3 servers");  // "Del" leaves the label alone
+  EXPECT_EQ(w.findServersPage.serverList.Count(), 2);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
+            "Found 3 servers");  // "Del" leaves the label alone
   AddServer(w, "a");
   EXPECT_TRUE(f.ui.messages().empty());
   ExpectServers(w, {"b", "c", "a"});
@@ -234,10 +238,10 @@ TEST(ClearServerList, EmptiesTheListAndTouchesNoFile) {
   WriteBytes(f.dir.File("websites.txt"), "http://a.example/\nhttp://b.example/");
   Quorvane& w = f.Open();
   const std::map<std::string, std::string> before = FilesIn(f.dir.path());
-  w.button13.click();
+  w.findServersPage.clearServersButton.click();
   ExpectServers(w, {});
-  EXPECT_EQ(w.serverList.Count(), 0);
-  EXPECT_EQ(w.label23.Text(), "0 servers");
+  EXPECT_EQ(w.findServersPage.serverList.Count(), 0);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "0 servers");
   EXPECT_EQ(FilesIn(f.dir.path()), before);
   EXPECT_EQ(ReadBytes(f.dir.File("servers.txt")), "a\r\nb\r\n");
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), "http://a.example/\nhttp://b.example/");
@@ -252,8 +256,8 @@ TEST(WebAddresses, AddRewritesWebsitesTxtWithCrLfAfterEveryLine) {
   WindowFixture f;
   Quorvane& w = f.Open();  // creates websites.txt with the two defaults
   const Settings defaults;
-  w.button1.click();  // the field still holds "http://"
-  EXPECT_EQ(w.list2.Lines(),
+  w.findServersPage.addWebAddressButton.click();  // the field still holds "http://"
+  EXPECT_EQ(w.findServersPage.webAddressList.Lines(),
             (Lines{defaults.first_server_page, defaults.second_server_page, "http://"}));
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")),
             defaults.first_server_page + "\r\n" + defaults.second_server_page + "\r\nhttp://\r\n");
@@ -263,25 +267,25 @@ TEST(WebAddresses, EnterAppendsTheSameTextEachTime) {
   WindowFixture f;
   WriteBytes(f.dir.File("websites.txt"), "");
   Quorvane& w = f.Open();
-  w.textField3.setText(QString::fromLatin1("http://list.example/\xe9 x"));
+  w.findServersPage.webAddressField.setText(QString::fromLatin1("http://list.example/\xe9 x"));
   for (int i = 0; i < 3; ++i)
-    PressEnter(w.textField3);
+    PressEnter(w.findServersPage.webAddressField);
   const std::string text = "http://list.example/\xe9 x";
-  EXPECT_EQ(w.list2.Lines(), (Lines{text, text, text}));
+  EXPECT_EQ(w.findServersPage.webAddressList.Lines(), (Lines{text, text, text}));
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), text + "\r\n" + text + "\r\n" + text + "\r\n");
-  EXPECT_EQ(w.label23.Text(), "");
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "");
 }
 
 TEST(WebAddresses, RemoveNeedsASelection) {
   WindowFixture f;
   WriteBytes(f.dir.File("websites.txt"), "http://a/\r\nhttp://b/\r\nhttp://c/");
   Quorvane& w = f.Open();
-  w.button7.click();
+  w.findServersPage.removeWebAddressButton.click();
   EXPECT_EQ(f.ui.messages(), Lines{"Please select a web address to remove."});
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), "http://a/\r\nhttp://b/\r\nhttp://c/");
-  w.list2.Select(1);
-  w.button7.click();
-  EXPECT_EQ(w.list2.Lines(), (Lines{"http://a/", "http://c/"}));
+  w.findServersPage.webAddressList.Select(1);
+  w.findServersPage.removeWebAddressButton.click();
+  EXPECT_EQ(w.findServersPage.webAddressList.Lines(), (Lines{"http://a/", "http://c/"}));
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), "http://a/\r\nhttp://c/\r\n");
   EXPECT_EQ(f.ui.messages().size(), 1u);
 }
@@ -291,8 +295,8 @@ TEST(WebAddresses, ASaveAddThatFailsIsSilentAndTheListKeepsItsLines) {
   Quorvane& w = f.Open();
   std::filesystem::remove(f.dir.File("websites.txt"));
   std::filesystem::create_directory(f.dir.File("websites.txt"));  // cannot be replaced
-  w.button1.click();
-  EXPECT_EQ(w.list2.Count(), 3);
+  w.findServersPage.addWebAddressButton.click();
+  EXPECT_EQ(w.findServersPage.webAddressList.Count(), 3);
   EXPECT_TRUE(f.ui.messages().empty());
   EXPECT_TRUE(std::filesystem::is_directory(f.dir.File("websites.txt")));
 }
@@ -301,13 +305,13 @@ TEST(WebAddresses, VisitOpensTheSelectedAddressOnly) {
   WindowFixture f;
   WriteBytes(f.dir.File("websites.txt"), "http://a.example/list\r\nhttp://b.example/x y;z\r\n");
   Quorvane& w = f.Open();
-  w.buttonA.click();
+  w.findServersPage.visitWebAddressButton.click();
   EXPECT_TRUE(f.ui.opened().empty());
   EXPECT_TRUE(f.ui.messages().empty());
-  w.list2.Select(1);
-  w.buttonA.click();
+  w.findServersPage.webAddressList.Select(1);
+  w.findServersPage.visitWebAddressButton.click();
   f.ui.SetOpenSucceeds(false);
-  w.buttonA.click();  // a failure is silent
+  w.findServersPage.visitWebAddressButton.click();  // a failure is silent
   EXPECT_EQ(f.ui.opened(), (Lines{"http://b.example/x y;z", "http://b.example/x y;z"}));
   EXPECT_TRUE(f.ui.messages().empty());
 }

@@ -282,14 +282,15 @@ TEST(ServerList, ThreadsAppendingTheSameHostsAppendEachOnce) {
 TEST(ServerList, DelKeepsMarksAndResultRowsAlignedWithTheTable) {
   WindowFixture f;
   Quorvane& w = f.Open();
-  w.serverList.Replace({"a.example", "b.example", "c.example"});
+  w.findServersPage.serverList.Replace({"a.example", "b.example", "c.example"});
   {
     std::lock_guard<std::mutex> lock(w.resultLock);
     w.sf = {0, 1, 0};
     w.mem = {ResultRow{"a.example"}, ResultRow{"b.example"}, ResultRow{"c.example"}};
   }
-  EXPECT_TRUE(w.serverList.RemoveAt(1));
-  ExpectList(w.serverList, w.list4, {"a.example", "c.example"});
+  EXPECT_TRUE(w.findServersPage.serverList.RemoveAt(1));
+  ExpectList(w.findServersPage.serverList, w.findServersPage.serverListBox,
+             {"a.example", "c.example"});
   std::lock_guard<std::mutex> lock(w.resultLock);
   EXPECT_EQ(w.sf, (std::vector<int32_t>{0, 0}));
   ASSERT_EQ(w.mem.size(), 2u);
@@ -300,13 +301,13 @@ TEST(ServerList, DelKeepsMarksAndResultRowsAlignedWithTheTable) {
 TEST(ServerList, DelOfAPositionThePerServerArraysDoNotReachLeavesThemAlone) {
   WindowFixture f;
   Quorvane& w = f.Open();
-  w.serverList.Replace({"a", "b", "c"});
+  w.findServersPage.serverList.Replace({"a", "b", "c"});
   {
     std::lock_guard<std::mutex> lock(w.resultLock);
     w.sf = {1};
   }
-  EXPECT_TRUE(w.serverList.RemoveAt(2));
-  ExpectList(w.serverList, w.list4, {"a", "b"});
+  EXPECT_TRUE(w.findServersPage.serverList.RemoveAt(2));
+  ExpectList(w.findServersPage.serverList, w.findServersPage.serverListBox, {"a", "b"});
   std::lock_guard<std::mutex> lock(w.resultLock);
   EXPECT_EQ(w.sf, std::vector<int32_t>{1});
   EXPECT_TRUE(w.mem.empty());
@@ -315,14 +316,14 @@ TEST(ServerList, DelOfAPositionThePerServerArraysDoNotReachLeavesThemAlone) {
 TEST(ServerList, ReplaceLeavesResultsOfEarlierScansAlone) {
   WindowFixture f;
   Quorvane& w = f.Open();
-  w.serverList.Replace({"a", "b", "c"});
+  w.findServersPage.serverList.Replace({"a", "b", "c"});
   {
     std::lock_guard<std::mutex> lock(w.resultLock);
     w.sf = {1, 0, 1};
   }
-  w.serverList.Replace({"x"});
-  ExpectList(w.serverList, w.list4, {"x"});
-  EXPECT_TRUE(w.serverList.AppendIfNew("b"));
+  w.findServersPage.serverList.Replace({"x"});
+  ExpectList(w.findServersPage.serverList, w.findServersPage.serverListBox, {"x"});
+  EXPECT_TRUE(w.findServersPage.serverList.AppendIfNew("b"));
   std::lock_guard<std::mutex> lock(w.resultLock);
   EXPECT_EQ(w.sf, (std::vector<int32_t>{1, 0, 1}));
 }
@@ -336,22 +337,22 @@ TEST(ServerList, DelAndAScanClaimingPositionsNeverDeadlock) {
   Lines hosts;
   for (int i = 0; i < 3000; ++i)
     hosts.push_back(testing::Concat({"h", std::to_string(i)}));
-  w.serverList.Replace(hosts);
+  w.findServersPage.serverList.Replace(hosts);
   std::atomic<bool> done{false};
   auto claimer = std::async(std::launch::async, [&w, &done] {
     size_t reads = 0;
     while (!done.load()) {
       // A probe's claim: the server list's lock first, then resultLock.
-      MutexLock servers(w.serverList.mutex());
+      MutexLock servers(w.findServersPage.serverList.mutex());
       std::lock_guard<std::mutex> results(w.resultLock);
-      if (const auto entry = w.serverList.EntryAtLocked(0))
+      if (const auto entry = w.findServersPage.serverList.EntryAtLocked(0))
         reads += entry->host.size();
     }
     return reads;
   });
   auto deleter = std::async(std::launch::async, [&w] {
     for (int i = 0; i < 2000; ++i)
-      w.serverList.RemoveAt(0);
+      w.findServersPage.serverList.RemoveAt(0);
   });
   if (deleter.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     std::fprintf(stderr, "Del and a claim deadlocked\n");
@@ -359,7 +360,8 @@ TEST(ServerList, DelAndAScanClaimingPositionsNeverDeadlock) {
   }
   done.store(true);
   claimer.get();
-  ExpectList(w.serverList, w.list4, Lines(hosts.begin() + 2000, hosts.end()));
+  ExpectList(w.findServersPage.serverList, w.findServersPage.serverListBox,
+             Lines(hosts.begin() + 2000, hosts.end()));
 }
 
 }  // namespace
