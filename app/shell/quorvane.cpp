@@ -2,9 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QScreen>
 
 #include <cstdio>
@@ -12,8 +10,6 @@
 
 #include "app/io/lines_file.h"
 #include "app/scan/scan_progress.h"
-#include "app/shell/help_text.h"
-#include "app/shell/latin1.h"
 #include "app/shell/qt_interaction.h"
 #include "app/shell/widget_style.h"
 
@@ -97,7 +93,7 @@ bool RemoveServerAt(Quorvane& window, int index) {
 void Quorvane::jbInit() {
   setVisible(true);
   BuildWindow();
-  PrepareLogo();
+  aboutPage.LoadLogo(DataFile("orvandel.jpg"));
   setVisible(true);
   RunStartUp();
 }
@@ -113,8 +109,8 @@ void Quorvane::BuildWindow() {
   BuildSearchServersPage();
   BuildFindServersPage();
   BuildDefineNewsgroupPage();
-  BuildAboutPage();
-  BuildHelpPage();
+  aboutPage.setParent(this);
+  helpPage.setParent(this);
 
   label15.setParent(this);
   label15.setText("Orvandel 4.01 - open news server search");
@@ -232,57 +228,6 @@ void Quorvane::BuildDefineNewsgroupPage() {
   StackFrontFirst(panel7, textField1, list5, button22, button6, textField2, label2, label18,
                   button5, button4, button3, button2, label3, button15, label1, button21, button20,
                   label33, list7);
-}
-
-void Quorvane::BuildAboutPage() {
-  PlacePage(panel4, *this, {97, 88, 427, 235}, QColor(Qt::white), QColor(0, 0, 40));
-  label11.setParent(&panel4);
-  label11.setText("Orvandel 4");
-  label11.setGeometry(47, 27, 332, 53);
-  label11.setFont(NamedFont("Serif", true, 50));
-  label10.setParent(&panel4);
-  label10.setText("Searching open news servers for newsgroups of interest.");
-  label10.setGeometry(44, 91, 339, 23);
-  for (QLabel* label : {&label11, &label10}) {
-    SetColours(*label, QColor(Qt::white), QColor(0, 0, 40));
-    label->setAutoFillBackground(false);
-  }
-  can.setParent(&panel4);
-  can.setGeometry(0, 0, 600, 600);
-  // Shown, the canvas covers both labels: it fills with the page's dark blue where it has no
-  // picture to draw.
-  can.setAutoFillBackground(true);
-  can.raise();  // the canvas is in front of both labels
-}
-
-void Quorvane::BuildHelpPage() {
-  PlacePage(panel5, *this, {5, 21, 611, 410}, QColor(Qt::black), SystemControlColour());
-  PlaceLabel(label14, panel5, "Help Topics", {8, 43, 177, 21});
-  label14.setFont(NamedFont("TimesRoman", true, 20));
-  textArea2.setParent(&panel5);
-  textArea2.setGeometry(25, 71, 526, 324);
-  textArea2.setFont(NamedFont("Verdana", false, 14));
-  SetColours(textArea2, QColor(Qt::black), QColor(Qt::white), QPalette::Base);
-  textArea2.setLineWrapMode(QPlainTextEdit::NoWrap);
-  textArea2.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  textArea2.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  textArea2.setPlainText(ToDisplay(HelpText(settings.home_page)));
-  textArea2.setReadOnly(true);  // selectable, not editable
-  textArea2.moveCursor(QTextCursor::Start);
-}
-
-void Quorvane::PrepareLogo() {
-  // Read as every data file is: a FIFO or a device in its place counts as no picture.
-  const UniqueFd fd = OpenRegularFile(DataFile("orvandel.jpg"));
-  QFile file;
-  if (!fd.valid() || !file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-    can.setVisible(false);
-    return;
-  }
-  // A file that is not a picture gives a null image: the canvas stays and draws nothing.
-  QImageReader reader(&file);
-  reader.setDecideFormatFromContent(true);
-  can.setImage(reader.read());
 }
 
 void Quorvane::WireControls() {

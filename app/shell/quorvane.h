@@ -30,9 +30,10 @@
 #include "app/servers/server_table.h"
 #include "app/servers/ui/find_servers_page.h"
 #include "app/servers/ui/server_list.h"
+#include "app/shell/about_page.h"
+#include "app/shell/help_page.h"
 #include "app/shell/interaction.h"
 #include "app/shell/list_box.h"
-#include "app/shell/my_canvas.h"
 #include "app/shell/settings.h"
 #include "app/shell/sync_label.h"
 #include "app/shell/worker.h"
@@ -239,15 +240,17 @@ class Quorvane : public QWidget {
   QLabel label24, label25, label26, label27;
   QPushButton button14;
 
-  // About page
-  QWidget panel4;
-  MyCanvas can;  // logo picture
-  QLabel label11, label10;
-
-  // Help Topics page
-  QWidget panel5;
-  QLabel label14;
-  QPlainTextEdit textArea2;
+  // About page and Help Topics page
+  AboutPage aboutPage;
+  HelpPage helpPage{settings.home_page};
+  // The pages' old names, until their last users move (scaffolding, issue 11).
+  QWidget& panel4 = aboutPage;
+  LogoCanvas& can = aboutPage.logoCanvas;
+  QLabel& label11 = aboutPage.productLabel;
+  QLabel& label10 = aboutPage.descriptionLabel;
+  QWidget& panel5 = helpPage;
+  QLabel& label14 = helpPage.titleLabel;
+  QPlainTextEdit& textArea2 = helpPage.helpTextArea;
 
   // Components of the "Update groups" dialog, created once with the window and placed into the
   // dialog each time it opens.
@@ -327,11 +330,8 @@ class Quorvane : public QWidget {
   void BuildSearchServersPage();
   void BuildFindServersPage();
   void BuildDefineNewsgroupPage();
-  void BuildAboutPage();
-  void BuildHelpPage();
   void BuildMenus();
   void WireControls();
-  void PrepareLogo();
   void RunStartUp();
   void ShowPage(QWidget& page);
 

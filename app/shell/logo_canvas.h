@@ -7,9 +7,9 @@
 
 namespace orvandel {
 
-class MyCanvas : public QWidget {
+class LogoCanvas : public QWidget {
  public:
-  explicit MyCanvas(QWidget* parent = nullptr) : QWidget(parent) {}
+  explicit LogoCanvas(QWidget* parent = nullptr) : QWidget(parent) {}
 
   // Stores `picture` and asks for a repaint. A null picture draws nothing.
   void setImage(QImage picture);

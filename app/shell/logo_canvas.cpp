@@ -1,15 +1,15 @@
-#include "app/shell/my_canvas.h"
+#include "app/shell/logo_canvas.h"
 
 #include <QPainter>
 
 namespace orvandel {
 
-void MyCanvas::setImage(QImage picture) {
+void LogoCanvas::setImage(QImage picture) {
   image_ = std::move(picture);
   update();
 }
 
-void MyCanvas::paintEvent(QPaintEvent*) {
+void LogoCanvas::paintEvent(QPaintEvent*) {
   if (image_.isNull())
     return;
   QPainter painter(this);
