@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/io/thread_start.h"
+#include "app/base/thread_start.h"
 
 extern char** environ;
 

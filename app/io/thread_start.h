@@ -1,20 +1,4 @@
-// Starting the program's own threads. Every thread is made here, so that a test can have the
-// system refuse a new thread on demand, as it does when the process has no thread to give.
+// Moved to app/base/thread_start.h; this forwarder goes once nothing includes it (issue 11).
 #pragma once
 
-#include <functional>
-#include <thread>
-
-namespace orvandel {
-
-// Makes a thread running `body`. Throws std::system_error when the system refuses a new thread
-// (as std::thread does); nothing runs then.
-std::thread StartThread(std::function<void()> body);
-
-// What StartThread makes its threads with; the default constructs a std::thread.
-using ThreadMaker = std::thread (*)(std::function<void()> body);
-
-// Makes StartThread use `maker` from now on, in the whole process; returns the one it replaces.
-ThreadMaker ReplaceThreadMaker(ThreadMaker maker);
-
-}  // namespace orvandel
+#include "app/base/thread_start.h"

@@ -1,27 +1,4 @@
-// The real Interaction: the program's message box, Qt's file dialogs, xdg-open and _Exit.
+// Moved to app/widgets/qt_interaction.h; this forwarder goes once nothing includes it (issue 11).
 #pragma once
 
-#include <QWidget>
-
-#include "app/shell/interaction.h"
-
-namespace orvandel {
-
-class QtInteraction : public Interaction {
- public:
-  // `owner` is the window the dialogs are modal over; it must outlive this object.
-  explicit QtInteraction(QWidget* owner) : owner_(owner) {}
-
-  void ShowMessage(const std::string& text) override;
-  std::optional<std::string> AskOpenFile(const std::string& title,
-                                         const std::string& folder) override;
-  std::optional<std::string> AskSaveFile(const std::string& title, const std::string& folder,
-                                         const std::string& file_name) override;
-  bool OpenAddress(const std::string& address) override;
-  [[noreturn]] void EndProcess(int status) override;
-
- private:
-  QWidget* owner_;  // the main window
-};
-
-}  // namespace orvandel
+#include "app/widgets/qt_interaction.h"

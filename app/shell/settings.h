@@ -1,19 +1,4 @@
-// Addresses the program opens or writes by default. They are settings with fixed defaults;
-// nothing is configured from outside.
+// Moved to app/base/settings.h; this forwarder goes once nothing includes it (issue 11).
 #pragma once
 
-#include <string>
-
-namespace orvandel {
-
-struct Settings {
-  // The newsgroup-list archive that "Download Group.zip" opens.
-  std::string group_zip = "http://www.orvandel.net/Group.zip";
-  // The product's home page, the last text line of the help page.
-  std::string home_page = "http://www.orvandel.net/";
-  // The two server-list pages websites.txt starts with.
-  std::string first_server_page = "http://www.orvandel.net/servers.html";
-  std::string second_server_page = "http://www.orvandel.net/servers2.html";
-};
-
-}  // namespace orvandel
+#include "app/base/settings.h"

@@ -1,4 +1,4 @@
-#include "app/shell/message_lines.h"
+#include "app/widgets/message_lines.h"
 
 namespace orvandel {
 

@@ -1,8 +1,8 @@
-#include "app/shell/list_box.h"
+#include "app/widgets/list_box.h"
 
 #include <QMetaObject>
 
-#include "app/shell/latin1.h"
+#include "app/widgets/latin1.h"
 
 namespace orvandel {
 

@@ -1,8 +1,8 @@
-#include "app/shell/sync_label.h"
+#include "app/widgets/sync_label.h"
 
 #include <QMetaObject>
 
-#include "app/shell/latin1.h"
+#include "app/widgets/latin1.h"
 
 namespace orvandel {
 

@@ -1,8 +1,8 @@
-#include "app/shell/widget_style.h"
+#include "app/widgets/widget_style.h"
 
 #include <QApplication>
 
-#include "app/shell/flat_button_style.h"
+#include "app/widgets/flat_button_style.h"
 
 namespace orvandel {
 

@@ -1,4 +1,4 @@
-#include "app/shell/worker.h"
+#include "app/base/worker.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@ namespace orvandel {
 
 void WorkerSet::Add(std::shared_ptr<Worker> worker) {
   std::vector<std::shared_ptr<Worker>> reaped;  // destroyed (joined) outside the lock
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto done = std::stable_partition(workers_.begin(), workers_.end(), [](const auto& w) {
     return !(w->Finished() && w.use_count() == 1);
   });
@@ -18,7 +18,7 @@ void WorkerSet::Add(std::shared_ptr<Worker> worker) {
 void WorkerSet::QuitAll() {
   std::vector<std::shared_ptr<Worker>> all;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     all.swap(workers_);
   }
   for (auto& worker : all)
@@ -28,11 +28,6 @@ void WorkerSet::QuitAll() {
 
 std::string ThreadRefusedMessage(const std::system_error& error) {
   return "Could not start a new thread: " + error.code().message();
-}
-
-size_t WorkerSet::size() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return workers_.size();
 }
 
 }  // namespace orvandel

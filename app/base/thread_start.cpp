@@ -1,4 +1,4 @@
-#include "app/io/thread_start.h"
+#include "app/base/thread_start.h"
 
 #include <atomic>
 #include <utility>

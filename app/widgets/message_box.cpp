@@ -1,13 +1,13 @@
-#include "app/shell/message_box.h"
+#include "app/widgets/message_box.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
 
 #include <algorithm>
 
-#include "app/shell/latin1.h"
-#include "app/shell/message_lines.h"
-#include "app/shell/widget_style.h"
+#include "app/widgets/latin1.h"
+#include "app/widgets/message_lines.h"
+#include "app/widgets/widget_style.h"
 
 namespace orvandel {
 

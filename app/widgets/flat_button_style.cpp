@@ -1,4 +1,4 @@
-#include "app/shell/flat_button_style.h"
+#include "app/widgets/flat_button_style.h"
 
 #include <QApplication>
 #include <QPainter>

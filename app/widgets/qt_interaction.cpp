@@ -1,4 +1,4 @@
-#include "app/shell/qt_interaction.h"
+#include "app/widgets/qt_interaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/io/open_address.h"
-#include "app/shell/message_box.h"
+#include "app/widgets/message_box.h"
 
 namespace orvandel {
 

@@ -1,0 +1,133 @@
+// A list box whose lines workers may read and change from their own threads.
+//
+// The lines live in a thread-safe model; the widget shows a copy that only the GUI thread
+// touches. A change made on a worker thread updates the model at once and reaches the widget
+// through one queued flush, and flushes are paced at most one per kFlushIntervalMs, so lines
+// that arrive faster than the eye are shown in batches rather than one event per line; the
+// first change after a quiet spell shows at once. A change made on the GUI thread reaches the
+// widget at once.
+//
+// Reading back (Count, Lines, LineAt) always sees the model, so a worker never touches a widget.
+// Selection belongs to the widget: SelectedIndex and Select are GUI-thread only, and see the
+// widget after every pending change has been applied.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTimer>
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/base/sinks.h"
+
+namespace orvandel {
+
+// The GUI thread's copy of the lines, shown by the view. A line longer than kShownChars is
+// shown as its first kShownChars characters and "…": laying out a line costs time and memory
+// by its length, and a server can send a line of a megabyte. The copy keeps only what it shows
+// (the list box's own lines stay whole for the exports).
+class ListBoxViewModel : public QAbstractListModel {
+ public:
+  static constexpr size_t kShownChars = 4096;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  void AppendRows(std::vector<std::string> lines);
+  void RemoveRow(int row);
+  void SetRow(int row, std::string line);
+  void Reset(std::vector<std::string> lines);
+
+ private:
+  // A line cut to what is shown: a longer line keeps one character more, which marks the cut.
+  static std::string ShownPart(std::string line);
+
+  std::vector<std::string> lines_;  // what the view shows, each cut by ShownPart
+};
+
+// A worker is handed a list box as the LineSink it appends to or the LineSource it reads.
+class ListBox : public QListView, public LineSink, public LineSource {
+  Q_OBJECT
+
+ public:
+  // REQUIRES: constructed on the GUI thread.
+  explicit ListBox(QWidget* parent = nullptr);
+  ~ListBox() override;
+  ListBox(const ListBox&) = delete;
+  ListBox& operator=(const ListBox&) = delete;
+
+  // ---- any thread ----
+  void Append(std::string line) override;
+  void AppendMany(std::vector<std::string> lines) override;
+  void Clear();
+  // Replaces every line in one step.
+  void Replace(std::vector<std::string> lines);
+  // Takes every line out, leaving the box empty, in one step.
+  std::vector<std::string> TakeAll();
+  // Out-of-range indexes are ignored.
+  void RemoveAt(int index);
+  void SetAt(int index, std::string line);
+
+  int Count() const override;
+  std::vector<std::string> Lines() const override;
+  std::optional<std::string> LineAt(int index) const override;
+
+  // Runs `change` on the lines under the model's lock, then shows the result. For edits that
+  // must be one step with respect to other threads' changes.
+  template <typename Change>
+  void Edit(Change&& change);
+
+  // ---- GUI thread only ----
+  // The selected line, or -1 when none is selected.
+  int SelectedIndex();
+  // Selects line `index`; -1 (or an index out of range) clears the selection.
+  void Select(int index);
+  // Applies every pending change to the widget now.
+  Q_INVOKABLE void Flush();
+
+  // The shortest time between two flushes of worker changes.
+  static constexpr int kFlushIntervalMs = 15;
+
+ signals:
+  // A line was activated: double click or Enter.
+  void lineActivated(int index);
+
+ private:
+  struct Op {
+    enum Kind { kAppend, kRemove, kSet, kReset } kind;
+    int index = 0;
+    std::vector<std::string> lines;  // appended lines, the set line, or the new content
+  };
+
+  void PushLocked(Op op);  // REQUIRES: mutex_ held
+  void AfterChange();      // shows pending changes now or schedules a flush
+  // GUI thread: a worker's queued request; flushes now or when the interval has passed.
+  Q_INVOKABLE void PacedFlush();
+
+  ListBoxViewModel view_model_;       // GUI-thread copy shown by the widget
+  QElapsedTimer last_flush_;          // when the widget last caught up. GUI thread only
+  QTimer pace_timer_;                 // flushes once the interval has passed. GUI thread only
+  const std::thread::id gui_thread_;  // the thread that may touch the widget
+  mutable std::mutex mutex_;          // guards lines_, pending_, flush_scheduled_
+  std::vector<std::string> lines_;    // the authoritative lines
+  std::deque<Op> pending_;            // changes not yet shown by the widget
+  bool flush_scheduled_ = false;      // a queued Flush is on its way
+};
+
+template <typename Change>
+void ListBox::Edit(Change&& change) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    change(lines_);
+    PushLocked(Op{Op::kReset, 0, lines_});
+  }
+  AfterChange();
+}
+
+}  // namespace orvandel

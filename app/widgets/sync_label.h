@@ -1,0 +1,44 @@
+// A label whose text workers may set from their own threads. The text is kept under a lock and
+// reaches the widget through a queued call on the GUI thread (at once when set on it).
+#pragma once
+
+#include <QLabel>
+
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/base/sinks.h"
+
+namespace orvandel {
+
+// A worker is handed a label as the StatusSink it writes.
+class SyncLabel : public QLabel, public StatusSink {
+  Q_OBJECT
+
+ public:
+  // REQUIRES: constructed on the GUI thread.
+  explicit SyncLabel(QWidget* parent = nullptr);
+  SyncLabel(const SyncLabel&) = delete;
+  SyncLabel& operator=(const SyncLabel&) = delete;
+
+  // Any thread.
+  void SetText(std::string text) override;
+  std::string Text() const;
+
+  // GUI thread: shows the latest text now.
+  Q_INVOKABLE void Flush();
+
+ signals:
+  // Every text given to SetText, in order, on the thread that set it, before the widget shows
+  // it: the widget shows only the latest of texts set in quick succession.
+  void TextSet(const std::string& text);
+
+ private:
+  const std::thread::id gui_thread_;  // the thread that may touch the widget
+  mutable std::mutex mutex_;          // guards text_ and flush_scheduled_
+  std::string text_;                  // the latest text, shown or about to be
+  bool flush_scheduled_ = false;      // a queued Flush is on its way
+};
+
+}  // namespace orvandel
