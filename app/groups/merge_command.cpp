@@ -9,7 +9,7 @@
 namespace orvandel {
 
 void UpdateGroupsDialog::Ok() {
-  StopDiscovery(window_);
+  window_.discovery.Stop();
   ListBox& found_box = window_.groups;
   if (found_box.Count() == 0) {
     accept();

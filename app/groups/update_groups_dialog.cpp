@@ -2,9 +2,6 @@
 
 #include <QCloseEvent>
 
-#include <mutex>
-
-#include "app/groups/discovery_worker.h"
 #include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
 #include "app/shell/widget_style.h"
@@ -56,14 +53,11 @@ void UpdateGroupsDialog::Build() {
 
 void UpdateGroupsDialog::Wire() {
   // Workers read days and sec while they run; they get copies kept under the run's lock.
-  const auto keep = [this](std::string Quorvane::*copy) {
-    return [this, copy](const QString& text) {
-      std::lock_guard<std::mutex> lock(window_.discoveryLock);
-      window_.*copy = FromNumberField(text);
-    };
-  };
-  connect(&window_.days, &QLineEdit::textChanged, this, keep(&Quorvane::daysText));
-  connect(&window_.sec, &QLineEdit::textChanged, this, keep(&Quorvane::secText));
+  connect(&window_.days, &QLineEdit::textChanged, this,
+          [this](const QString& text) { window_.discovery.KeepDaysText(FromNumberField(text)); });
+  connect(&window_.sec, &QLineEdit::textChanged, this, [this](const QString& text) {
+    window_.discovery.KeepTimeoutText(FromNumberField(text));
+  });
   connect(&find_groups_, &QPushButton::clicked, this, [this] { FindGroups(); });
   connect(&stop_, &QPushButton::clicked, this, [this] { Stop(); });
   connect(&clear_, &QPushButton::clicked, this, [this] { ClearFound(); });
@@ -81,22 +75,11 @@ void UpdateGroupsDialog::FindGroups() {
 }
 
 void UpdateGroupsDialog::Stop() {
-  StopDiscovery(window_);
+  window_.discovery.Stop();
 }
 
 void UpdateGroupsDialog::ClearFound() {
   window_.groups.Clear();
-}
-
-void StopDiscovery(Quorvane& window) {
-  {
-    // Under the run's lock: once this returns, no worker adds a name or a status.
-    std::lock_guard<std::mutex> lock(window.discoveryLock);
-    window.stp.store(true);
-  }
-  // Every connection of the run ends now, not at its read time-out.
-  EndDiscoveryWorkers(window);
-  window.mes.SetText("Stoped");
 }
 
 }  // namespace orvandel

@@ -49,8 +49,4 @@ class UpdateGroupsDialog : public QDialog {
   QPushButton find_groups_, stop_, clear_, ok_;
 };
 
-// Sets stp, ends the run's workers at once and shows "Stoped": ends a running discovery run.
-// GUI thread.
-void StopDiscovery(Quorvane& window);
-
 }  // namespace orvandel

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "app/groups/ui/discovery.h"
+#include "app/groups/ui/word_search.h"
 #include "app/servers/server_table.h"
 #include "app/servers/ui/find_servers_page.h"
 #include "app/servers/ui/server_list.h"
@@ -42,8 +44,6 @@ namespace orvandel {
 
 class Test;
 class ServerFinder;
-class Search;
-class Class1;
 
 // Where the window keeps its files and whom it asks; the defaults are the real program's.
 struct QuorvaneOptions {
@@ -125,12 +125,6 @@ class Quorvane : public QWidget {
   std::weak_ptr<Test> ta;         // the last probe worker started
   // ---- other workers ----
   std::weak_ptr<ServerFinder>& fd = findServersPage.fd;  // scaffolding, issue 11
-  std::weak_ptr<Search> sch;                             // the newest word search
-  std::atomic<bool> schst{false};                        // stop request of the word search
-  std::weak_ptr<Class1> nwg;                             // the last discovery worker started
-  std::atomic<bool> stp{false};  // stop request and end mark of a discovery run
-  std::atomic<int32_t> svno{0};  // next server list line a discovery worker claims
-  std::atomic<int32_t> finl{0};  // servers finished in the current discovery run
   // ---- settings ----
   std::string group_zip;      // download address of the newsgroup-list archive
   const std::string dataDir;  // folder of the data files
@@ -146,23 +140,6 @@ class Quorvane : public QWidget {
   // ---- end of server-list additions ----
 
   // ---- state added by the newsgroup subsystem (app/groups) ----
-  // Makes a word search's append one step with respect to a newer search's start.
-  std::mutex searchLock;
-  // Generation of the newest word search; written under searchLock.
-  std::atomic<uint64_t> searchRun{0};
-  // Makes each claim, count, name and status of a discovery worker one step with respect to the
-  // start and the stop of a run, so workers of an earlier run never take part in a newer one.
-  std::mutex discoveryLock;
-  // Generation of the current run; written under discoveryLock.
-  std::atomic<uint64_t> discoveryRun{0};
-  std::string daysText;  // the days field as the workers read it. Guarded by discoveryLock
-  std::string secText;   // the sec field as the workers read it. Guarded by discoveryLock
-  // Servers of the current run claimed and not yet finished; the run ends when a claim finds the
-  // list exhausted while this is 0. Guarded by discoveryLock.
-  int32_t discoveryAsking = 0;
-  // The workers of the current run, which "Stop", "Ok" and a newer run end at once (their
-  // connections aborted) instead of letting them wait for a server. GUI thread only.
-  std::vector<std::weak_ptr<Class1>> discoveryWorkers;
 
   // ---- end of newsgroup additions ----
 
@@ -257,6 +234,14 @@ class Quorvane : public QWidget {
   QLineEdit days, sec, thread;
   ListBox groups;  // new-groups list box
   SyncLabel mes;   // status label of the dialog
+
+  // ---- newsgroup parts built over the Define Newsgroup List page's controls ----
+  // Scaffolding, issue 11: the match list box as the LineSink the word search's workers fill,
+  // until the list box is one itself.
+  groups_scaffolding::ListBoxLines matchLines{list7};
+  WordSearch wordSearch{matchLines, [this] { list7.Clear(); }, workers, DataFile("groups.txt")};
+  Discovery discovery{list4, groups, mes, workers, nntpPort};  // fills the new-groups list box
+  // ---- end of newsgroup parts ----
 
   // ================= handlers =================
   // Page switching and ending (app/shell).

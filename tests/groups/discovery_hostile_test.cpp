@@ -121,7 +121,7 @@ TEST_F(DiscoveryTest, HostileServersGetAClearOutcome) {
     ReplaceServers(w, {c.entry});
     InDialog([&](UpdateGroupsDialog& dialog) {
       w.sec.setText("1");
-      FindGroups(dialog, 1, 10000);
+      FindGroups(dialog);
       EXPECT_TRUE(server->WaitAllClosed());
       EXPECT_EQ(w.groups.Lines(), c.names);
       EXPECT_EQ(server->commands(), c.commands);
@@ -150,7 +150,7 @@ TEST_F(DiscoveryTest, EndlessHelpLinesKeepMemoryBoundedUntilStop) {
     RecordProperty("peak_growth_bytes", std::to_string(growth));
     EXPECT_LT(growth, int64_t{48} << 20) << "peak grew by " << growth << " bytes";
     Press(dialog, "Stop");
-    EXPECT_TRUE(WaitUntil([&] { return w.finl.load() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
     EXPECT_TRUE(server->WaitAllClosed());
     EXPECT_EQ(server->commands(), Lines{"help"});
     EXPECT_EQ(w.groups.Count(), 0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/groups/update_groups_dialog.h"
+#include "tests/groups/worker_threads.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/gui_test.h"
 
@@ -46,7 +47,9 @@ class DiscoveryTest : public ::testing::Test {
       WriteBytes(fixture->dir.File("servers.txt"), list);
     if (groups_txt != nullptr)
       WriteBytes(fixture->dir.File("groups.txt"), groups_txt);
-    return fixture->Open();
+    Quorvane& opened = fixture->Open();
+    NoteThreads();
+    return opened;
   }
   Quorvane& window() { return *fixture->window; }
   std::string File(const std::string& name) { return fixture->dir.File(name); }
@@ -72,12 +75,19 @@ class DiscoveryTest : public ::testing::Test {
     EXPECT_TRUE(ran);
   }
 
-  // Presses "Find groups" and waits until the run has ended with `servers` servers finished.
-  void FindGroups(UpdateGroupsDialog& dialog, int servers = 1, int timeout_ms = 5000) {
+  // Takes the threads running now, with no worker started yet, as those that stay.
+  void NoteThreads() { threads_at_open_ = ProgramThreadCount(); }
+  // Whether every worker started since NoteThreads has ended, and every conversation with it.
+  bool WorkersEnded() const { return ProgramThreadCount() == threads_at_open_; }
+
+  // Presses "Find groups" and waits until the run has ended with all of its servers finished:
+  // the status counts no server left, and every worker has ended.
+  void FindGroups(UpdateGroupsDialog& dialog, int timeout_ms = 5000) {
     Press(dialog, "Find groups");
-    EXPECT_TRUE(WaitUntil([&] { return window().stp.load() && window().finl.load() == servers; },
-                          timeout_ms))
-        << "finished " << window().finl.load();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return window().mes.Text().rfind("Servers left 0 ", 0) == 0 && WorkersEnded(); },
+        timeout_ms))
+        << window().mes.Text();
   }
 
   static void Press(UpdateGroupsDialog& dialog, const QString& caption) {
@@ -102,6 +112,9 @@ class DiscoveryTest : public ::testing::Test {
 
   std::unique_ptr<FakeNntpServer> server;
   std::unique_ptr<WindowFixture> fixture;  // after the server: the window goes first
+
+ private:
+  int threads_at_open_ = -1;  // ProgramThreadCount() at NoteThreads
 };
 
 }  // namespace orvandel::testing

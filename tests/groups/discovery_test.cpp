@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/groups/discovery_worker.h"
 #include "app/servers/server_table.h"
 #include "tests/groups/discovery_support.h"
 #include "tests/support/thread_refusal.h"
@@ -111,7 +110,7 @@ TEST_F(DiscoveryTest, AsksTheServerForGroupsSinceTheStartDateAndListsThem) {
     EXPECT_EQ(server->commands(), (Lines{"help", "date", "newgroups 231206 010101"}));
     EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
     EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 2");
-    EXPECT_EQ(w.svno.load(), 2);  // the second claim found the list exhausted
+    EXPECT_EQ(server->connections(), 1);
     Press(dialog, "Ok");
   });
   EXPECT_EQ(testing::ReadBytes(File("groups.txt")), "alt.new.one\r\nalt.test\r\ncomp.new.two\r\n");
@@ -246,7 +245,7 @@ TEST_F(DiscoveryTest, StallsAndErrorRepliesEndAtTheReadTimeOut) {
     Quorvane& w = Open({script});
     InDialog([&](UpdateGroupsDialog& dialog) {
       w.sec.setText("1");
-      FindGroups(dialog, 1, 5000);
+      FindGroups(dialog);
       EXPECT_EQ(w.groups.Lines(), c.names);
       Press(dialog, "Clear");
       Press(dialog, "Ok");
@@ -303,7 +302,7 @@ TEST_F(DiscoveryTest, WorkersShareTheServersAndAskEachOnce) {
     Quorvane& w = Open({script}, c.servers);
     InDialog([&](UpdateGroupsDialog& dialog) {
       w.thread.setText(c.threads);
-      FindGroups(dialog, c.servers);
+      FindGroups(dialog);
       EXPECT_EQ(server->connections(), c.servers);
       EXPECT_LE(server->max_busy_conversations(), c.most_at_once);
       int helps = 0;
@@ -347,7 +346,7 @@ TEST_F(DiscoveryTest, EveryNameOfEveryAnsweringServerIsListed) {
     ASSERT_EQ(w.thread.text(), "15");
     for (int run = 0; run < 40; ++run) {
       SCOPED_TRACE("run " + std::to_string(run));
-      FindGroups(dialog, 4);
+      FindGroups(dialog);
       Lines names = w.groups.Lines();
       std::sort(names.begin(), names.end());
       ASSERT_EQ(names, every_name);
@@ -370,7 +369,6 @@ TEST_F(DiscoveryTest, ThreadFieldThatIsNoNumberStartsNoWorker) {
       testing::Pump(50);
       EXPECT_EQ(w.mes.Text(), "Connecting..");
       EXPECT_EQ(w.groups.Count(), 0);
-      EXPECT_FALSE(w.stp.load());
       EXPECT_EQ(server->connections(), 0);
       Press(dialog, "Ok");
     });
@@ -391,12 +389,11 @@ TEST_F(DiscoveryTest, StopKeepsTheNamesAndShowsStoped) {
     Press(dialog, "Find groups");
     ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() == 1; }));
     Press(dialog, "Stop");
-    EXPECT_TRUE(w.stp.load());
     EXPECT_EQ(w.mes.Text(), "Stoped");
     Press(dialog, "Stop");
     EXPECT_EQ(w.mes.Text(), "Stoped");
     // The worker's connection ends at once; it counts its server but writes no status.
-    ASSERT_TRUE(WaitUntil([&] { return w.finl.load() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
     testing::Pump(20);
     EXPECT_EQ(w.mes.Text(), "Stoped");
     EXPECT_EQ(w.groups.Lines(), Lines{"alt.first"});
@@ -419,7 +416,7 @@ TEST_F(DiscoveryTest, StopEndsEveryConnectionOfTheRunAtOnce) {
     Press(dialog, "Find groups");
     ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() == 1 && server->commands().size() == 6; }));
     Press(dialog, "Stop");
-    ASSERT_TRUE(WaitUntil([&] { return w.finl.load() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
     EXPECT_TRUE(server->WaitAllClosed());
     EXPECT_EQ(w.mes.Text(), "Stoped");
     EXPECT_EQ(w.groups.Lines(), Lines{"alt.first"});
@@ -445,7 +442,7 @@ TEST_F(DiscoveryTest, NamesReadAfterStopAreNotListed) {
       ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() >= 50; }));
       Press(dialog, "Stop");
       const int listed = w.groups.Count();
-      ASSERT_TRUE(WaitUntil([&] { return w.finl.load() == 1; }));
+      ASSERT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
       testing::Pump(20);
       EXPECT_EQ(w.groups.Count(), listed);
       EXPECT_LT(listed, 100000);
@@ -463,7 +460,7 @@ TEST_F(DiscoveryTest, TheReadTimeOutIsTheSecondsField) {
   Quorvane& w = Open({slow});
   InDialog([&](UpdateGroupsDialog& dialog) {
     w.sec.setText("1");
-    FindGroups(dialog, 1, 10000);
+    FindGroups(dialog);
     EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
     Press(dialog, "Clear");
     Press(dialog, "Ok");
@@ -473,7 +470,7 @@ TEST_F(DiscoveryTest, TheReadTimeOutIsTheSecondsField) {
   Quorvane& again = Open({silent});
   InDialog([&](UpdateGroupsDialog& dialog) {
     again.sec.setText("1");
-    FindGroups(dialog, 1, 5000);
+    FindGroups(dialog);
     EXPECT_EQ(again.groups.Count(), 0);
     Press(dialog, "Ok");
   });
@@ -489,7 +486,7 @@ TEST_F(DiscoveryTest, ClearDuringARunEmptiesTheListThatThenFillsAgain) {
     ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() == 2; }));
     Press(dialog, "Clear");
     EXPECT_EQ(w.groups.Count(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return w.stp.load() && w.finl.load() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
     EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
     EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 2");
     Press(dialog, "Ok");
@@ -505,16 +502,12 @@ TEST_F(DiscoveryTest, WorkersOfAnEarlierRunTakeNoPartInANewerOne) {
     w.sec.setText("1");
     Press(dialog, "Find groups");
     ASSERT_TRUE(WaitUntil([&] { return server->connections() == 1; }));
-    const std::shared_ptr<Class1> earlier = w.nwg.lock();
-    // A new run while the first worker still waits for its greeting.
+    // A new run while the first worker still waits for its greeting; it ends once the earlier
+    // worker has timed out as well.
     FindGroups(dialog);
-    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
-    const int claimed = w.svno.load();
-    ASSERT_TRUE(WaitUntil([&] { return earlier->Finished(); }));
     testing::Pump(20);
-    // The earlier worker counted nothing, claimed nothing and ended nothing of the new run.
-    EXPECT_EQ(w.finl.load(), 1);
-    EXPECT_EQ(w.svno.load(), claimed);
+    // The earlier worker listed nothing, wrote no status and claimed no server of the new run.
+    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
     EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 2");
     EXPECT_EQ(server->connections(), 2);
     Press(dialog, "Ok");
@@ -535,11 +528,10 @@ TEST_F(DiscoveryTest, AThreadTheSystemRefusesEndsTheRunWithAMessage) {
       Press(dialog, "Find groups");
     }
     EXPECT_EQ(fixture->ui.messages(), (Lines{kWarning, testing::kThreadRefused}));
-    EXPECT_TRUE(w.stp.load());
     EXPECT_EQ(w.mes.Text(), "Stoped");
     EXPECT_TRUE(server->WaitAllClosed(5000));  // well before the 30 s read time-out
     w.sec.setText("1");
-    FindGroups(dialog, 3);
+    FindGroups(dialog);
     EXPECT_GE(w.groups.Count(), 4);  // the silent script may fall to one of them
     Press(dialog, "Clear");
     Press(dialog, "Ok");

@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/groups/search_worker.h"
+#include "app/groups/ui/word_search.h"
+#include "tests/groups/worker_threads.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/thread_refusal.h"
 #include "tests/support/word_search_driver.h"
@@ -68,30 +69,40 @@ TEST(WordSearch, WithoutAMasterListOnlyTheClosingLine) {
   EXPECT_TRUE(f.ui.messages().empty());
 }
 
-// Holds the next word search at its first match: when "Search" empties the match list box, a
-// helper thread takes the list box's lock and keeps it until released, so the worker waits in
-// the middle of the file with that match in hand (and the window's searchLock held).
-class FirstMatchHold {
+// A match list that holds the first lines a worker hands it until released: the worker waits in
+// the middle of the file with that match in hand (and its search's lock held).
+class HoldingMatches : public LineSink {
  public:
-  explicit FirstMatchHold(ListBox& list) : list_(list) {
-    armed_ = QObject::connect(list.model(), &QAbstractItemModel::modelReset, [this] { Take(); });
-  }
-  ~FirstMatchHold() {
-    Release();
-    if (releaser_.joinable())
-      releaser_.join();
-    if (holder_.joinable())
-      holder_.join();
-  }
-  FirstMatchHold(const FirstMatchHold&) = delete;
-  FirstMatchHold& operator=(const FirstMatchHold&) = delete;
+  ~HoldingMatches() override { Release(); }
 
-  // Whether a search worker is waiting at the hold (it holds searchLock while it waits).
-  static bool WorkerWaits(Quorvane& w) {
-    if (!w.searchLock.try_lock())
-      return true;
-    w.searchLock.unlock();
-    return false;
+  void Append(std::string line) override { AppendMany({std::move(line)}); }
+  void AppendMany(std::vector<std::string> lines) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!used_) {
+      used_ = true;
+      held_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return released_; });
+    }
+    lines_.insert(lines_.end(), lines.begin(), lines.end());
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.clear();
+  }
+  Lines Shown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+  // The search's closing line is shown.
+  bool Closed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !lines_.empty() && lines_.back() == kFinished;
+  }
+  // Whether a worker waits at the hold.
+  bool Holding() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_ && !released_;
   }
   void Release() {
     {
@@ -100,87 +111,65 @@ class FirstMatchHold {
     }
     changed_.notify_all();
   }
-  // Releases from another thread after `ms`, for a GUI thread that is about to wait for the
-  // held worker's lock.
-  void ReleaseAfter(int ms) {
-    releaser_ = std::thread([this, ms] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-      Release();
-    });
-  }
 
  private:
-  // GUI thread, inside the emptying of the list box: returns once the helper holds the lock.
-  void Take() {
-    QObject::disconnect(armed_);
-    holder_ = std::thread([this] {
-      list_.Edit([this](std::vector<std::string>&) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        held_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
-      });
-    });
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return held_; });
-  }
-
-  ListBox& list_;                    // the match list box
-  QMetaObject::Connection armed_;    // fires once, at the next emptying
-  std::mutex mutex_;                 // guards held_ and released_
+  std::mutex mutex_;                 // guards the flags and lines_
   std::condition_variable changed_;  // signals held_ and released_
-  bool held_ = false;                // the helper holds the list box's lock
-  bool released_ = false;            // the helper may let go
-  std::thread holder_;               // holds the list box's lock
-  std::thread releaser_;             // ReleaseAfter's timer
+  bool used_ = false;                // the first append has come
+  bool held_ = false;                // a worker waits at the hold
+  bool released_ = false;            // the worker may go on
+  Lines lines_;                      // what the list shows
 };
 
 TEST(WordSearch, StopKeepsTheMatchesWithoutTheClosingLine) {
-  WindowFixture f;
-  WriteBytes(f.dir.File("groups.txt"), "comp.a\nalt.b\ncomp.c\ncomp.d\n");
-  Quorvane& w = f.Open();
-  {
-    FirstMatchHold hold(w.list7);
-    w.textField1.setText("comp");
-    w.button15.click();
-    ASSERT_TRUE(WaitUntil([&] { return FirstMatchHold::WorkerWaits(w); }));
-    const std::shared_ptr<Search> stopped = w.sch.lock();
-    // "Stop" while the worker holds its first match, the rest of the file unread.
-    w.button21.click();
-    EXPECT_TRUE(w.schst.load());
-    hold.Release();
-    ASSERT_TRUE(WaitUntil([&] { return stopped->Finished(); }));
-  }
-  testing::Pump(50);
-  EXPECT_EQ(w.list7.Lines(), Lines{"comp.a"});
-  // "Search" again starts afresh.
-  EXPECT_EQ(SearchFor(w, "comp"), (Lines{"comp.a", "comp.c", "comp.d", kFinished}));
-  EXPECT_FALSE(w.schst.load());
+  testing::TempDir dir;
+  WriteBytes(dir.File("groups.txt"), "comp.a\nalt.b\ncomp.c\ncomp.d\n");
+  HoldingMatches matches;
+  WorkerSet workers;
+  WordSearch search(
+      matches, [&] { matches.Clear(); }, workers, dir.File("groups.txt"));
+  const int threads = testing::ProgramThreadCount();
+  search.Start("comp");
+  ASSERT_TRUE(WaitUntil([&] { return matches.Holding(); }));
+  // "Stop" while the worker holds its first match, the rest of the file unread.
+  search.Stop();
+  matches.Release();
+  ASSERT_TRUE(WaitUntil([&] { return testing::ProgramThreadCount() == threads; }));
+  EXPECT_EQ(matches.Shown(), Lines{"comp.a"});
+  // A new search starts afresh.
+  search.Start("comp");
+  ASSERT_TRUE(WaitUntil([&] { return matches.Closed(); }));
+  EXPECT_EQ(matches.Shown(), (Lines{"comp.a", "comp.c", "comp.d", kFinished}));
 }
 
 TEST(WordSearch, ANewSearchEndsTheRunningOneBeforeEmptyingTheList) {
-  WindowFixture f;
+  testing::TempDir dir;
   // Later matches of the older search lie a few reads further on.
   std::string old_list = "comp.old.1\n";
   for (int i = 0; i < 100000; ++i)
     old_list += "alt.filler." + std::to_string(i) + "\n";
   old_list += "comp.old.2\ncomp.old.3\n";
-  WriteBytes(f.dir.File("groups.txt"), old_list);
-  Quorvane& w = f.Open();
-  FirstMatchHold hold(w.list7);
-  w.textField1.setText("comp");
-  w.button15.click();
-  ASSERT_TRUE(WaitUntil([&] { return FirstMatchHold::WorkerWaits(w); }));
-  const std::shared_ptr<Search> older = w.sch.lock();
+  WriteBytes(dir.File("groups.txt"), old_list);
+  HoldingMatches matches;
+  WorkerSet workers;
+  WordSearch search(
+      matches, [&] { matches.Clear(); }, workers, dir.File("groups.txt"));
+  const int threads = testing::ProgramThreadCount();
+  search.Start("comp");
+  ASSERT_TRUE(WaitUntil([&] { return matches.Holding(); }));
   // The older search goes on in its open file while the newer one reads a new groups.txt; the
   // newer one's start waits for the older one's pending line, then empties the list.
-  std::filesystem::remove(f.dir.File("groups.txt"));
-  WriteBytes(f.dir.File("groups.txt"), "comp.new.1\ncomp.new.2\n");
-  hold.ReleaseAfter(100);
-  EXPECT_EQ(SearchFor(w, "comp"), (Lines{"comp.new.1", "comp.new.2", kFinished}));
-  ASSERT_TRUE(WaitUntil([&] { return older->Finished(); }));
-  testing::Pump(50);
-  EXPECT_EQ(w.list7.Lines(), (Lines{"comp.new.1", "comp.new.2", kFinished}));
+  std::filesystem::remove(dir.File("groups.txt"));
+  WriteBytes(dir.File("groups.txt"), "comp.new.1\ncomp.new.2\n");
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    matches.Release();
+  });
+  search.Start("comp");
+  releaser.join();
+  ASSERT_TRUE(
+      WaitUntil([&] { return matches.Closed() && testing::ProgramThreadCount() == threads; }));
+  EXPECT_EQ(matches.Shown(), (Lines{"comp.new.1", "comp.new.2", kFinished}));
 }
 
 // A search the system refuses a thread ends with a message; the next one searches as usual.
@@ -194,7 +183,7 @@ TEST(WordSearch, AThreadTheSystemRefusesEndsTheSearchWithAMessage) {
     w.button15.click();
   }
   EXPECT_EQ(f.ui.messages(), Lines{testing::kThreadRefused});
-  EXPECT_EQ(w.sch.lock(), nullptr);
+  EXPECT_EQ(w.list7.Count(), 0);
   EXPECT_EQ(SearchFor(w, "sci"), (Lines{"sci.lang", kFinished}));
   EXPECT_EQ(testing::ReadBytes(f.dir.File("groups.txt")), kMasterList);
 }

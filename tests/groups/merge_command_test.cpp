@@ -29,7 +29,6 @@ class MergeCommand : public DiscoveryTest {
       EXPECT_FALSE(dialog.isVisible());
     });
     EXPECT_EQ(window().groups.Count(), 0);
-    EXPECT_TRUE(window().stp.load());
     EXPECT_EQ(window().mes.Text(), "Stoped");
     EXPECT_TRUE(fixture->ui.messages().size() >= 1);
     EXPECT_EQ(fixture->ui.messages().back(), "This is only an exsperimentle add-on!.");

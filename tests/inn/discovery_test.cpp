@@ -27,7 +27,9 @@ class InnDiscovery : public DiscoveryTest {
       list += host + "\r\n";
     WriteBytes(fixture->dir.File("servers.txt"), list);
     WriteBytes(fixture->dir.File("groups.txt"), "alt.test\r\nmisc.test\r\n");
-    return fixture->Open();
+    Quorvane& opened = fixture->Open();
+    NoteThreads();
+    return opened;
   }
 
   InnServer inn_server = ReadInnServer();
@@ -55,7 +57,7 @@ TEST_F(InnDiscovery, FindsTheGroupsCreatedSinceTheStartDateOnEveryServerAndMerge
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string("days ") + c.days);
       w.days.setText(c.days);
-      FindGroups(dialog, static_cast<int>(hosts.size()), 30000);
+      FindGroups(dialog, 30000);
       EXPECT_EQ(Sorted(w.groups.Lines()), c.found);
       EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: " + std::to_string(c.found.size()));
     }

@@ -1,0 +1,33 @@
+#include "app/groups/ui/word_search.h"
+
+#include <memory>
+
+#include "app/groups/ui/word_search_worker.h"
+
+namespace orvandel {
+
+WordSearch::WordSearch(LineSink& matches, std::function<void()> clear_matches, WorkerSet& workers,
+                       std::string master_list)
+    : matches_(matches),
+      clear_matches_(std::move(clear_matches)),
+      workers_(workers),
+      master_list_(std::move(master_list)) {}
+
+void WordSearch::Start(std::string text) {
+  stop_requested_.store(false);
+  Run run;
+  {
+    // A newer run first, so the running search adds nothing after the list is emptied.
+    MutexLock lock(mutex_);
+    run = runs_.Start(mutex_);
+    clear_matches_();
+  }
+  workers_.Add(
+      std::make_shared<WordSearchWorker>(*this, run, matches_, master_list_, std::move(text)));
+}
+
+bool WordSearch::GoesOn(Run run) const {
+  return !stop_requested_.load(std::memory_order_relaxed) && runs_.LooksCurrent(run);
+}
+
+}  // namespace orvandel
