@@ -121,13 +121,18 @@ class HoldingMatches : public LineSink {
   Lines lines_;                      // what the list shows
 };
 
-TEST(WordSearch, StopKeepsTheMatchesWithoutTheClosingLine) {
+// A word search over groups.txt in a folder of its own, filling a holding match list.
+struct HeldSearch {
   testing::TempDir dir;
-  WriteBytes(dir.File("groups.txt"), "comp.a\nalt.b\ncomp.c\ncomp.d\n");
   HoldingMatches matches;
   WorkerSet workers;
-  WordSearch search(
-      matches, [&] { matches.Clear(); }, workers, dir.File("groups.txt"));
+  WordSearch search{matches, [this] { matches.Clear(); }, workers, dir.File("groups.txt")};
+};
+
+TEST(WordSearch, StopKeepsTheMatchesWithoutTheClosingLine) {
+  HeldSearch held;
+  auto& [dir, matches, workers, search] = held;
+  WriteBytes(dir.File("groups.txt"), "comp.a\nalt.b\ncomp.c\ncomp.d\n");
   const int threads = testing::ProgramThreadCount();
   search.Start("comp");
   ASSERT_TRUE(WaitUntil([&] { return matches.Holding(); }));
@@ -143,17 +148,14 @@ TEST(WordSearch, StopKeepsTheMatchesWithoutTheClosingLine) {
 }
 
 TEST(WordSearch, ANewSearchEndsTheRunningOneBeforeEmptyingTheList) {
-  testing::TempDir dir;
   // Later matches of the older search lie a few reads further on.
   std::string old_list = "comp.old.1\n";
   for (int i = 0; i < 100000; ++i)
     old_list += "alt.filler." + std::to_string(i) + "\n";
   old_list += "comp.old.2\ncomp.old.3\n";
+  HeldSearch held;
+  auto& [dir, matches, workers, search] = held;
   WriteBytes(dir.File("groups.txt"), old_list);
-  HoldingMatches matches;
-  WorkerSet workers;
-  WordSearch search(
-      matches, [&] { matches.Clear(); }, workers, dir.File("groups.txt"));
   const int threads = testing::ProgramThreadCount();
   search.Start("comp");
   ASSERT_TRUE(WaitUntil([&] { return matches.Holding(); }));
