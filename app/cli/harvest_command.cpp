@@ -1,0 +1,162 @@
+// orvandel-cli harvest: the window's finder over one or more web pages, appending the new
+// servers to a server list as the finder appends them to the window's.
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "app/cli/arguments.h"
+#include "app/cli/commands.h"
+#include "app/cli/exit_status.h"
+#include "app/cli/list_input.h"
+#include "app/cli/output.h"
+#include "app/cli/page_harvest.h"
+#include "app/cli/progress_bar.h"
+#include "app/cli/stop_signal.h"
+#include "app/io/lines_file.h"
+#include "app/io/thread_start.h"
+#include "app/servers/server_index.h"
+
+namespace orvandel::cli {
+
+namespace {
+
+constexpr char kCommand[] = "harvest";
+
+constexpr char kHelp[] =
+    "Usage: orvandel-cli harvest URL... [--into FILE] [-q]\n"
+    "Reads each web page and writes the news server addresses it offers (the text after\n"
+    "\"news://\"), each once, one per line. With --into, those the server list FILE does not\n"
+    "hold yet are appended to it, as the window's finder appends them.\n"
+    "\n"
+    "  --into FILE  the server list to append to (made when missing)\n"
+    "  -q, --quiet  no status line\n"
+    "\n"
+    "Ctrl-C stops reading; what was found is still written.\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 usage error,\n"
+    "3 no page could be read.\n";
+
+// The server list the harvest appends to, with the window's duplicate test.
+class HarvestedList {
+ public:
+  explicit HarvestedList(std::vector<std::string> entries) : entries_(std::move(entries)) {
+    for (const std::string& entry : entries_)
+      index_.Add(entry);
+  }
+
+  void Offer(std::string_view address) {
+    if (index_.Contains(address))
+      return;
+    index_.Add(address);
+    entries_.emplace_back(address);
+    added_.emplace_back(address);
+  }
+  const std::vector<std::string>& entries() const { return entries_; }
+  const std::vector<std::string>& added() const { return added_; }
+
+ private:
+  std::vector<std::string> entries_;  // the list with what was appended
+  std::vector<std::string> added_;    // what was appended, in order
+  ServerIndex index_;                 // the duplicate test over entries_
+};
+
+// Reads one page on a thread of its own, so that Ctrl-C can abort the transfer at once.
+PageOutcome ReadPage(const std::string& address, HarvestedList& list, StopSignal& stop) {
+  PageReader reader;
+  auto offer = [&list](std::string_view found) { list.Offer(found); };
+  PageOutcome outcome = PageOutcome::kStopped;
+  std::atomic<bool> done{false};
+  std::thread fetch;
+  try {
+    fetch = StartThread([&] {
+      outcome = HarvestPage(reader, address, offer);
+      done.store(true);
+      stop.Wake();
+    });
+  } catch (const std::system_error&) {
+    return HarvestPage(reader, address, offer);  // without a prompt Ctrl-C, but read
+  }
+  bool aborted = false;
+  while (!done.load()) {
+    if (stop.requested() && !aborted) {
+      reader.Abort();
+      aborted = true;
+    }
+    stop.Wait(std::chrono::milliseconds(200));
+  }
+  fetch.join();
+  return outcome;
+}
+
+}  // namespace
+
+int RunHarvestCommand(std::span<const std::string> args) {
+  std::optional<std::string> into;
+  bool quiet = false;
+  bool help = false;
+  const std::vector<OptionSpec> specs = {
+      {"into", 0, true, [&](const std::string& v) { into = v; }},
+      {"quiet", 'q', false, [&](const std::string&) { quiet = true; }},
+      {"help", 'h', false, [&](const std::string&) { help = true; }},
+  };
+  const auto urls = ReadCommandArguments(kCommand, args, specs);
+  if (!urls)
+    return kUsage;
+  if (help)
+    return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
+  if (urls->empty()) {
+    Complain(kCommand, "needs at least one URL");
+    Complain(kCommand, "try 'orvandel-cli harvest --help'");
+    return kUsage;
+  }
+  std::vector<std::string> existing;
+  if (into) {
+    std::optional<std::vector<std::string>> read =
+        ReadListFile(kCommand, *into, std::vector<std::string>());
+    if (!read)
+      return kFileFailed;
+    existing = std::move(*read);
+  }
+
+  StopSignal& stop = StopSignal::Install();
+  HarvestedList list(std::move(existing));
+  size_t pages_read = 0;
+  for (const std::string& url : *urls) {
+    if (stop.requested())
+      break;
+    switch (ReadPage(url, list, stop)) {
+      case PageOutcome::kRead:
+        ++pages_read;
+        break;
+      case PageOutcome::kNotFound:
+        Complain(kCommand, url + ": Not found");
+        break;
+      case PageOutcome::kStopped:
+        break;
+    }
+  }
+
+  std::string printed;
+  for (const std::string& address : list.added())
+    printed += address + "\n";
+  const WriteResult shown = WriteStandardOutput(printed);
+  if (into && !list.added().empty()) {
+    const WriteResult written = WriteLinesFile(*into, list.entries());
+    if (!written.ok) {
+      Complain(kCommand, "cannot write " + *into + ": " + written.error);
+      return kFileFailed;
+    }
+  }
+  if (!shown.ok) {
+    Complain(kCommand, "cannot write standard output: " + shown.error);
+    return kFileFailed;
+  }
+  if (ShouldShowProgress(quiet))
+    Complain(kCommand, "Found " + std::to_string(list.entries().size()) + " servers");
+  return pages_read == 0 ? kNothingAnswered : kDone;
+}
+
+}  // namespace orvandel::cli

@@ -1,0 +1,54 @@
+// orvandel-cli: the scan, the new-newsgroup discovery, the finder's harvest and the word search
+// without the window, for shells and cron, on the same cores the window uses.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/cli/commands.h"
+#include "app/cli/exit_status.h"
+#include "app/cli/output.h"
+
+namespace {
+
+using namespace orvandel::cli;
+
+constexpr char kUsageText[] =
+    "Usage: orvandel-cli COMMAND [OPTIONS]\n"
+    "  scan      [--servers FILE] [--groups FILE] [-c N] [-t SECONDS]\n"
+    "            [--format text|html|json] [-o FILE]\n"
+    "  newgroups [--servers FILE] [--days N] [--merge GROUPS_FILE]\n"
+    "  harvest   URL... [--into FILE]\n"
+    "  search    WORDS... [--groups FILE]\n"
+    "'orvandel-cli COMMAND --help' tells more of each; see also orvandel-cli(1).\n";
+
+int WriteUsage(bool to_standard_output) {
+  if (to_standard_output)
+    return WriteStandardOutput(kUsageText).ok ? kDone : kFileFailed;
+  Complain("", "a command is needed");
+  return kUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (words.empty())
+    return WriteUsage(false);
+  const std::string_view command = words.front();
+  const std::span<const std::string> args(words.begin() + 1, words.end());
+  if (command == "scan")
+    return RunScanCommand(args);
+  if (command == "newgroups")
+    return RunNewgroupsCommand(args);
+  if (command == "harvest")
+    return RunHarvestCommand(args);
+  if (command == "search")
+    return RunSearchCommand(args);
+  if (command == "--help" || command == "-h" || command == "help")
+    return WriteUsage(true);
+  if (command == "--version")
+    return WriteStandardOutput("orvandel-cli 4.01\n").ok ? kDone : kFileFailed;
+  Complain("", "unknown command '" + std::string(command) + "'");
+  return kUsage;
+}

@@ -1,0 +1,248 @@
+// orvandel-cli newgroups: the window's new-newsgroup discovery over the server list, and with
+// --merge the Update groups dialog's "Ok" into a master list.
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/base/mutex.h"
+#include "app/cli/arguments.h"
+#include "app/cli/commands.h"
+#include "app/cli/exit_status.h"
+#include "app/cli/list_input.h"
+#include "app/cli/output.h"
+#include "app/cli/progress_bar.h"
+#include "app/cli/server_pool.h"
+#include "app/cli/stop_signal.h"
+#include "app/groups/discovery_conversation.h"
+#include "app/groups/master_list_merge.h"
+#include "app/io/lines_file.h"
+#include "app/io/server_entry.h"
+
+namespace orvandel::cli {
+
+namespace {
+
+constexpr char kCommand[] = "newgroups";
+
+constexpr char kHelp[] =
+    "Usage: orvandel-cli newgroups [--servers FILE] [--days N] [--merge GROUPS_FILE]\n"
+    "                              [-c N] [-t SECONDS] [--port PORT] [-q]\n"
+    "Asks every server of the list for the newsgroups created in the last N days and writes\n"
+    "their names, one per line, in the order they came.\n"
+    "\n"
+    "  --servers FILE      the server list (default servers.txt)\n"
+    "  --days N            how many days back (default 100)\n"
+    "  --merge GROUPS_FILE merge the names into this master list (as the window's Update\n"
+    "                      groups dialog does); the file is left as it is on any failure\n"
+    "  -c, --connections N servers asked at the same time (default 15)\n"
+    "  -t, --timeout SECONDS  read time-out (default 10; 0 waits without limit)\n"
+    "  --port PORT         the port of entries that name none (default 119)\n"
+    "  -q, --quiet         no progress bar\n"
+    "\n"
+    "Ctrl-C stops asking; what was found is still written and merged.\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 usage error,\n"
+    "3 no server answered.\n";
+
+struct NewgroupsCommandLine {
+  std::string servers_file = "servers.txt";
+  int32_t days = 100;
+  std::optional<std::string> merge;
+  int32_t connections = 15;
+  int32_t timeout_seconds = 10;
+  uint16_t plain_port = kNntpPort;
+  bool quiet = false;
+  bool help = false;
+};
+
+std::vector<OptionSpec> Specs(NewgroupsCommandLine& line) {
+  constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+  return {
+      {"servers", 0, true, [&](const std::string& v) { line.servers_file = v; }},
+      {"days", 0, true, [&](const std::string& v) { line.days = ReadWholeNumber(v, 0, kMaxInt); }},
+      {"merge", 0, true, [&](const std::string& v) { line.merge = v; }},
+      {"connections", 'c', true,
+       [&](const std::string& v) { line.connections = ReadWholeNumber(v, 1, 10000); }},
+      {"timeout", 't', true,
+       [&](const std::string& v) { line.timeout_seconds = ReadWholeNumber(v, 0, kMaxInt); }},
+      {"port", 0, true,
+       [&](const std::string& v) {
+         line.plain_port = static_cast<uint16_t>(ReadWholeNumber(v, 1, 65535));
+       }},
+      {"quiet", 'q', false, [&](const std::string&) { line.quiet = true; }},
+      {"help", 'h', false, [&](const std::string&) { line.help = true; }},
+  };
+}
+
+// The names found by every worker, in the order they came, and the counts the bar shows.
+class FoundGroups {
+ public:
+  FoundGroups() = default;
+  FoundGroups(const FoundGroups&) = delete;
+  FoundGroups& operator=(const FoundGroups&) = delete;
+
+  void Add(std::string_view name) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    names_.emplace_back(name);
+  }
+  // A server's conversation has ended; `answered`: it told its date.
+  void ServerDone(bool answered) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    ++(answered ? answered_ : failed_);
+  }
+  Progress Figures(size_t total) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    return Progress{answered_ + failed_, total, answered_, failed_, 0};
+  }
+  std::vector<std::string> TakeNames() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    return std::move(names_);
+  }
+
+ private:
+  Mutex mutex_;                                        // guards what follows
+  std::vector<std::string> names_ GUARDED_BY(mutex_);  // in the order found
+  size_t answered_ GUARDED_BY(mutex_) = 0;             // servers that told their date
+  size_t failed_ GUARDED_BY(mutex_) = 0;               // the others
+};
+
+// One server's side of the conversation's questions.
+class ServerListener : public DiscoveryListener {
+ public:
+  ServerListener(const NewgroupsCommandLine& line, const std::atomic<bool>& stopping,
+                 FoundGroups& found)
+      : line_(line), stopping_(stopping), found_(found) {}
+
+  std::optional<int32_t> ReadTimeoutSeconds() override { return line_.timeout_seconds; }
+  std::optional<int32_t> DaysBack() override {
+    answered_ = true;
+    return line_.days;
+  }
+  bool GoesOn() override { return !stopping_.load(); }
+  bool Listed(std::string_view name) override {
+    // A stopped run uses no name read after its stop, as the window's does not.
+    if (stopping_.load())
+      return false;
+    found_.Add(name);
+    return true;
+  }
+  bool answered() const { return answered_; }
+
+ private:
+  const NewgroupsCommandLine& line_;   // the days and the time-out
+  const std::atomic<bool>& stopping_;  // Ctrl-C came
+  FoundGroups& found_;                 // where the names go
+  bool answered_ = false;              // the server told its date
+};
+
+// Asks every server; returns the names found.
+std::vector<std::string> Discover(const NewgroupsCommandLine& line,
+                                  const std::vector<std::string>& entries, StopSignal& stop,
+                                  size_t* answered) {
+  FoundGroups found;
+  std::atomic<bool> stopping{false};
+  auto ask = [&](size_t position, LineConnection& connection) {
+    const std::optional<ServerEntry> server = ParseServerEntry(entries[position], line.plain_port);
+    ServerListener listener(line, stopping, found);
+    if (server)
+      AskForNewGroups(connection, server->host, server->port, listener);
+    found.ServerDone(listener.answered());
+  };
+  ProgressBar bar(ShouldShowProgress(line.quiet));
+  const auto start = std::chrono::steady_clock::now();
+  auto figures = [&] {
+    Progress progress = found.Figures(entries.size());
+    progress.elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
+    return progress;
+  };
+  ServerPool pool(entries.size(), line.connections, ask, [&] { stop.Wake(); });
+  while (!pool.finished()) {
+    if (stop.requested() && !stopping.load()) {
+      stopping.store(true);
+      pool.Stop();
+    }
+    bar.Show(figures());
+    stop.Wait(std::chrono::milliseconds(100));
+  }
+  pool.Join();
+  const Progress last = figures();
+  bar.Finish(last);
+  *answered = last.answered;
+  return found.TakeNames();
+}
+
+// The Update groups dialog's "Ok": the names merged into the master list at `path`, which is
+// left as it is on any failure. Returns the exit status.
+int MergeInto(const std::string& path, std::vector<std::string> names) {
+  if (names.empty())
+    return kDone;
+  MergeResult result = MergeWithMasterList(path, SortByCharacterOrder(std::move(names)));
+  switch (result.status) {
+    case MergeStatus::kMerged:
+      break;
+    case MergeStatus::kTooManyLines:
+      Complain(kCommand, "the merged list would hold more than " + std::to_string(kMaxMergedLines) +
+                             " lines; " + path + " is left as it is");
+      return kFileFailed;
+    case MergeStatus::kMasterUnreadable:
+      Complain(kCommand, "cannot read " + path + "; it is left as it is");
+      return kFileFailed;
+  }
+  const WriteResult written = WriteFileReplacing(path, MasterListBytes(result.merged));
+  if (!written.ok) {
+    Complain(kCommand, "cannot write " + path + ": " + written.error);
+    return kFileFailed;
+  }
+  return kDone;
+}
+
+}  // namespace
+
+int RunNewgroupsCommand(std::span<const std::string> args) {
+  NewgroupsCommandLine line;
+  const auto operands = ReadCommandArguments(kCommand, args, Specs(line));
+  if (!operands)
+    return kUsage;
+  if (line.help)
+    return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
+  if (!operands->empty()) {
+    Complain(kCommand, "takes no operand, not '" + operands->front() + "'");
+    Complain(kCommand, "try 'orvandel-cli newgroups --help'");
+    return kUsage;
+  }
+  const std::optional<std::vector<std::string>> servers = ReadListFile(kCommand, line.servers_file);
+  if (!servers)
+    return kFileFailed;
+  if (servers->empty()) {
+    Complain(kCommand, "no servers in " + line.servers_file);
+    return kNothingAnswered;
+  }
+
+  StopSignal& stop = StopSignal::Install();
+  size_t answered = 0;
+  std::vector<std::string> names = Discover(line, *servers, stop, &answered);
+  std::string printed;
+  for (const std::string& name : names)
+    printed += name + "\n";
+  const WriteResult shown = WriteStandardOutput(printed);
+  if (line.merge) {
+    const int merged = MergeInto(*line.merge, std::move(names));
+    if (merged != kDone)
+      return merged;
+  }
+  if (!shown.ok) {
+    Complain(kCommand, "cannot write standard output: " + shown.error);
+    return kFileFailed;
+  }
+  if (answered == 0) {
+    Complain(kCommand, "no server answered");
+    return kNothingAnswered;
+  }
+  return kDone;
+}
+
+}  // namespace orvandel::cli

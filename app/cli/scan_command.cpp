@@ -1,0 +1,148 @@
+// orvandel-cli scan: the window's "Start" over the server list, written as the window's text
+// export, its HTML report, or JSON.
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/arguments.h"
+#include "app/cli/commands.h"
+#include "app/cli/exit_status.h"
+#include "app/cli/list_input.h"
+#include "app/cli/output.h"
+#include "app/cli/progress_bar.h"
+#include "app/cli/scan_reports.h"
+#include "app/cli/scan_runner.h"
+#include "app/cli/stop_signal.h"
+
+namespace orvandel::cli {
+
+namespace {
+
+constexpr char kCommand[] = "scan";
+
+constexpr char kHelp[] =
+    "Usage: orvandel-cli scan [--servers FILE] [--groups FILE] [-c N] [-t SECONDS]\n"
+    "                         [--format text|html|json] [-o FILE] [--port PORT] [-q]\n"
+    "Asks every server of the list for the wanted newsgroups, as the window's Start does.\n"
+    "\n"
+    "  --servers FILE   the server list (default servers.txt)\n"
+    "  --groups FILE    the wanted newsgroups (default test.txt; alt.test when it is missing)\n"
+    "  -c, --connections N  servers asked at the same time (default 15)\n"
+    "  -t, --timeout SECONDS  read time-out (default 10; 0 waits without limit)\n"
+    "  --format FORMAT  text (the window's text export), html (its HTML report) or json\n"
+    "  -o, --output FILE  where the result goes (default -, standard output)\n"
+    "  --port PORT      the port of entries that name none (default 119)\n"
+    "  -q, --quiet      no progress bar\n"
+    "\n"
+    "Ctrl-C stops the scan and writes what was found; a second Ctrl-C ends at once.\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 usage error,\n"
+    "3 no server answered.\n";
+
+enum class Format { kText, kHtml, kJson };
+
+struct ScanCommandLine {
+  ScanSettings settings{"servers.txt", "test.txt"};
+  bool groups_given = false;
+  Format format = Format::kText;
+  std::string output{kStandardOutput};
+  bool quiet = false;
+  bool help = false;
+};
+
+Format ReadFormat(const std::string& value) {
+  if (value == "text")
+    return Format::kText;
+  if (value == "html")
+    return Format::kHtml;
+  if (value == "json")
+    return Format::kJson;
+  throw UsageError("takes text, html or json, not '" + value + "'");
+}
+
+std::vector<OptionSpec> Specs(ScanCommandLine& line) {
+  constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+  ScanSettings& settings = line.settings;
+  return {
+      {"servers", 0, true, [&](const std::string& v) { settings.servers_file = v; }},
+      {"groups", 0, true,
+       [&](const std::string& v) {
+         settings.groups_file = v;
+         line.groups_given = true;
+       }},
+      {"connections", 'c', true,
+       [&](const std::string& v) { settings.connections = ReadWholeNumber(v, 1, 10000); }},
+      {"timeout", 't', true,
+       [&](const std::string& v) { settings.timeout_seconds = ReadWholeNumber(v, 0, kMaxInt); }},
+      {"format", 0, true, [&](const std::string& v) { line.format = ReadFormat(v); }},
+      {"output", 'o', true, [&](const std::string& v) { line.output = v; }},
+      {"port", 0, true,
+       [&](const std::string& v) {
+         settings.plain_port = static_cast<uint16_t>(ReadWholeNumber(v, 1, 65535));
+       }},
+      {"quiet", 'q', false, [&](const std::string&) { line.quiet = true; }},
+      {"help", 'h', false, [&](const std::string&) { line.help = true; }},
+  };
+}
+
+std::string Render(const ScanResults& results, Format format) {
+  switch (format) {
+    case Format::kText:
+      return ScanText(results);
+    case Format::kHtml:
+      return ScanHtml(results);
+    case Format::kJson:
+      return ScanJson(results);
+  }
+  return {};
+}
+
+}  // namespace
+
+int RunScanCommand(std::span<const std::string> args) {
+  ScanCommandLine line;
+  const auto operands = ReadCommandArguments(kCommand, args, Specs(line));
+  if (!operands)
+    return kUsage;
+  if (line.help) {
+    return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
+  }
+  if (!operands->empty()) {
+    Complain(kCommand, "takes no operand, not '" + operands->front() + "'");
+    Complain(kCommand, "try 'orvandel-cli scan --help'");
+    return kUsage;
+  }
+  const ScanSettings& settings = line.settings;
+  std::optional<std::vector<std::string>> servers = ReadListFile(kCommand, settings.servers_file);
+  if (!servers)
+    return kFileFailed;
+  // As the window does when test.txt is missing, only without writing it.
+  std::optional<std::vector<std::string>> groups = ReadListFile(
+      kCommand, settings.groups_file,
+      line.groups_given ? std::nullopt : std::optional<std::vector<std::string>>({"alt.test"}));
+  if (!groups)
+    return kFileFailed;
+  if (servers->empty()) {
+    Complain(kCommand, "no servers in " + settings.servers_file);
+    return kNothingAnswered;
+  }
+
+  StopSignal& stop = StopSignal::Install();
+  ProgressBar bar(ShouldShowProgress(line.quiet));
+  const ScanResults results = RunScan(settings, std::move(*servers), std::move(*groups), stop, bar);
+
+  const WriteResult written = WriteOutput(line.output, Render(results, line.format));
+  if (!written.ok) {
+    Complain(kCommand, "cannot write " +
+                           (line.output == kStandardOutput ? "standard output" : line.output) +
+                           ": " + written.error);
+    return kFileFailed;
+  }
+  if (CountStatuses(results.servers).answered == 0) {
+    Complain(kCommand, "no server answered");
+    return kNothingAnswered;
+  }
+  return kDone;
+}
+
+}  // namespace orvandel::cli

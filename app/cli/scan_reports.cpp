@@ -1,0 +1,154 @@
+#include "app/cli/scan_reports.h"
+
+#include <time.h>
+
+#include <string_view>
+#include <vector>
+
+#include "app/cli/json_text.h"
+#include "app/io/lines_file.h"
+#include "app/scan/html_report.h"
+#include "app/scan/reply_tokens.h"
+#include "app/scan/result_block.h"
+
+namespace orvandel::cli {
+
+namespace {
+
+std::string_view StatusName(ServerStatus status) {
+  switch (status) {
+    case ServerStatus::kNotScanned:
+      return "not scanned";
+    case ServerStatus::kAnswered:
+      return "answered";
+    case ServerStatus::kRefused:
+      return "refused";
+    case ServerStatus::kUnreadableGreeting:
+      return "unreadable greeting";
+    case ServerStatus::kFailed:
+      return "failed";
+  }
+  return "failed";
+}
+
+// "2026-12-22T08:30:00Z".
+std::string UtcText(std::chrono::system_clock::time_point when) {
+  const time_t seconds = std::chrono::system_clock::to_time_t(when);
+  tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+std::string OptionalString(const std::optional<std::string>& text) {
+  return text ? JsonString(*text) : "null";
+}
+
+std::string Cell(const ResultRow& row, size_t cell) {
+  return cell < row.size() ? OptionalString(row[cell]) : "null";
+}
+
+std::string Bool(bool value) {
+  return value ? "true" : "false";
+}
+
+// The count of an estimate cell "COUNT to SPAN": its first word, as the reply gave it.
+std::string CountOf(const std::string& estimate) {
+  const std::vector<std::string_view> words = SplitTokens(estimate);
+  return words.empty() ? "null" : std::string(words.front());
+}
+
+std::string Certificate(const std::optional<TlsVerdict>& verdict) {
+  if (!verdict)
+    return "null";
+  std::string problems;
+  for (const std::string& problem : verdict->problems)
+    problems += (problems.empty() ? "" : ", ") + JsonString(problem);
+  return "{\"verified\": " + Bool(verdict->verified) + ", \"name\": " + JsonString(verdict->name) +
+         ", \"problems\": [" + problems + "], \"version\": " + JsonString(verdict->version) + "}";
+}
+
+void AppendServer(std::string* out, const ServerResult& server,
+                  const std::vector<std::string>& groups) {
+  const ResultRow& row = server.row;
+  std::string posting = "null";
+  if (kPostingCell < row.size() && row[kPostingCell])
+    posting = Bool(*row[kPostingCell] == "Yes");
+  const std::string banner =
+      server.status == ServerStatus::kRefused ? JsonString(server.refusal) : Cell(row, kBannerCell);
+  *out += "    {\"entry\": " + JsonString(server.entry);
+  if (server.server) {
+    *out += ", \"host\": " + JsonString(server.server->host) +
+            ", \"port\": " + std::to_string(server.server->port) +
+            ", \"tls\": " + Bool(server.server->tls);
+  } else {
+    *out += ", \"host\": null, \"port\": null, \"tls\": null";
+  }
+  *out += ",\n     \"status\": " + JsonString(StatusName(server.status)) +
+          ", \"reachable\": " + Bool(server.status == ServerStatus::kAnswered) +
+          ", \"certificate\": " + Certificate(server.certificate) +
+          ",\n     \"banner\": " + banner + ", \"posting\": " + posting +
+          ", \"speed\": null, \"speed_text\": " + Cell(row, kSpeedCell) +
+          ",\n     \"found\": " + std::to_string(server.found) + ", \"groups\": [";
+  for (size_t y = 0; y < groups.size(); ++y) {
+    const std::string* estimate = GroupCell(row, y);
+    *out += std::string(y == 0 ? "" : ",") + "\n       {\"name\": " + JsonString(groups[y]) +
+            ", \"count\": " + (estimate ? CountOf(*estimate) : "null") +
+            ", \"estimate\": " + (estimate ? JsonString(*estimate) : "null") + "}";
+  }
+  *out += "]}";
+}
+
+}  // namespace
+
+std::string ScanText(const ScanResults& results) {
+  std::vector<std::string> lines;
+  for (const size_t position : results.block_order) {
+    const ServerResult& server = results.servers[position];
+    for (BlockLine& line : ResultBlock(server.entry, server.row, results.groups))
+      lines.push_back(std::move(line.text));
+  }
+  return JoinLinesCrlf(lines);
+}
+
+std::string ScanHtml(const ScanResults& results) {
+  std::vector<ResultRow> rows;
+  rows.reserve(results.servers.size());
+  for (const ServerResult& server : results.servers)
+    rows.push_back(server.row);
+  return HtmlReport(rows, results.groups);
+}
+
+std::string ScanJson(const ScanResults& results) {
+  const ScanSettings& settings = results.settings;
+  const ScanTotals totals = CountStatuses(results.servers);
+  std::string out = "{\n  \"format\": \"orvandel-cli scan\", \"version\": 1,\n";
+  out += "  \"started\": " + JsonString(UtcText(results.started)) +
+         ", \"elapsed_ms\": " + std::to_string(results.elapsed_ms) +
+         ", \"stopped\": " + Bool(results.stopped) + ",\n";
+  out += "  \"options\": {\"servers\": " + JsonString(settings.servers_file) +
+         ", \"groups\": " + JsonString(settings.groups_file) +
+         ", \"connections\": " + std::to_string(settings.connections) +
+         ", \"timeout_seconds\": " + std::to_string(settings.timeout_seconds) +
+         ", \"port\": " + std::to_string(settings.plain_port) + "},\n";
+  out += "  \"groups\": [";
+  for (size_t y = 0; y < results.groups.size(); ++y)
+    out += (y == 0 ? "" : ", ") + JsonString(results.groups[y]);
+  out += "],\n";
+  out += "  \"totals\": {\"servers\": " + std::to_string(totals.servers) +
+         ", \"answered\": " + std::to_string(totals.answered) +
+         ", \"refused\": " + std::to_string(totals.refused) +
+         ", \"unreadable\": " + std::to_string(totals.unreadable) +
+         ", \"failed\": " + std::to_string(totals.failed) +
+         ", \"not_scanned\": " + std::to_string(totals.not_scanned) + "},\n";
+  out += "  \"servers\": [";
+  for (size_t k = 0; k < results.servers.size(); ++k) {
+    out += k == 0 ? "\n" : ",\n";
+    AppendServer(&out, results.servers[k], results.groups);
+  }
+  out += results.servers.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
+}
+
+}  // namespace orvandel::cli

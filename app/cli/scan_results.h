@@ -1,0 +1,67 @@
+// What one scan of the command-line tool found: per server of the list, in list order, the
+// entry, how it was read, how the server answered and the result row the window keeps for it;
+// and the order in which the window's results list would have shown the servers' blocks.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/io/server_entry.h"
+#include "app/io/tls_verdict.h"
+#include "app/scan/result_row.h"
+
+namespace orvandel::cli {
+
+enum class ServerStatus {
+  kNotScanned,          // never asked, or its conversation was cut off by Ctrl-C
+  kAnswered,            // greeted with 200 or 201 and listed
+  kRefused,             // greeted with another code
+  kUnreadableGreeting,  // no readable greeting
+  kFailed,              // not an entry, no connection, or a read failed or timed out
+};
+
+struct ServerResult {
+  std::string entry;                  // the line of the server list, as written
+  std::optional<ServerEntry> server;  // how the entry reads; nothing when it is no entry
+  ServerStatus status = ServerStatus::kNotScanned;
+  ResultRow row;                          // the cells learned, as the window's row holds them
+  std::string refusal;                    // kRefused: the greeting from its fifth character on
+  int32_t found = 0;                      // wanted newsgroups with an estimate above 0
+  std::optional<TlsVerdict> certificate;  // the TLS verdict, for a conversation inside TLS
+};
+
+// The settings of a scan, as given on the command line.
+struct ScanSettings {
+  std::string servers_file;
+  std::string groups_file;
+  int32_t connections = 15;
+  int32_t timeout_seconds = 10;
+  uint16_t plain_port = kNntpPort;  // the port of entries that name none
+};
+
+struct ScanResults {
+  ScanSettings settings;
+  std::vector<std::string> groups;    // the wanted newsgroups, in order
+  std::vector<ServerResult> servers;  // one per line of the server list, in list order
+  std::vector<size_t> block_order;    // positions whose results block is shown, in that order
+  bool stopped = false;               // Ctrl-C ended the scan before every server was asked
+  std::chrono::system_clock::time_point started;
+  int64_t elapsed_ms = 0;
+};
+
+// Counts of a scan's servers by status.
+struct ScanTotals {
+  size_t servers = 0;
+  size_t answered = 0;
+  size_t refused = 0;
+  size_t unreadable = 0;
+  size_t failed = 0;
+  size_t not_scanned = 0;
+};
+ScanTotals CountStatuses(const std::vector<ServerResult>& servers);
+
+}  // namespace orvandel::cli

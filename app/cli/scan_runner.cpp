@@ -1,0 +1,140 @@
+#include "app/cli/scan_runner.h"
+
+#include <atomic>
+#include <utility>
+
+#include "app/base/mutex.h"
+#include "app/cli/server_pool.h"
+#include "app/scan/probe.h"
+
+namespace orvandel::cli {
+
+namespace {
+
+int64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
+}
+
+// The results of one scan as its workers fill them.
+class ScanRecord {
+ public:
+  explicit ScanRecord(ScanResults& results) : results_(results) {}
+  ScanRecord(const ScanRecord&) = delete;
+  ScanRecord& operator=(const ScanRecord&) = delete;
+
+  // Keeps what the probe of server `position` learned; `stopped`: Ctrl-C came before it ended.
+  void Keep(size_t position, ProbeResult probe, bool stopped) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    ServerResult& server = results_.servers[position];
+    server.found = probe.found;
+    switch (probe.outcome) {
+      case ProbeOutcome::kAnswered:
+        server.status = ServerStatus::kAnswered;
+        server.row = std::move(probe.row);
+        // The window shows no block once stopped; a server with no estimate gets none.
+        if (server.found > 0 && !stopped)
+          results_.block_order.push_back(position);
+        ++answered_;
+        break;
+      case ProbeOutcome::kRefused:
+        server.status = ServerStatus::kRefused;
+        server.refusal = std::move(probe.greeting_text);
+        ++failed_;
+        break;
+      case ProbeOutcome::kUnreadableGreeting:
+        server.status = ServerStatus::kUnreadableGreeting;
+        ++failed_;
+        break;
+      case ProbeOutcome::kFailed:
+        // The cells learned before the failure stay, as the window keeps them; a failure after
+        // the stop is the stop's doing, not the server's.
+        server.row = std::move(probe.row);
+        server.status = stopped ? ServerStatus::kNotScanned : ServerStatus::kFailed;
+        if (!stopped)
+          ++failed_;
+        break;
+      case ProbeOutcome::kHalted:
+        break;
+    }
+    ++done_;
+  }
+
+  // Keeps a line of the list that names no server: it fails as an unknown host does.
+  void KeepNoEntry(size_t position) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    results_.servers[position].status = ServerStatus::kFailed;
+    ++failed_;
+    ++done_;
+  }
+
+  Progress Figures() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    return Progress{done_, results_.servers.size(), answered_, failed_, 0};
+  }
+
+ private:
+  Mutex mutex_;  // guards what follows and the servers of results_
+  ScanResults& results_ GUARDED_BY(mutex_);
+  size_t done_ GUARDED_BY(mutex_) = 0;      // probes ended
+  size_t answered_ GUARDED_BY(mutex_) = 0;  // of them answered
+  size_t failed_ GUARDED_BY(mutex_) = 0;    // of them refused, unreadable or failed
+};
+
+}  // namespace
+
+ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entries,
+                    std::vector<std::string> groups, StopSignal& stop, ProgressBar& bar) {
+  ScanResults results;
+  results.settings = settings;
+  results.groups = std::move(groups);
+  results.servers.resize(entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) {
+    ServerResult& server = results.servers[k];
+    server.entry = std::move(entries[k]);
+    server.server = ParseServerEntry(server.entry, settings.plain_port);
+    server.row = EmptyResultRow(results.groups.size());
+  }
+  results.started = std::chrono::system_clock::now();
+  const auto start = std::chrono::steady_clock::now();
+
+  ScanRecord record(results);
+  std::atomic<bool> stopping{false};
+  const int64_t timeout_ms = static_cast<int64_t>(settings.timeout_seconds) * 1000;
+  auto probe = [&](size_t position, LineConnection& connection) {
+    const ServerResult& server = results.servers[position];  // entries are fixed by now
+    if (!server.server) {
+      record.KeepNoEntry(position);
+      return;
+    }
+    ProbeRequest request;
+    request.host = server.server->host;
+    request.port = server.server->port;
+    request.read_timeout_ms = timeout_ms;
+    request.groups = results.groups;
+    ProbeResult result = ProbeServer(connection, request, [&] { return stopping.load(); });
+    record.Keep(position, std::move(result), stopping.load());
+  };
+  ServerPool pool(results.servers.size(), settings.connections, probe, [&] { stop.Wake(); });
+  auto figures = [&] {
+    Progress progress = record.Figures();
+    progress.elapsed_ms = MillisecondsSince(start);
+    return progress;
+  };
+  while (!pool.finished()) {
+    if (stop.requested() && !stopping.load()) {
+      stopping.store(true);
+      pool.Stop();
+    }
+    bar.Show(figures());
+    stop.Wait(std::chrono::milliseconds(100));
+  }
+  pool.Join();
+  results.stopped = stopping.load();
+  results.elapsed_ms = MillisecondsSince(start);
+  bar.Finish(figures());
+  return results;
+}
+
+}  // namespace orvandel::cli

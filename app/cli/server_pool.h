@@ -1,0 +1,66 @@
+// The workers of a command that talks to every server of a list: up to N threads claim the
+// servers in list order, one at a time each, and hold one conversation with each over a fresh
+// connection. "Stop" ends them promptly: no worker claims another server, and every connection
+// in use (or made afterwards) is aborted, so no conversation waits for its time-out.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/base/mutex.h"
+#include "app/io/line_connection.h"
+
+namespace orvandel::cli {
+
+class ServerPool {
+ public:
+  // The conversation with server `position`; runs on a worker thread. `connection` is fresh and
+  // goes when the job returns.
+  using Job = std::function<void(size_t position, LineConnection& connection)>;
+
+  // Starts min(workers, count) threads over positions 0 to count-1. `finished` is called once,
+  // on the last worker's thread, when every worker has ended. A thread the system refuses is
+  // not started; started() tells how many were.
+  // REQUIRES: `job` and `finished` may be called from any thread until Join() has returned.
+  ServerPool(size_t count, int32_t workers, Job job, std::function<void()> finished);
+  // Stops and joins.
+  ~ServerPool();
+  ServerPool(const ServerPool&) = delete;
+  ServerPool& operator=(const ServerPool&) = delete;
+
+  // "Stop". Any thread.
+  void Stop();
+  bool stopped() const { return stopped_.load(); }
+  // Whether every worker has ended.
+  bool finished() const { return ended_.load() == started_; }
+  size_t started() const { return started_; }
+  // Waits for every worker.
+  void Join();
+
+ private:
+  // The connection a worker is using, so that Stop can abort it.
+  struct Slot {
+    Mutex mutex;                                          // guards current
+    LineConnection* current GUARDED_BY(mutex) = nullptr;  // while a conversation runs
+  };
+
+  void Work(Slot& slot);
+  void Converse(Slot& slot, size_t position);
+
+  const size_t count_;                        // servers in the list
+  const Job job_;                             // one conversation
+  const std::function<void()> finished_;      // told when the last worker ends
+  std::atomic<size_t> next_{0};               // the next position to claim
+  std::atomic<bool> stopped_{false};          // Stop() was called
+  std::atomic<size_t> ended_{0};              // workers that have ended
+  size_t started_ = 0;                        // workers started; fixed after the constructor
+  std::vector<std::unique_ptr<Slot>> slots_;  // one per worker
+  std::vector<std::thread> threads_;          // the workers; joined by Join()
+};
+
+}  // namespace orvandel::cli

@@ -1,0 +1,115 @@
+// orvandel-cli harvest against a real HTTP server on 127.0.0.1, appending to a server list in a
+// temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/cli/cli_process.h"
+#include "tests/servers/support/http_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel::testing {
+namespace {
+
+HttpRoute Page(const std::string& body) {
+  HttpRoute route;
+  route.body = body;
+  return route;
+}
+
+const char kPage[] =
+    "<a href=\"news://news.example.org/\">one</a>\n"
+    "<a href=\"news://kept.example.net/alt.test\">already listed</a>\n"
+    "<a href=\"news://127.0.0.1:1119/\">a port</a> and news://news.example.org/ again\n"
+    "<a href=\"http://www.example.com/\">no server</a>\n"
+    "news://no-end-mark\n";
+
+TEST(HarvestCli, AppendsTheNewServersAsTheFinderDoes) {
+  HttpServer http;
+  http.Route("/list.html", Page(kPage));
+  http.Route("/more.html", Page("<a href=\"news://more.example.com/\">x</a>\r\n"
+                                "<a href=\"news://news.example.org/\">dup across pages</a>\r\n"));
+  TempDir dir;
+  WriteBytes(dir.File("servers.txt"), "kept.example.net\r\nother\r\n");
+  const CliRun run =
+      RunCli({"harvest", http.Url("/list.html"), http.Url("/more.html"), "--into", "servers.txt"},
+             dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "news.example.org\n127.0.0.1:1119\nmore.example.com\n");
+  EXPECT_EQ(ReadBytes(dir.File("servers.txt")),
+            "kept.example.net\r\nother\r\nnews.example.org\r\n127.0.0.1:1119\r\n"
+            "more.example.com\r\n");
+}
+
+TEST(HarvestCli, WithoutIntoItWritesEachAddressOnceAndTouchesNoFile) {
+  HttpServer http;
+  http.Route("/list.html", Page(kPage));
+  TempDir dir;
+  const CliRun run = RunCli({"harvest", http.Url("/list.html")}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "news.example.org\nkept.example.net\n127.0.0.1:1119\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(HarvestCli, PagesThatCannotBeReadAreNamedAndNoneReadIsStatusThree) {
+  HttpServer http;
+  http.Route("/list.html", Page(kPage));
+  TempDir dir;
+  const CliRun none =
+      RunCli({"harvest", http.Url("/gone.html"), "not a url", "--into", "servers.txt"}, dir.path());
+  EXPECT_EQ(none.status, 3);
+  EXPECT_EQ(none.err, "orvandel-cli harvest: " + http.Url("/gone.html") +
+                          ": Not found\norvandel-cli harvest: not a url: Not found\n");
+  EXPECT_FALSE(Exists(dir.File("servers.txt")));  // nothing found, nothing made
+  // One page read is enough for status 0; the other is still named.
+  const CliRun one =
+      RunCli({"harvest", http.Url("/gone.html"), http.Url("/list.html"), "--into", "servers.txt"},
+             dir.path());
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.err, "orvandel-cli harvest: " + http.Url("/gone.html") + ": Not found\n");
+  EXPECT_EQ(ReadBytes(dir.File("servers.txt")),
+            "news.example.org\r\nkept.example.net\r\n127.0.0.1:1119\r\n");
+}
+
+TEST(HarvestCli, AListThatCannotBeReadIsStatusOneAndLeftAlone) {
+  HttpServer http;
+  http.Route("/list.html", Page(kPage));
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("servers.txt"));
+  const CliRun run =
+      RunCli({"harvest", http.Url("/list.html"), "--into", "servers.txt"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "orvandel-cli harvest: cannot read servers.txt: not a readable file\n");
+  EXPECT_TRUE(http.requests().empty());  // nothing fetched for a list it could not append to
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("servers.txt")));
+}
+
+TEST(HarvestCli, CtrlCAbortsAPageThatNeverAnswersAndKeepsWhatWasFound) {
+  HttpServer http;
+  http.Route("/list.html", Page(kPage));
+  HttpRoute never;
+  never.kind = HttpRoute::Kind::kNeverAnswer;
+  http.Route("/never.html", never);
+  TempDir dir;
+  CliSetup setup;
+  setup.folder = dir.path();
+  CliProcess cli({"harvest", http.Url("/list.html"), http.Url("/never.html"), "--into", "s.txt"},
+                 setup);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (http.waiting() == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto stopped = std::chrono::steady_clock::now();
+  cli.Interrupt();
+  const CliRun run = cli.Finish();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir.File("s.txt")),
+            "news.example.org\r\nkept.example.net\r\n127.0.0.1:1119\r\n");
+}
+
+}  // namespace
+}  // namespace orvandel::testing

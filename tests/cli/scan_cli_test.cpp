@@ -1,0 +1,380 @@
+// orvandel-cli scan as a process against scripted fake servers on 127.0.0.1, with real files in
+// a temporary folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/cli_process.h"
+#include "tests/support/fake_nntp_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel::testing {
+namespace {
+
+// A server that answers every wanted newsgroup of `groups`. Its listing comes after 2 seconds,
+// so its speed text is "0.00" on any machine (a few characters over at least 1,700 ms), and
+// the outputs can be compared byte for byte.
+NntpScript Answering(const std::vector<std::string>& groups, const std::string& banner) {
+  NntpScript script;
+  script.greeting = FakeLine("200 " + banner);
+  for (const auto& name : groups)
+    script.groups[name] = FakeLine("211 1500 1000 2622 " + name);
+  script.list = FakeLines({"215 list follows", "."});
+  script.list.delay_ms = 2000;
+  return script;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines)
+    bytes += line + "\r\n";
+  return bytes;
+}
+
+struct ScanFolder {
+  explicit ScanFolder(const std::vector<std::string>& servers,
+                      const std::vector<std::string>& groups = {"alt.test"}) {
+    WriteBytes(dir.File("servers.txt"), Lines(servers));
+    WriteBytes(dir.File("test.txt"), Lines(groups));
+  }
+  TempDir dir;
+};
+
+std::vector<std::string> PortArgs(const FakeNntpServer& server, std::vector<std::string> args) {
+  args.insert(args.begin(), {"scan", "--port", std::to_string(server.port())});
+  return args;
+}
+
+// Four servers of every kind, one connection, so the fake's k-th connection is the k-th entry.
+class FourServers : public ::testing::Test {
+ protected:
+  FourServers()
+      : server(Scripts()),
+        folder({"127.0.0.1", "127.0.0.01", "127.0.0.001", "127.0.0.0001"},
+               {"alt.test", "alt.none", "alt.<b>&"}) {}
+
+  static std::vector<NntpScript> Scripts() {
+    NntpScript answers = Answering({"alt.test", "alt.<b>&"}, "Tom's <news> & co");
+    NntpScript zero_counts = Answering({}, "empty");
+    zero_counts.greeting = FakeLine("201 empty");
+    zero_counts.groups["alt.test"] = FakeLine("211 0 1 0 alt.test");
+    NntpScript listing_fails = Answering({"alt.test"}, "fails later");
+    listing_fails.list = FakeReply{"215 list follows\r\nalt.", FakeEnd::kReset};
+    NntpScript refused;
+    refused.greeting = FakeLine("502 no");
+    return {answers, zero_counts, listing_fails, refused};
+  }
+
+  CliRun Scan(const std::vector<std::string>& args) {
+    return RunCli(PortArgs(server, args), folder.dir.path());
+  }
+
+  FakeNntpServer server;
+  ScanFolder folder;
+};
+
+TEST_F(FourServers, TextIsTheResultsListsBytes) {
+  const CliRun run = Scan({"-c", "1", "-t", "5"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // Blocks only of answered servers with an estimate above 0: the first; the second's only
+  // count is 0, the third failed, the fourth refused.
+  EXPECT_EQ(run.out, Lines({"127.0.0.1     Speed0.00 k/sec   post: Yes", "Tom's <news> & co",
+                            "        alt.test    1500 to 1622 articles",
+                            "        alt.<b>&    1500 to 1622 articles", " "}));
+}
+
+TEST_F(FourServers, HtmlIsTheReportOfTheRows) {
+  const std::string path = folder.dir.File("report.html");
+  const CliRun run = Scan({"-c", "1", "--format", "html", "-o", path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string table =
+      "<table BORDER COLS=2 WIDTH='70%' ><tr>  \r\n"
+      "<td BGCOLOR='#3333FF'><b><font color='#FFFFFF'>News Groups</font></b></td>  \r\n"
+      "<td BGCOLOR='#3333FF'><b><font color='#FFFFFF'>Estimate of Article count </font></b>"
+      "</td></tr>  \r\n";
+  const std::string expected =
+      "<html><head><title>Orvandel Search Result</title></head><body><blockquote>&nbsp;<center>"
+      "<br><b><font face='Times New Roman,Times'><font size=+2>Orvandel v4 Search Result</font>"
+      "</font></b> \r\n"
+      "<p><hr NOSHADE WIDTH='100%'></center> \r\n"
+      "<p><b>Server: </b><a href='news://127.0.0.1/'>127.0.0.1</a> \r\n"
+      "<br><b>Speed:</b>0.00k/s  \r\n"
+      "<br><b>Post: </b>Yes \r\n"
+      "<br><b>Banner:</b>Tom&#39;s &lt;news&gt; &amp; co \r\n" +
+      table +
+      " <tr><td><a href='news://127.0.0.1/alt.test'>alt.test \r\n"
+      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
+      " <tr><td><a href='news://127.0.0.1/alt.&lt;b&gt;&amp;'>alt.&lt;b&gt;&amp; \r\n"
+      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
+      "</table> \r\n"
+      "<p><b>Server: </b><a href='news://127.0.0.01/'>127.0.0.01</a> \r\n"
+      "<br><b>Speed:</b>0.00k/s  \r\n"
+      "<br><b>Post: </b>No \r\n"
+      "<br><b>Banner:</b>empty \r\n" +
+      table +
+      " <tr><td><a href='news://127.0.0.01/alt.test'>alt.test \r\n"
+      "</a></td><td>0 to -1</td></tr>\t\r\n"
+      "</table> \r\n"
+      "<p><b>Server: </b><a href='news://127.0.0.001/'>127.0.0.001</a> \r\n"
+      "<br><b>Speed:</b>k/s  \r\n"
+      "<br><b>Post: </b>Yes \r\n"
+      "<br><b>Banner:</b>fails later \r\n" +
+      table +
+      " <tr><td><a href='news://127.0.0.001/alt.test'>alt.test \r\n"
+      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
+      "</table> \r\n"
+      "</body></html>";
+  EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST_F(FourServers, JsonHoldsEveryServerInListOrder) {
+  const CliRun run = Scan({"-c", "1", "--format", "json", "-o", "-"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string& json = run.out;
+  // The document's frame and options.
+  EXPECT_EQ(
+      json.rfind("{\n  \"format\": \"orvandel-cli scan\", \"version\": 1,\n  \"started\": \"", 0),
+      0u)
+      << json;
+  EXPECT_NE(json.find("\"stopped\": false,\n  \"options\": {\"servers\": \"servers.txt\", "
+                      "\"groups\": \"test.txt\", \"connections\": 1, \"timeout_seconds\": 10, "
+                      "\"port\": " +
+                      std::to_string(server.port()) + "},\n"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("  \"groups\": [\"alt.test\", \"alt.none\", \"alt.<b>&\"],\n"
+                      "  \"totals\": {\"servers\": 4, \"answered\": 2, \"refused\": 1, "
+                      "\"unreadable\": 0, \"failed\": 1, \"not_scanned\": 0},\n"),
+            std::string::npos)
+      << json;
+  // Each server, as the schema gives it.
+  const std::string first =
+      "    {\"entry\": \"127.0.0.1\", \"host\": \"127.0.0.1\", \"port\": " +
+      std::to_string(server.port()) +
+      ", \"tls\": false,\n"
+      "     \"status\": \"answered\", \"reachable\": true, \"certificate\": null,\n"
+      "     \"banner\": \"Tom's <news> & co\", \"posting\": true, \"speed\": null, "
+      "\"speed_text\": \"0.00\",\n"
+      "     \"found\": 2, \"groups\": [\n"
+      "       {\"name\": \"alt.test\", \"count\": 1500, \"estimate\": \"1500 to 1622\"},\n"
+      "       {\"name\": \"alt.none\", \"count\": null, \"estimate\": null},\n"
+      "       {\"name\": \"alt.<b>&\", \"count\": 1500, \"estimate\": \"1500 to 1622\"}]}";
+  EXPECT_NE(json.find(first), std::string::npos) << json;
+  EXPECT_NE(json.find("\"status\": \"answered\", \"reachable\": true, \"certificate\": null,\n"
+                      "     \"banner\": \"empty\", \"posting\": false, \"speed\": null, "
+                      "\"speed_text\": \"0.00\",\n"
+                      "     \"found\": 0, \"groups\": [\n"
+                      "       {\"name\": \"alt.test\", \"count\": 0, \"estimate\": \"0 to -1\"}"),
+            std::string::npos)
+      << json;
+  // Failed part-way: the cells learned before stay.
+  EXPECT_NE(json.find("\"status\": \"failed\", \"reachable\": false, \"certificate\": null,\n"
+                      "     \"banner\": \"fails later\", \"posting\": true, \"speed\": null, "
+                      "\"speed_text\": null,\n     \"found\": 1"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"status\": \"refused\", \"reachable\": false, \"certificate\": null,\n"
+                      "     \"banner\": \"no\", \"posting\": null, \"speed\": null, "
+                      "\"speed_text\": null,\n     \"found\": 0"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(json.substr(json.size() - 9), "}]}\n  ]\n}\n");
+}
+
+TEST(ScanCli, EntriesAreReadAsTheServerListReadsThem) {
+  FakeNntpServer server(Answering({"alt.test"}, "ready"));
+  const std::string port = std::to_string(server.port());
+  // A port of its own, brackets around IPv6 (nobody listens on ::1 here), and a line that
+  // names no server: it stays in the list and fails, as an unknown host does.
+  ScanFolder folder({"127.0.0.1:" + port, "nntp://127.0.0.1:" + port + "/", "127.0.0.1:99999"});
+  const CliRun run = RunCli({"scan", "--format", "json", "-q"}, folder.dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("{\"entry\": \"127.0.0.1:" + port + "\", \"host\": \"127.0.0.1\", " +
+                         "\"port\": " + port + ", \"tls\": false,\n     \"status\": \"answered\""),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("{\"entry\": \"nntp://127.0.0.1:" + port + "/\", \"host\": \"127.0.0.1\""),
+            std::string::npos);
+  EXPECT_NE(run.out.find("{\"entry\": \"127.0.0.1:99999\", \"host\": null, \"port\": null, "
+                         "\"tls\": null,\n     \"status\": \"failed\""),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\"answered\": 2,"), std::string::npos);
+}
+
+TEST(ScanCli, ServersAreClaimedInListOrderByAtMostNConnections) {
+  NntpScript slow = Answering({"alt.test"}, "slow");
+  slow.list.delay_ms = 0;
+  slow.reply_delay_ms = 100;
+  FakeNntpServer server(slow);
+  std::vector<std::string> hosts;
+  for (int k = 0; k < 12; ++k)
+    hosts.push_back("127.0.0." + std::string(static_cast<size_t>(k), '0') + "1");
+  ScanFolder folder(hosts);
+  const CliRun run = RunCli(PortArgs(server, {"-c", "3", "--format", "json"}), folder.dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(server.connections(), 12);
+  EXPECT_EQ(server.max_busy_conversations(), 3);
+  EXPECT_NE(run.out.find("\"answered\": 12,"), std::string::npos);
+  // The JSON lists them in list order, whatever order they finished in.
+  size_t at = 0;
+  for (const std::string& host : hosts) {
+    at = run.out.find("{\"entry\": \"" + host + "\"", at);
+    ASSERT_NE(at, std::string::npos) << host;
+  }
+}
+
+TEST(ScanCli, NoServerAnsweringIsStatusThreeWithTheOutputStillWritten) {
+  NntpScript silent;
+  silent.greeting = FakeSilence();
+  FakeNntpServer server(silent);
+  ScanFolder folder({"127.0.0.1", "127.0.0.01"});
+  const auto started = std::chrono::steady_clock::now();
+  const CliRun run = RunCli(PortArgs(server, {"-t", "1", "--format", "json", "-o", "out.json"}),
+                            folder.dir.path());
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "orvandel-cli scan: no server answered\n");
+  EXPECT_LT(took, std::chrono::seconds(10));  // the one-second time-out, not a hang
+  EXPECT_NE(ReadBytes(folder.dir.File("out.json")).find("\"failed\": 2,"), std::string::npos);
+}
+
+TEST(ScanCli, FilesThatCannotBeReadOrWrittenAreStatusOne) {
+  FakeNntpServer server(Answering({"alt.test"}, "ready"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  TempDir dir;
+  ScanFolder folder({"127.0.0.1"});
+  std::filesystem::create_directory(folder.dir.File("a-folder"));
+  const Case cases[] = {
+      {{"--servers", "none.txt"}, "orvandel-cli scan: cannot read none.txt: no such file\n"},
+      {{"--servers", "a-folder"}, "orvandel-cli scan: cannot read a-folder: not a readable file\n"},
+      {{"--groups", "none.txt"}, "orvandel-cli scan: cannot read none.txt: no such file\n"},
+      {{"-o", "no/such/folder.txt"}, "orvandel-cli scan: cannot write no/such/folder.txt: "},
+      {{"-o", "a-folder"}, "orvandel-cli scan: cannot write a-folder: "},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(PortArgs(server, c.args), folder.dir.path());
+    EXPECT_EQ(run.status, 1) << c.error;
+    EXPECT_EQ(run.err.substr(0, c.error.size()), c.error) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder.dir.File("a-folder")));
+}
+
+TEST(ScanCli, WithoutTestTxtTheWindowsDefaultIsWantedAndNoFileIsMade) {
+  FakeNntpServer server(Answering({"alt.test"}, "ready"));
+  TempDir dir;
+  WriteBytes(dir.File("servers.txt"), "127.0.0.1\r\n");
+  const CliRun run = RunCli(PortArgs(server, {"--format", "json"}), dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"groups\": [\"alt.test\"],"), std::string::npos);
+  EXPECT_FALSE(Exists(dir.File("test.txt")));
+}
+
+TEST(ScanCli, OutputReplacesTheFileThroughItsLinkAndLeavesNoTemporary) {
+  FakeNntpServer server(Answering({"alt.test"}, "ready"));
+  ScanFolder folder({"127.0.0.1"});
+  std::filesystem::create_directory(folder.dir.File("kept"));
+  WriteBytes(folder.dir.File("kept/result.txt"), "old result\r\n");
+  std::filesystem::create_symlink("kept/result.txt", folder.dir.File("result.txt"));
+  const CliRun run = RunCli(PortArgs(server, {"-o", "result.txt"}), folder.dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.dir.File("result.txt")));
+  EXPECT_EQ(ReadBytes(folder.dir.File("kept/result.txt")).rfind("127.0.0.1     Speed", 0), 0u);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(folder.dir.File("kept")))
+    ++files;
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(ScanCli, CtrlCStopsAtOnceAndWritesWhatWasFound) {
+  NntpScript answers = Answering({"alt.test"}, "ready");
+  answers.list.delay_ms = 0;
+  NntpScript silent;
+  silent.greeting = FakeSilence();
+  FakeNntpServer server({answers, silent, silent, silent, silent});
+  ScanFolder folder({"127.0.0.1", "127.0.0.01", "127.0.0.001", "127.0.0.0001", "127.0.0.00001",
+                     "127.0.0.000001"});
+  CliSetup setup;
+  setup.folder = folder.dir.path();
+  // No time-out: only the stop can end the silent conversations.
+  CliProcess cli(PortArgs(server, {"-c", "4", "-t", "0", "--format", "json"}), setup);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // The first server answers; its worker then waits on the fifth with the other three.
+  while (server.connections() < 5 || server.commands().empty() ||
+         server.commands().back() != "list") {
+    ASSERT_LT(std::chrono::steady_clock::now(), until);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto stopped = std::chrono::steady_clock::now();
+  cli.Interrupt();
+  const CliRun run = cli.Finish();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"stopped\": true,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"totals\": {\"servers\": 6, \"answered\": 1, \"refused\": 0, "
+                         "\"unreadable\": 0, \"failed\": 0, \"not_scanned\": 5}"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(server.connections(), 5);
+  EXPECT_TRUE(server.WaitAllClosed());
+}
+
+TEST(ScanCli, ASecondCtrlCEndsAtOnce) {
+  // Thousands of lines that name no server fail at once; the JSON of them fills the pipe, which
+  // the test leaves unread, so the tool waits in its write when Ctrl-C comes.
+  TempDir dir;
+  std::string servers;
+  for (int k = 0; k < 3000; ++k)
+    servers += "no server " + std::to_string(k) + "\r\n";
+  WriteBytes(dir.File("servers.txt"), servers);
+  CliSetup setup;
+  setup.folder = dir.path();
+  setup.read_output_at_end = true;
+  CliProcess cli({"scan", "--format", "json"}, setup);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  cli.Interrupt();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  cli.Interrupt();
+  const CliRun run = cli.Finish(20000);
+  EXPECT_EQ(run.status, 130);
+  EXPECT_LT(run.out.size(), servers.size() * 20);  // cut off: not the whole document
+}
+
+TEST(ScanCli, ProgressShowsOnATerminalOnlyAndNotWithQuiet) {
+  NntpScript slow = Answering({"alt.test"}, "ready");
+  slow.list.delay_ms = 300;
+  NntpScript refused;
+  refused.greeting = FakeLine("502 no");
+  FakeNntpServer server({slow, refused});
+  ScanFolder folder({"127.0.0.1", "127.0.0.01"});
+  CliSetup terminal;
+  terminal.folder = folder.dir.path();
+  terminal.terminal_stderr = true;
+  const CliRun shown = CliProcess(PortArgs(server, {"-c", "1"}), terminal).Finish();
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.err.find("\r["), std::string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("]  2/2 servers  1 answered  1 failed  0:0"), std::string::npos)
+      << shown.err;
+  const CliRun quiet = CliProcess(PortArgs(server, {"-c", "1", "-q"}), terminal).Finish();
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  // Standard error a pipe: silent (the other tests check it stays empty).
+  const CliRun piped = RunCli(PortArgs(server, {"-c", "1"}), folder.dir.path());
+  EXPECT_EQ(piped.err, "");
+}
+
+}  // namespace
+}  // namespace orvandel::testing

@@ -1,0 +1,84 @@
+// The command line as a user gets it wrong: status 2 and a message naming what is wrong; help
+// for each command on standard output with status 0.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel::testing {
+namespace {
+
+TEST(UsageCli, MistakesAreStatusTwoWithAMessageNamingThem) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {{}, "orvandel-cli : a command is needed"},
+      {{"scna"}, "orvandel-cli : unknown command 'scna'"},
+      {{"scan", "-c", "0"},
+       "orvandel-cli scan: option '-c' takes a whole number from 1 to 10000, not '0'"},
+      {{"scan", "--connections=many"},
+       "orvandel-cli scan: option '--connections' takes a whole number from 1 to 10000, not "
+       "'many'"},
+      {{"scan", "-t", "-1"},
+       "orvandel-cli scan: option '-t' takes a whole number from 0 to 2147483647, not '-1'"},
+      {{"scan", "--format", "xml"},
+       "orvandel-cli scan: option '--format' takes text, html or json, not 'xml'"},
+      {{"scan", "-o"}, "orvandel-cli scan: option '-o' needs a value"},
+      {{"scan", "--port", "65536"},
+       "orvandel-cli scan: option '--port' takes a whole number from 1 to 65535, not '65536'"},
+      {{"scan", "servers.txt"}, "orvandel-cli scan: takes no operand, not 'servers.txt'"},
+      {{"scan", "--verbose"}, "orvandel-cli scan: unknown option '--verbose'"},
+      {{"newgroups", "--days", "x"},
+       "orvandel-cli newgroups: option '--days' takes a whole number from 0 to 2147483647, not "
+       "'x'"},
+      {{"newgroups", "--merge"}, "orvandel-cli newgroups: option '--merge' needs a value"},
+      {{"harvest"}, "orvandel-cli harvest: needs at least one URL"},
+      {{"harvest", "--into"}, "orvandel-cli harvest: option '--into' needs a value"},
+      {{"search"}, "orvandel-cli search: needs at least one word"},
+      {{"search", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+       "orvandel-cli search: takes at most 9 words"},
+      // Words are split as the search field splits what is typed into it.
+      {{"search", "a b c d e", "f g h i j"}, "orvandel-cli search: takes at most 9 words"},
+      {{"search", "-x"}, "orvandel-cli search: unknown option '-x'"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args, dir.path());
+    EXPECT_EQ(run.status, 2) << c.first_line;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
+    EXPECT_EQ(run.out, "");
+  }
+  // Nothing was read or made.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(UsageCli, HelpOfEveryCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string usage;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: orvandel-cli COMMAND [OPTIONS]\n"},
+      {{"scan", "--help"}, "Usage: orvandel-cli scan [--servers FILE]"},
+      {{"scan", "-h"}, "Usage: orvandel-cli scan [--servers FILE]"},
+      {{"newgroups", "--help"}, "Usage: orvandel-cli newgroups [--servers FILE] [--days N]"},
+      {{"harvest", "--help"}, "Usage: orvandel-cli harvest URL... [--into FILE]"},
+      {{"search", "--help"}, "Usage: orvandel-cli search WORDS... [--groups FILE]"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(0, c.usage.size()), c.usage);
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(RunCli({"--version"}).out, "orvandel-cli 4.01\n");
+}
+
+}  // namespace
+}  // namespace orvandel::testing
