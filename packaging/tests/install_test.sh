@@ -83,6 +83,11 @@ else
 fi
 launcher=$(in_root sh -c 'command -v orvandel') || true
 [[ "$launcher" == /usr/bin/orvandel ]] || fail "orvandel on the PATH is '$launcher'"
+# The command-line tool beside it, with its manual page; it runs without a display.
+cli=$(in_root sh -c 'command -v orvandel-cli') || true
+[[ "$cli" == /usr/bin/orvandel-cli ]] || fail "orvandel-cli on the PATH is '$cli'"
+[[ "$(in_root orvandel-cli --version 2>&1)" == "orvandel-cli 4.01" ]] || fail "orvandel-cli --version"
+[[ -f "$root/usr/share/man/man1/orvandel-cli.1.gz" ]] || fail "no manual page orvandel-cli(1)"
 desktop=$root/usr/share/applications/orvandel.desktop
 [[ -f "$desktop" ]] || fail "no menu entry $desktop"
 icon=$(sed -n 's/^Icon=//p' "$desktop")

@@ -17,16 +17,16 @@
 namespace orvandel::testing {
 namespace {
 
-// A server that answers every wanted newsgroup of `groups`. Its listing comes after 2 seconds,
-// so its speed text is "0.00" on any machine (a few characters over at least 1,700 ms), and
-// the outputs can be compared byte for byte.
+// A server that answers every wanted newsgroup of `groups`. Its listing, four characters, comes
+// after half a second, so its speed text is "0.00" on any machine (4 characters over 500 ms to
+// 4 s), and the outputs can be compared byte for byte.
 NntpScript Answering(const std::vector<std::string>& groups, const std::string& banner) {
   NntpScript script;
   script.greeting = FakeLine("200 " + banner);
   for (const auto& name : groups)
     script.groups[name] = FakeLine("211 1500 1000 2622 " + name);
-  script.list = FakeLines({"215 list follows", "."});
-  script.list.delay_ms = 2000;
+  script.list = FakeLines({"215", "."});
+  script.list.delay_ms = 500;
   return script;
 }
 
