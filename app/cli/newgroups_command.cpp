@@ -160,15 +160,7 @@ std::vector<std::string> Discover(const NewgroupsCommandLine& line,
     return progress;
   };
   ServerPool pool(entries.size(), line.connections, ask, [&] { stop.Wake(); });
-  while (!pool.finished()) {
-    if (stop.requested() && !stopping.load()) {
-      stopping.store(true);
-      pool.Stop();
-    }
-    bar.Show(figures());
-    stop.Wait(std::chrono::milliseconds(100));
-  }
-  pool.Join();
+  AwaitPool(pool, stop, stopping, [&] { bar.Show(figures()); });
   const Progress last = figures();
   bar.Finish(last);
   *answered = last.answered;

@@ -122,15 +122,7 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
     progress.elapsed_ms = MillisecondsSince(start);
     return progress;
   };
-  while (!pool.finished()) {
-    if (stop.requested() && !stopping.load()) {
-      stopping.store(true);
-      pool.Stop();
-    }
-    bar.Show(figures());
-    stop.Wait(std::chrono::milliseconds(100));
-  }
-  pool.Join();
+  AwaitPool(pool, stop, stopping, [&] { bar.Show(figures()); });
   results.stopped = stopping.load();
   results.elapsed_ms = MillisecondsSince(start);
   bar.Finish(figures());

@@ -1,5 +1,6 @@
 #include "app/cli/server_pool.h"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -78,6 +79,19 @@ void ServerPool::Converse(Slot& slot, size_t position) {
   job_(position, connection);
   MutexLock lock(slot.mutex);
   slot.current = nullptr;
+}
+
+void AwaitPool(ServerPool& pool, StopSignal& stop, std::atomic<bool>& stopping,
+               const std::function<void()>& tick) {
+  while (!pool.finished()) {
+    if (stop.requested() && !stopping.load()) {
+      stopping.store(true);
+      pool.Stop();
+    }
+    tick();
+    stop.Wait(std::chrono::milliseconds(100));
+  }
+  pool.Join();
 }
 
 }  // namespace orvandel::cli

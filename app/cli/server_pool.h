@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/base/mutex.h"
+#include "app/cli/stop_signal.h"
 #include "app/io/line_connection.h"
 
 namespace orvandel::cli {
@@ -62,5 +63,11 @@ class ServerPool {
   std::vector<std::unique_ptr<Slot>> slots_;  // one per worker
   std::vector<std::thread> threads_;          // the workers; joined by Join()
 };
+
+// Waits on `stop` until every worker of `pool` has ended, calling `tick` after each wake (at
+// least every 100 ms, to redraw a bar). At the first Ctrl-C it sets `stopping`, which the jobs
+// look at, and stops the pool; then joins it. Main thread only.
+void AwaitPool(ServerPool& pool, StopSignal& stop, std::atomic<bool>& stopping,
+               const std::function<void()>& tick);
 
 }  // namespace orvandel::cli

@@ -11,31 +11,12 @@
 #include <vector>
 
 #include "tests/cli/cli_process.h"
+#include "tests/cli/cli_scripts.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel::testing {
 namespace {
-
-// A server that answers every wanted newsgroup of `groups`. Its listing, four characters, comes
-// after half a second, so its speed text is "0.00" on any machine (4 characters over 500 ms to
-// 4 s), and the outputs can be compared byte for byte.
-NntpScript Answering(const std::vector<std::string>& groups, const std::string& banner) {
-  NntpScript script;
-  script.greeting = FakeLine("200 " + banner);
-  for (const auto& name : groups)
-    script.groups[name] = FakeLine("211 1500 1000 2622 " + name);
-  script.list = FakeLines({"215", "."});
-  script.list.delay_ms = 500;
-  return script;
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const auto& line : lines)
-    bytes += line + "\r\n";
-  return bytes;
-}
 
 struct ScanFolder {
   explicit ScanFolder(const std::vector<std::string>& servers,
@@ -186,7 +167,7 @@ TEST_F(FourServers, JsonHoldsEveryServerInListOrder) {
                       "\"speed_text\": null,\n     \"found\": 0"),
             std::string::npos)
       << json;
-  EXPECT_EQ(json.substr(json.size() - 9), "}]}\n  ]\n}\n");
+  EXPECT_EQ(json.substr(json.size() - 10), "}]}\n  ]\n}\n");
 }
 
 TEST(ScanCli, EntriesAreReadAsTheServerListReadsThem) {

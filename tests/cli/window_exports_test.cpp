@@ -8,6 +8,7 @@
 #include "app/cli/page_harvest.h"
 #include "app/servers/ui/server_finder.h"
 #include "tests/cli/cli_process.h"
+#include "tests/cli/cli_scripts.h"
 #include "tests/scan/scan_fixture.h"
 
 namespace orvandel::testing {
@@ -15,22 +16,6 @@ namespace {
 
 // The tool reads as much of a page as the window's finder does.
 static_assert(cli::kMaxHarvestedPageBytes == kMaxPageBytes);
-
-// Answers `groups`; four characters of listing after half a second make the speed text "0.00"
-// in both runs.
-NntpScript Answering(const std::vector<std::string>& groups, const std::string& banner) {
-  NntpScript script = AnsweringScript(groups, banner);
-  script.list = FakeLines({"215", "."});
-  script.list.delay_ms = 500;
-  return script;
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const auto& line : lines)
-    bytes += line + "\r\n";
-  return bytes;
-}
 
 TEST(CliBesideWindow, TextAndHtmlAreTheWindowsExportsOfTheSameScan) {
   NntpScript zero_counts = Answering({}, "empty");
