@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/base/thread_start.h"
 #include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "app/cli/exit_status.h"
@@ -17,7 +18,6 @@
 #include "app/cli/progress_bar.h"
 #include "app/cli/stop_signal.h"
 #include "app/io/lines_file.h"
-#include "app/io/thread_start.h"
 #include "app/servers/server_index.h"
 
 namespace orvandel::cli {

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/io/thread_start.h"
+#include "app/base/thread_start.h"
 
 namespace orvandel::cli {
 
