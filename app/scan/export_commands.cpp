@@ -1,6 +1,5 @@
 // Saving results: the HTML report and the result list file.
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@ std::string SaveFailedMessage(const std::string& path, const std::string& reason
 }  // namespace
 
 void Quorvane::button19_actionPerformed() {
-  if (!halt.load()) {
+  if (!scanState.Halted()) {
     popup("You have to complete a search session first.");
     return;
   }
@@ -33,14 +32,9 @@ void Quorvane::button19_actionPerformed() {
   if (!path)
     return;
   // The wanted newsgroups the rows have cells for, as many as the required list now counts.
-  std::vector<std::string> groups = group;
+  std::vector<std::string> groups = scanState.WantedGroups();
   groups.resize(std::min(groups.size(), static_cast<size_t>(list5.Count())));
-  std::vector<ResultRow> rows;
-  {
-    std::lock_guard<std::mutex> lock(resultLock);
-    const size_t count = std::min(mem.size(), static_cast<size_t>(std::max(0, m.load())));
-    rows.assign(mem.begin(), mem.begin() + static_cast<std::ptrdiff_t>(count));
-  }
+  const std::vector<ResultRow> rows = scanState.Rows();
   const WriteResult written = WriteFileReplacing(*path, HtmlReport(rows, groups));
   if (!written.ok) {
     // Nothing new was written (the previous file, if any, is whole): opening it would show a

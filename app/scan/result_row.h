@@ -8,7 +8,7 @@
 
 namespace orvandel {
 
-// One text cell per entry; an absent cell holds no value. (The window declares the same type.)
+// One text cell per entry; an absent cell holds no value.
 using ResultRow = std::vector<std::optional<std::string>>;
 
 inline constexpr size_t kHostCell = 0;        // the host name

@@ -1,34 +1,28 @@
 #include "app/scan/scan_progress.h"
 
-#include "app/shell/quorvane.h"
-
 namespace orvandel {
 
-void ForgetEntryLocked(Quorvane& window, size_t position) {
-  if (position < window.counted.size() && window.counted[position])
-    window.don.fetch_sub(1);
-  if (position < static_cast<size_t>(window.srv.load()))
-    window.srv.fetch_sub(1);
+void ScanProgress::Count(size_t position) {
+  if (counted_.size() <= position)
+    counted_.resize(position + 1, false);
+  counted_[position] = true;
+  ++counted_count_;
 }
 
-void ForgetAllEntriesLocked(Quorvane& window) {
-  window.counted.clear();
-  window.srv.store(0);
-  window.don.store(0);
+void ScanProgress::Restart() {
+  counted_.clear();
+  next_ = 0;
+  counted_count_ = 0;
 }
 
-bool ScanRunsLocked(const Quorvane& window) {
-  // halt is false from start-up until the first stop: a scan runs only once one has started.
-  return window.scanGeneration.load() != 0 && !window.halt.load();
-}
-
-bool CompleteScanIfDoneLocked(Quorvane& window) {
-  if (!ScanRunsLocked(window) || window.m.load() - window.don.load() != 0)
-    return false;
-  window.halt.store(true);
-  window.label29.SetText("Stopped ");
-  window.srv.store(0);
-  return true;
+void ScanProgress::EntryLeaving(size_t position) {
+  if (position < counted_.size()) {
+    if (counted_[position])
+      --counted_count_;
+    counted_.erase(counted_.begin() + static_cast<std::ptrdiff_t>(position));
+  }
+  if (position < next_)
+    --next_;
 }
 
 }  // namespace orvandel

@@ -1,17 +1,13 @@
 // The probe worker: claims servers of the server table one after the other, probes each, and
 // reports what it learned to the window (result row, mark, results block, log line, counts).
 //
-// Every claim and every write into the window's scan state happens under the window's
-// resultLock and only while the window's scanGeneration is still this worker's run, so a worker
-// of an earlier scan (or of a scan that pruning has since renumbered) never touches a newer one.
-// Within its run, `halt` is looked at only at the points the scan defines: before each claim,
-// right after connecting, before taking the append lock, before logging a failed server, and
-// after counting a server.
-//
-// Locks, in the order they are taken: the append lock `print` (only to append a block), then
-// the server list's mutex, then resultLock. No lock is held during the conversation. "Del" may move
-// the probed entry up or take it out meanwhile: the mark, row and count go to the entry wherever it
-// now stands, and an entry taken out gets nothing (no block, log line or count).
+// Every claim and every write into the scan's state happens under its lock and only while this
+// worker's run is still current (the locks and their order: app/scan/ui/scan_state.h). Within
+// its run, "halted" is looked at only at the points the scan defines: before each claim, right
+// after connecting, before taking the append lock, before logging a failed server, and after
+// counting a server. "Del" may move the probed entry up or take it out meanwhile: the mark, row
+// and count go to the entry wherever it now stands, and an entry taken out gets nothing (no
+// block, log line or count).
 #pragma once
 
 #include <atomic>
@@ -25,6 +21,7 @@
 #include "app/scan/probe.h"
 #include "app/scan/result_block.h"
 #include "app/scan/scan_run.h"
+#include "app/scan/ui/scan_state.h"
 #include "app/servers/ui/server_list.h"
 #include "app/shell/worker.h"
 
@@ -52,10 +49,10 @@ class Test : public Worker {
 
  private:
   void run();
-  // Whether this worker must stop: `halt`, a newer run, or a quit request.
+  // Whether this worker must stop: halted, a newer run, or a quit request.
   bool Halted() const;
-  // Whether the window still runs this worker's scan. REQUIRES: resultLock held.
-  bool CurrentLocked() const;
+  // Whether the scan still runs this worker's run.
+  bool CurrentLocked() const REQUIRES(state_.mutex());
   // Takes the next server position: its host into `sr`, the entry's key and position into
   // key_ and position_; false when the worker ends (halted, a newer run, or no server left).
   bool Claim();
@@ -66,14 +63,15 @@ class Test : public Worker {
   // Finds the claimed entry in the table (entries only move up) and keeps its position in
   // position_; false when it has been taken out.
   bool LocateLocked() REQUIRES(servers_.mutex());
-  // Each REQUIRES: also resultLock held, the run current; AppendBlockLocked also `print` (taken
-  // before the other two).
-  bool StoreRowLocked(const ResultRow& row) REQUIRES(servers_.mutex());  // false: not current
-  void AppendBlockLocked(std::vector<BlockLine> block) REQUIRES(servers_.mutex());
-  bool LogMarkAndCountLocked(const std::string& log_line, int32_t mark) REQUIRES(servers_.mutex());
+  // Stores the probe's row where the entry stands now; false when the run is not current.
+  bool StoreRowLocked(const ResultRow& row) REQUIRES(servers_.mutex(), state_.mutex());
+  // Logs, marks and counts the entry where it stands now. REQUIRES: the run current.
+  bool LogMarkAndCountLocked(const std::string& log_line, int32_t mark)
+      REQUIRES(servers_.mutex(), state_.mutex());
 
   Quorvane& parent;                           // the window whose scan this is
   ServerList& servers_;                       // the window's server list, whose entries it probes
+  ScanState& state_;                          // the scan's marks, rows and counts
   const std::shared_ptr<const ScanRun> run_;  // the scan this worker belongs to
   std::string sr;                             // host of the server being probed
   uint64_t key_ = 0;                          // the key of its table entry

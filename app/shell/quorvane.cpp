@@ -9,7 +9,6 @@
 #include <exception>
 
 #include "app/io/lines_file.h"
-#include "app/scan/scan_progress.h"
 #include "app/shell/qt_interaction.h"
 #include "app/shell/widget_style.h"
 
@@ -57,30 +56,7 @@ std::string Quorvane::DataFile(const std::string& name) const {
   return dataDir + "/" + name;
 }
 
-// ---- server table: scaffolding, issue 11, until the scan's state observes the server list ----
-// Each runs with the server list's mutex held and takes resultLock after it, the lock order.
-void Quorvane::ScanProgressObserver::EntryLeaving(size_t position) {
-  std::lock_guard<std::mutex> results(window_.resultLock);
-  ForgetEntryLocked(window_, position);
-  auto erase = [position](auto& per_position) {
-    if (position < per_position.size())
-      per_position.erase(per_position.begin() + static_cast<std::ptrdiff_t>(position));
-  };
-  erase(window_.counted);
-  erase(window_.sf);
-  erase(window_.mem);
-}
-
-void Quorvane::ScanProgressObserver::AllEntriesLeaving() {
-  std::lock_guard<std::mutex> results(window_.resultLock);
-  ForgetAllEntriesLocked(window_);
-}
-
-void Quorvane::ScanProgressObserver::ListChanged(int32_t /*count*/) {
-  std::lock_guard<std::mutex> results(window_.resultLock);
-  CompleteScanIfDoneLocked(window_);  // reads the same count through m
-}
-// Scaffolding, issue 11 (app/servers/server_table.h).
+// ---- server table: scaffolding, issue 11 (app/servers/server_table.h) ----
 void ReplaceServers(Quorvane& window, std::vector<std::string> hosts) {
   window.serverList.Replace(std::move(hosts));
 }

@@ -29,6 +29,7 @@
 
 #include "app/groups/ui/discovery.h"
 #include "app/groups/ui/word_search.h"
+#include "app/scan/ui/scan_state.h"
 #include "app/servers/server_table.h"
 #include "app/servers/ui/find_servers_page.h"
 #include "app/servers/ui/server_list.h"
@@ -52,9 +53,6 @@ struct QuorvaneOptions {
   Interaction* interaction = nullptr;  // nullptr: the real dialogs and desktop
   Settings settings;                   // addresses the program opens or writes by default
 };
-
-// Cells of a result row: host name, banner, speed text, posting, then one per wanted newsgroup.
-using ResultRow = std::vector<std::optional<std::string>>;
 
 class Quorvane : public QWidget {
   Q_OBJECT
@@ -85,44 +83,28 @@ class Quorvane : public QWidget {
 
   // ================= shared state =================
   // ---- server table ----
-  // Scaffolding, issue 11: tells the scan's fields below of the server list's changes until the
-  // scan's own state does. Defined in quorvane.cpp.
-  class ScanProgressObserver final : public ServerListObserver {
-   public:
-    explicit ScanProgressObserver(Quorvane& window) : window_(window) {}
-    void EntryLeaving(size_t position) override;
-    void AllEntriesLeaving() override;
-    void ListChanged(int32_t count) override;
-
-   private:
-    Quorvane& window_;  // the window whose scan fields it keeps aligned
-  };
-  ScanProgressObserver serverListObserver{*this};  // scaffolding, issue 11
   // Scaffolding, issue 11: the Find Servers page's server list (the page is declared below).
   ServerList& serverList = findServersPage.serverList;
+
+  // ---- scan state (before the Find Servers page, whose server list tells it of its changes) ----
+  // The scan status label as the scan's state writes it. Scaffolding, issue 11, until SyncLabel
+  // is a StatusSink itself.
+  LabelStatus scanStatus{label29};
+  // Marks, rows, counts and run of the scan, and the results lines' addresses; observes the
+  // server list. Its header states the lock order.
+  ScanState scanState{serverList, scanStatus};
+  // Scaffolding, issue 11: `halt.load()` for code not yet moved to scanState.Halted().
+  struct HaltAlias {
+    bool load() const { return state.Halted(); }
+    const ScanState& state;  // the scan asked
+  } halt{scanState};
+  // ---- end of scan state ----
+
   // Scaffolding, issue 11: `m.load()` for code not yet moved to serverList.Count().
   struct CountAlias {
     int32_t load() const { return list.Count(); }
     const ServerList& list;  // the list counted
   } m{serverList};
-  // Per server position: the running scan has counted that entry as tested; erased with the
-  // entry. Guarded by resultLock. Scaffolding until the scan's state keeps it (issue 11).
-  std::vector<bool> counted;
-  std::vector<int32_t> sf;  // unresponsive mark per position. Guarded by resultLock
-  // ---- wanted newsgroups and results ----
-  std::mutex resultLock;             // guards sf and mem
-  std::vector<std::string> group;    // wanted newsgroups, copied at a scan's start
-  std::vector<ResultRow> mem;        // result row per server position. Guarded by resultLock
-  std::vector<std::string> connect;  // line table: entry k+1 is line k's address. Under print
-  int32_t ln = 0;                    // lines since the last "Clear". Guarded by print
-  // ---- scan control ----
-  int32_t threads = 0;            // "simultaneous connections", read at "Start"
-  int32_t seconds = 0;            // "Server timeout ( seconds )", read at "Start"
-  std::atomic<int32_t> srv{0};    // next server position a probe claims
-  std::atomic<int32_t> don{0};    // server positions counted as tested
-  std::atomic<bool> halt{false};  // no scan runs: the last one completed or was stopped
-  std::mutex print;               // the append lock over list1, ln and connect
-  std::weak_ptr<Test> ta;         // the last probe worker started
   // ---- other workers ----
   std::weak_ptr<ServerFinder>& fd = findServersPage.fd;  // scaffolding, issue 11
   // ---- settings ----
@@ -134,7 +116,7 @@ class Quorvane : public QWidget {
 
   // ---- state added by the server-list subsystem (app/servers) ----
   // The Find Servers page: its controls, the server list, the web-address list and the finder.
-  FindServersPage findServersPage{interaction_, workers, serverListObserver, dataDir, settings};
+  FindServersPage findServersPage{interaction_, workers, scanState, dataDir, settings};
   LabelStatus& finderStatus = findServersPage.finderStatus;  // scaffolding, issue 11
 
   // ---- end of server-list additions ----
@@ -144,11 +126,6 @@ class Quorvane : public QWidget {
   // ---- end of newsgroup additions ----
 
   // ---- state added by the scan subsystem (app/scan) ----
-  // The newest scan run, raised by "Start" and by pruning while resultLock is held. A probe
-  // worker carries the run it was started for; once this differs it claims, writes and counts
-  // nothing more (it also takes resultLock for each claim and write, so the check and the
-  // change are one step). srv, don and the scan status label change under resultLock too.
-  std::atomic<uint64_t> scanGeneration{0};
   // The probe workers of the newest run. When a newer run (or pruning) makes their work moot,
   // their connections are aborted so they end at once instead of waiting for a slow server.
   // GUI thread only.

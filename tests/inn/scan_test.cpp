@@ -40,10 +40,8 @@ class InnScan : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return window().label29.Text() == "Stopped "; }, 60000));
   }
 
-  ResultRow RowAt(size_t position) {
-    std::lock_guard<std::mutex> lock(window().resultLock);
-    return window().mem.at(position);
-  }
+  // The result row a report shows for server `position`.
+  ResultRow RowAt(size_t position) { return window().scanState.Rows().at(position); }
 
   InnServer server = ReadInnServer();
   std::unique_ptr<WindowFixture> fixture;
@@ -98,10 +96,6 @@ TEST_F(InnScan, ReportsBannerPostingSpeedAndTheGroupsEstimatesByAddressAndName) 
   EXPECT_EQ(window().list6.Lines(),
             (std::vector<std::string>{"127.0.0.1   found 3 newsgroups", "::1   found 3 newsgroups",
                                       "localhost   found 3 newsgroups"}));
-  {
-    std::lock_guard<std::mutex> lock(window().resultLock);
-    EXPECT_EQ(window().sf, (std::vector<int32_t>{0, 0, 0}));
-  }
   // A newsgroup line opens that server's group; the block's other lines the server.
   window().list1_actionPerformed(2);
   window().list1_actionPerformed(14 + 3);

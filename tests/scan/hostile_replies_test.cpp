@@ -91,10 +91,11 @@ TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
       scan.Start();
       ASSERT_TRUE(scan.WaitStopped());
       EXPECT_EQ(scan.window.list6.Lines(), Lines{c.entry + c.log});
-      EXPECT_EQ(scan.Marks(), std::vector<int32_t>{c.mark});
       EXPECT_EQ(scan.server.connections(), c.connects ? 1 : 0);
       EXPECT_EQ(scan.window.list1.Count(), static_cast<int>(c.results));
       EXPECT_EQ(scan.window.list4.Lines(), Lines{c.entry});  // the entry stays as written
+      // Marked unresponsive or not: pruning takes it out or keeps it.
+      EXPECT_EQ(scan.PruneUnresponsive().size(), static_cast<size_t>(c.mark));
     }
     // A mebibyte line is held a few times over at most; nothing grows with what a server sends.
     const int64_t growth = PeakResidentBytes() - before;

@@ -31,13 +31,12 @@ TEST(ScanConcurrency, StartWhileAScanRunsKeepsTheEarlierWorkersOut) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "new"), 2);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "old"), 0);
   EXPECT_EQ(scan.window.list6.Count(), 2);
-  EXPECT_EQ(scan.window.don.load(), 2);
-  EXPECT_EQ(scan.window.srv.load(), 0);
-  EXPECT_EQ(scan.Marks(), (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
   EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
   EXPECT_EQ(scan.RowAt(0)[1], "new");
   EXPECT_EQ(scan.RowAt(1)[1], "new");
   EXPECT_EQ(scan.server.connections(), 5);
+  EXPECT_TRUE(scan.PruneUnresponsive().empty());  // both new servers marked as answering
 }
 
 // Workers of the earlier scan that wait on a silent server without a time-out are ended by the
@@ -66,11 +65,11 @@ TEST(ScanConcurrency, StartPressedRepeatedlyEndsWithOneCompleteScan) {
     Pump(7);
   }
   ASSERT_TRUE(scan.WaitStopped());
-  EXPECT_EQ(scan.window.don.load(), 8);
-  EXPECT_EQ(scan.Marks(), std::vector<int32_t>(8, 0));
+  EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
   const std::vector<std::string> lines = scan.window.list1.Lines();
   EXPECT_EQ(lines.size() % 4, 0u);  // whole blocks only
   EXPECT_EQ(scan.LineAddresses().size(), lines.size());
+  EXPECT_TRUE(scan.PruneUnresponsive().empty());
 }
 
 struct StopCase {
@@ -95,14 +94,12 @@ TEST_P(StopWhileWaiting, EndsEveryConnectionAtOnce) {
   ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 3; }));
   scan.window.button11.click();
   EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
-  EXPECT_EQ(scan.window.srv.load(), 0);
   const std::vector<std::string> at_stop = scan.status_texts.Texts();
   ASSERT_TRUE(scan.server.WaitAllClosed());
   Pump(100);
   EXPECT_EQ(scan.status_texts.Texts(), at_stop);  // no worker writes the label after "Stop"
-  EXPECT_EQ(scan.window.list6.Count(), 0);
+  EXPECT_EQ(scan.window.list6.Count(), 0);        // nothing counted: each count logs its server
   EXPECT_EQ(scan.window.list1.Count(), 0);
-  EXPECT_EQ(scan.window.don.load(), 0);
   EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
   EXPECT_EQ(scan.server.connections(), 3);  // nobody claimed another server
 }
@@ -134,7 +131,7 @@ TEST(ScanConcurrency, WorkersWaitingToReportWhenStopComesReportButLeaveTheLabel)
   scan.Prepare(LoopbackNames(3), {"alt.test"}, "5", "3");
   std::vector<std::string> at_stop;
   {
-    std::lock_guard<std::mutex> append(scan.window.print);
+    MutexLock append(scan.window.scanState.append_mutex());
     scan.Start();
     // A row is stored in the same step as the worker's last look at halt before the lock.
     ASSERT_TRUE(WaitUntil([&] {
@@ -148,7 +145,7 @@ TEST(ScanConcurrency, WorkersWaitingToReportWhenStopComesReportButLeaveTheLabel)
     scan.window.button11.click();
     at_stop = scan.status_texts.Texts();
   }
-  ASSERT_TRUE(WaitUntil([&] { return scan.window.don.load() == 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return scan.window.list6.Count() == 3; }));
   Pump(50);
   EXPECT_EQ(scan.window.list1.Count(), 3 * 4);
   EXPECT_EQ(scan.window.list6.Count(), 3);
@@ -186,7 +183,7 @@ TEST(ScanConcurrency, ClearWhileBlocksArriveKeepsBlocksWholeAndAddressesRight) {
     EXPECT_EQ(addresses[k], "news://" + host);
     EXPECT_EQ(addresses[k + 2], "news://" + host + "/alt.test");
   }
-  EXPECT_EQ(scan.window.don.load(), 400);
+  EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
 }
 
 // Pruning right after "Stop": servers probed and refused go, the others keep their order, and
@@ -203,7 +200,7 @@ TEST(ScanConcurrency, PruningRightAfterStop) {
   scan.Start();
   // One worker: servers 0 to 3 are done when the fifth connection waits for its greeting.
   ASSERT_TRUE(WaitUntil([&] { return scan.server.connections() == 5; }));
-  ASSERT_TRUE(WaitUntil([&] { return scan.window.don.load() == 4; }));
+  ASSERT_TRUE(WaitUntil([&] { return scan.window.list6.Count() == 4; }));
   scan.window.button11.click();
   scan.window.button9.click();
 
@@ -214,12 +211,14 @@ TEST(ScanConcurrency, PruningRightAfterStop) {
             std::vector<std::string>{" Deleted 2 servers : 5 severs left"});
   ASSERT_TRUE(scan.server.WaitAllClosed());
   Pump(100);
-  // The late refusal of old position 4 (now hosts[6]'s place) was dropped.
-  EXPECT_EQ(scan.Marks(), std::vector<int32_t>(5, 0));
   EXPECT_EQ(scan.window.list4.Lines(), kept);
-  EXPECT_EQ(scan.window.m.load(), 5);
+  EXPECT_EQ(scan.window.serverList.Count(), 5);
   // Rows moved with their servers.
   EXPECT_EQ(scan.RowAt(1)[0], hosts[2]);
+  // The late refusal of old position 4 (now hosts[6]'s place) was dropped: pruning again drops
+  // nothing.
+  EXPECT_TRUE(scan.PruneUnresponsive().empty());
+  EXPECT_EQ(scan.fixture.ui.messages().back(), " Deleted 0 servers : 5 severs left");
 }
 
 // "Del" while a server is probed moves the later servers up: the probe's refusal marks the
@@ -239,10 +238,10 @@ TEST(ScanConcurrency, DelDuringAProbeDoesNotMarkAnotherServer) {
   EXPECT_EQ(scan.window.list6.Lines(),
             (std::vector<std::string>{hosts[0] + "   found 0 newsgroups", hosts[1] + "   no",
                                       hosts[2] + "   found 0 newsgroups"}));
-  EXPECT_EQ(scan.Marks(), (std::vector<int32_t>{1, 0}));
-  EXPECT_EQ(scan.window.don.load(), 2);
+  EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
   EXPECT_EQ(scan.status_texts.Texts().back(), "Stopped ");
-  scan.window.button9.click();
+  // hosts[1] is marked at its new place (0), hosts[2] at 1.
+  EXPECT_EQ(scan.PruneUnresponsive(), (std::vector<std::string>{hosts[1]}));
   EXPECT_EQ(scan.window.list4.Lines(), (std::vector<std::string>{hosts[2]}));
   EXPECT_EQ(scan.fixture.ui.messages(),
             std::vector<std::string>{" Deleted 1 servers : 1 severs left"});
@@ -271,7 +270,7 @@ TEST(ScanConcurrency, DeletingEveryServerDuringItsProbeCompletesTheScan) {
   PressDel(scan.window, 1);
   PressDel(scan.window, 0);
   EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
-  EXPECT_TRUE(scan.window.halt.load());
+  EXPECT_TRUE(scan.window.scanState.Halted());
   ASSERT_TRUE(scan.WaitStopped());
   Pump(50);
   EXPECT_EQ(scan.window.list6.Count(), 0);
@@ -284,7 +283,8 @@ TEST(ScanConcurrency, DeletingEveryServerDuringItsProbeCompletesTheScan) {
 
 // Lines deleted anywhere while a scan runs (counted, being probed, not yet claimed): every
 // server still listed at the end is logged exactly once, none is skipped, the count of servers
-// left never reads below 0, and the scan completes.
+// left never reads below 0, and the scan completes (the count reached the servers still listed:
+// one too many would have completed it before a listed server was logged, one too few never).
 TEST(ScanConcurrency, DelAnywhereDuringAScanCountsEveryServerStillListedOnce) {
   NntpScript script = AnsweringScript({});
   script.greeting.delay_ms = 15;
@@ -311,7 +311,6 @@ TEST(ScanConcurrency, DelAnywhereDuringAScanCountsEveryServerStillListedOnce) {
       EXPECT_EQ(logged[host], 1) << host;
     for (const auto& [host, times] : logged)
       EXPECT_EQ(times, 1) << host;
-    EXPECT_EQ(scan.window.don.load(), static_cast<int32_t>(listed.size()));
     EXPECT_FALSE(AnyNegative(scan.status_texts.Texts()));
     EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
   }

@@ -93,23 +93,35 @@ class ScanWindow {
     return lines;
   }
 
-  std::vector<int32_t> Marks() {
-    std::lock_guard<std::mutex> lock(window.resultLock);
-    return window.sf;
+  // Presses "Del. unresponsive  servers" and returns the servers it took out of the server list
+  // (those the last probes marked unresponsive), in list order.
+  std::vector<std::string> PruneUnresponsive() {
+    const std::vector<std::string> before = window.list4.Lines();
+    window.button9.click();
+    std::vector<std::string> after = window.list4.Lines();
+    std::vector<std::string> dropped;
+    size_t kept = 0;
+    for (const std::string& host : before) {
+      if (kept < after.size() && after[kept] == host)
+        ++kept;
+      else
+        dropped.push_back(host);
+    }
+    return dropped;
   }
 
+  // The result row a report shows for server `position`; empty past the last one.
   ResultRow RowAt(size_t position) {
-    std::lock_guard<std::mutex> lock(window.resultLock);
-    return position < window.mem.size() ? window.mem[position] : ResultRow();
+    const std::vector<ResultRow> rows = window.scanState.Rows();
+    return position < rows.size() ? rows[position] : ResultRow();
   }
 
-  // The line table entries of every results line, in line order.
+  // The address each results line opens ("Go to selection"), in line order.
   std::vector<std::string> LineAddresses() {
-    std::lock_guard<std::mutex> lock(window.print);
-    if (window.ln == 0)
-      return {};
-    return std::vector<std::string>(window.connect.begin() + 1,
-                                    window.connect.begin() + 1 + window.ln);
+    std::vector<std::string> addresses;
+    while (const auto address = window.scanState.AddressOfLine(static_cast<int>(addresses.size())))
+      addresses.push_back(*address);
+    return addresses;
   }
 
   FakeNntpServer server;  // first: outlives the window's workers

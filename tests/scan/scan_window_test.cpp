@@ -56,10 +56,8 @@ TEST(Scan, FillsResultsLogLabelMarksAndLineTableInServerOrder) {
             (std::vector<std::string>{
                 hosts[0] + "   found 2 newsgroups", hosts[1] + "   found 1 newsgroups",
                 hosts[2] + "   access denied", hosts[3] + "   found 0 newsgroups"}));
-  EXPECT_EQ(scan.Marks(), (std::vector<int32_t>{0, 0, 1, 0}));
-  EXPECT_EQ(scan.window.don.load(), 4);
-  EXPECT_EQ(scan.window.srv.load(), 0);
-  EXPECT_TRUE(scan.window.halt.load());
+  EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
+  EXPECT_TRUE(scan.window.scanState.Halted());
   const ResultRow zero = scan.RowAt(3);
   ASSERT_EQ(zero.size(), 6u);
   EXPECT_EQ(zero[4], "0 to 0");
@@ -68,6 +66,8 @@ TEST(Scan, FillsResultsLogLabelMarksAndLineTableInServerOrder) {
             (std::vector<std::string>{"group alt.test", "group alt.other", "list", "group alt.test",
                                       "group alt.other", "list", "group alt.test",
                                       "group alt.other", "list"}));
+  // Only the refusing server is marked unresponsive.
+  EXPECT_EQ(scan.PruneUnresponsive(), std::vector<std::string>{hosts[2]});
 }
 
 // Every kind of bad server ends only its own probe; the good ones among them are reported whole.
@@ -121,9 +121,7 @@ TEST(Scan, BadServersEndOnlyTheirOwnProbe) {
   ASSERT_TRUE(scan.WaitStopped());
 
   EXPECT_EQ(Sorted(scan.window.list6.Lines()), Sorted(expected_log));
-  const std::vector<int32_t> marks = scan.Marks();
-  EXPECT_EQ(std::count(marks.begin(), marks.end(), 1), 7);
-  EXPECT_EQ(scan.window.don.load(), count);
+  EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
   // Three blocks (two good servers and the one whose count parsed before an overflow); each
   // stands whole, with its separator last.
   const std::vector<std::string> lines = scan.ResultLines();
@@ -143,6 +141,7 @@ TEST(Scan, BadServersEndOnlyTheirOwnProbe) {
   }
   EXPECT_EQ(good_blocks, 2);
   EXPECT_EQ(scan.server.open_connections(), 0);
+  EXPECT_EQ(scan.PruneUnresponsive().size(), 7u);  // every server logged as failed
 }
 
 TEST(Scan, RunsAsManyConnectionsAtOnceAsTheSettingSaysAndCountsDown) {
@@ -222,10 +221,10 @@ TEST(Scan, NoConnectionsStartsNoWorkerUntilStop) {
   Pump(200);
   EXPECT_EQ(scan.window.label29.Text(), "Searching... ");
   EXPECT_EQ(scan.server.connections(), 0);
-  EXPECT_FALSE(scan.window.halt.load());
+  EXPECT_FALSE(scan.window.scanState.Halted());
   scan.window.button11.click();
   EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
-  EXPECT_TRUE(scan.window.halt.load());
+  EXPECT_TRUE(scan.window.scanState.Halted());
 }
 
 TEST(Scan, WithoutWantedNewsgroupsOnlyLogs) {
@@ -312,13 +311,12 @@ TEST(Scan, ClearEmptiesBothListsAndTheLineCount) {
   scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
-  const std::vector<int32_t> marks = scan.Marks();
   scan.window.button16.click();
   EXPECT_EQ(scan.window.list1.Count(), 0);
   EXPECT_EQ(scan.window.list6.Count(), 0);
-  EXPECT_EQ(scan.window.ln, 0);
+  EXPECT_TRUE(scan.LineAddresses().empty());
   EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
-  EXPECT_EQ(scan.Marks(), marks);
+  EXPECT_EQ(scan.RowAt(0).size(), 5u);  // the results lines go; the row stays
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
   EXPECT_EQ(scan.LineAddresses().front(), "news://127.0.0.1");
@@ -362,7 +360,7 @@ TEST(Scan, StartKeepsTheServerListsSelectionAndScrollPosition) {
   EXPECT_EQ(scan.window.label29.Text(), "Searching... ");
   EXPECT_EQ(list.SelectedIndex(), 60);
   EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
-  EXPECT_EQ(scan.window.m.load(), 80);
+  EXPECT_EQ(scan.window.serverList.Count(), 80);
   scan.window.button11.click();
 }
 
@@ -419,7 +417,8 @@ TEST(Scan, StartForgetsTheMarksOfThePreviousScan) {
   scan.Prepare(hosts, {}, "5", "1");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
-  ASSERT_EQ(scan.Marks(), (std::vector<int32_t>{1, 0}));
+  ASSERT_EQ(scan.window.list6.Lines(),
+            (std::vector<std::string>{hosts[0] + "   no", hosts[1] + "   found 0 newsgroups"}));
   scan.Start();  // the first server is now silent
   ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 1; }));
   scan.window.button11.click();
@@ -444,7 +443,7 @@ TEST(Scan, AThreadTheSystemRefusesEndsTheScanWithAMessage) {
   }
   EXPECT_EQ(scan.fixture.ui.messages(), std::vector<std::string>{kThreadRefused});
   EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
-  EXPECT_TRUE(scan.window.halt.load());
+  EXPECT_TRUE(scan.window.scanState.Halted());
   EXPECT_TRUE(scan.server.WaitAllClosed(5000));  // well before the 30 s read time-out
   EXPECT_EQ(scan.window.list4.Lines(), hosts);
   scan.window.textField6.setText("1");

@@ -1,7 +1,7 @@
 // The server list: the list box, the entries and the duplicate test stay in step through every
 // kind of change, also when threads append side by side; the scan's bookkeeping hears of every
-// entry that leaves. Most tests drive a ServerList of their own over a list box; the ones about
-// the window's scan fields drive the window's.
+// entry that leaves. Most tests drive a ServerList of their own over a list box; the scan's
+// marks and rows through changes of the list are tested with the scan's state (tests/scan).
 #include "app/servers/ui/server_list.h"
 
 #include <gtest/gtest.h>
@@ -277,58 +277,7 @@ TEST(ServerList, ThreadsAppendingTheSameHostsAppendEachOnce) {
   EXPECT_EQ(f.box.model()->rowCount(), kHosts);  // the widget caught up with the model
 }
 
-// ---- the window's scan fields, kept aligned through the scaffolding observer ----
-
-TEST(ServerList, DelKeepsMarksAndResultRowsAlignedWithTheTable) {
-  WindowFixture f;
-  Quorvane& w = f.Open();
-  w.findServersPage.serverList.Replace({"a.example", "b.example", "c.example"});
-  {
-    std::lock_guard<std::mutex> lock(w.resultLock);
-    w.sf = {0, 1, 0};
-    w.mem = {ResultRow{"a.example"}, ResultRow{"b.example"}, ResultRow{"c.example"}};
-  }
-  EXPECT_TRUE(w.findServersPage.serverList.RemoveAt(1));
-  ExpectList(w.findServersPage.serverList, w.findServersPage.serverListBox,
-             {"a.example", "c.example"});
-  std::lock_guard<std::mutex> lock(w.resultLock);
-  EXPECT_EQ(w.sf, (std::vector<int32_t>{0, 0}));
-  ASSERT_EQ(w.mem.size(), 2u);
-  EXPECT_EQ(w.mem[0][0], "a.example");
-  EXPECT_EQ(w.mem[1][0], "c.example");
-}
-
-TEST(ServerList, DelOfAPositionThePerServerArraysDoNotReachLeavesThemAlone) {
-  WindowFixture f;
-  Quorvane& w = f.Open();
-  w.findServersPage.serverList.Replace({"a", "b", "c"});
-  {
-    std::lock_guard<std::mutex> lock(w.resultLock);
-    w.sf = {1};
-  }
-  EXPECT_TRUE(w.findServersPage.serverList.RemoveAt(2));
-  ExpectList(w.findServersPage.serverList, w.findServersPage.serverListBox, {"a", "b"});
-  std::lock_guard<std::mutex> lock(w.resultLock);
-  EXPECT_EQ(w.sf, std::vector<int32_t>{1});
-  EXPECT_TRUE(w.mem.empty());
-}
-
-TEST(ServerList, ReplaceLeavesResultsOfEarlierScansAlone) {
-  WindowFixture f;
-  Quorvane& w = f.Open();
-  w.findServersPage.serverList.Replace({"a", "b", "c"});
-  {
-    std::lock_guard<std::mutex> lock(w.resultLock);
-    w.sf = {1, 0, 1};
-  }
-  w.findServersPage.serverList.Replace({"x"});
-  ExpectList(w.findServersPage.serverList, w.findServersPage.serverListBox, {"x"});
-  EXPECT_TRUE(w.findServersPage.serverList.AppendIfNew("b"));
-  std::lock_guard<std::mutex> lock(w.resultLock);
-  EXPECT_EQ(w.sf, (std::vector<int32_t>{1, 0, 1}));
-}
-
-// The scan claims a position under resultLock and reads the entries under the server list's
+// The scan claims a position under the scan's lock and reads the entries under the server list's
 // mutex taken before it; "Del" takes both too. Both orders agreeing, the two never block each
 // other for good.
 TEST(ServerList, DelAndAScanClaimingPositionsNeverDeadlock) {
@@ -342,9 +291,9 @@ TEST(ServerList, DelAndAScanClaimingPositionsNeverDeadlock) {
   auto claimer = std::async(std::launch::async, [&w, &done] {
     size_t reads = 0;
     while (!done.load()) {
-      // A probe's claim: the server list's lock first, then resultLock.
+      // A probe's claim: the server list's lock first, then the scan's.
       MutexLock servers(w.findServersPage.serverList.mutex());
-      std::lock_guard<std::mutex> results(w.resultLock);
+      MutexLock results(w.scanState.mutex());
       if (const auto entry = w.findServersPage.serverList.EntryAtLocked(0))
         reads += entry->host.size();
     }

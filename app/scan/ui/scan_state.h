@@ -1,0 +1,134 @@
+// What a scan keeps while it runs and after: the unresponsive mark and the result row of each
+// server position, the count of servers tested, the run whose workers may still write, and the
+// address each results line opens.
+//
+// Lock order of the scan and the server list (the compiler checks it: ACQUIRED_BEFORE/AFTER below,
+// scripts/thread-safety):
+//   1. append_mutex_: the results lines, their addresses and their count. Taken only to append a
+//      block, to clear the results and to read a line's address.
+//   2. the server list's mutex (ServerList::mutex()): entries, count, keys, duplicate index, every
+//      change of the server list box.
+//   3. mutex_: marks, rows, the count of servers tested, the next position, halted, the run, and
+//      every write of the scan status label.
+// Nothing else is taken while any of them is held, except these leaves (always innermost): the
+// word search's and discovery's locks, the workers' connection mutexes, and the internals of list
+// boxes, labels and the worker set. No lock is held during a probe's conversation.
+//
+// Every claim and write of a probe worker happens under mutex_ and only while the worker's run is
+// still current, so a worker of an earlier scan (or of a scan that pruning has since renumbered)
+// never touches a newer one. Each public method says which locks it takes or needs.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/base/mutex.h"
+#include "app/base/run_generation.h"
+#include "app/base/sinks.h"
+#include "app/base/thread_annotations.h"
+#include "app/scan/result_block.h"
+#include "app/scan/result_row.h"
+#include "app/scan/scan_progress.h"
+#include "app/scan/server_pruning.h"
+#include "app/servers/ui/server_list.h"
+
+namespace orvandel {
+
+class ScanState final : public ServerListObserver {
+ public:
+  using Run = RunGeneration::Run;
+
+  // REQUIRES: `servers` and `status` (the scan status label) outlive the state; it only keeps the
+  // references (it may be constructed before them).
+  ScanState(ServerList& servers, StatusSink& status);
+  ScanState(const ScanState&) = delete;
+  ScanState& operator=(const ScanState&) = delete;
+
+  Mutex& mutex() RETURN_CAPABILITY(mutex_) { return mutex_; }
+  Mutex& append_mutex() RETURN_CAPABILITY(append_mutex_) { return append_mutex_; }
+
+  // ---- the page's commands (GUI thread) ----
+  // "Start", first step: the running scan's workers end at their next look; the server list box's
+  // lines become the entries (the box is left as it is); a new run begins, every mark 0 and every
+  // row empty with a cell for each of `groups`; the label reads "Searching... ". The run's
+  // workers claim nothing until Resume.
+  Run Start(std::vector<std::string> groups) EXCLUDES(servers_.mutex(), mutex_);
+  // "Start", once the earlier workers are told to end: the new run's workers may claim servers.
+  void Resume() EXCLUDES(mutex_);
+  // "Start", last step: the label reads "Testing N servers", unless a worker of `run` has
+  // completed it meanwhile or a newer run began.
+  void ShowTesting(Run run) EXCLUDES(mutex_);
+  // "Stop": claims end, the label reads "Stopped ".
+  void Stop() EXCLUDES(mutex_);
+  // Drops the servers marked unresponsive from the server list; the others keep their order and
+  // rows, every mark becomes 0, and no worker of an earlier run writes by the old positions.
+  // REQUIRES: Halted().
+  PruneResult PruneUnresponsive() EXCLUDES(servers_.mutex(), mutex_);
+
+  // Whether no scan runs: the last one completed or was stopped. False from start-up until the
+  // first stop. Without a lock: a moment ago.
+  bool Halted() const { return halted_.load(); }
+  // The rows of the servers listed now, in order.
+  std::vector<ResultRow> Rows() EXCLUDES(mutex_);
+  // The wanted newsgroups the last "Start" copied (the rows' group cells).
+  std::vector<std::string> WantedGroups() EXCLUDES(mutex_);
+
+  // The address results line `index` opens, or nothing when there is no such line.
+  std::optional<std::string> AddressOfLine(int index) EXCLUDES(append_mutex_);
+  // "Clear": the results lines are gone. REQUIRES: the results list box emptied in the same step.
+  void ForgetResultLinesLocked() REQUIRES(append_mutex_);
+
+  // ---- for the probe workers ----
+  // Whether a worker of `run` must stop: halted or a newer run. Without a lock, only for stopping
+  // early: a write decided on this alone may land in a newer run.
+  bool LooksStopped(Run run) const { return halted_.load() || !runs_.LooksCurrent(run); }
+  bool IsCurrentLocked(Run run) const REQUIRES(mutex_) {
+    return runs_.IsCurrentLocked(run, mutex_);
+  }
+  // The position a worker of `run` claims next; nothing when halted or not current. Raised only
+  // by ClaimLocked, so it never passes the server list's count.
+  std::optional<size_t> NextPositionLocked(Run run) const REQUIRES(mutex_);
+  // A worker takes `position` (NextPositionLocked, an entry there): the next claim takes the one
+  // after it, and its row is emptied so nothing an earlier probe left there is shown.
+  void ClaimLocked(size_t position) REQUIRES(mutex_);
+  void StoreRowLocked(size_t position, ResultRow row) REQUIRES(mutex_);
+  // Marks `position` and counts it as tested; returns how many servers are left to test.
+  // REQUIRES: also the server list's mutex, so that its count is exact.
+  int32_t MarkAndCountLocked(size_t position, int32_t mark) REQUIRES(mutex_);
+  // Completes the running scan when no server is left to test: halted, "Stopped ", claims start
+  // over. Returns whether it completed the scan. REQUIRES: also the server list's mutex.
+  bool CompleteIfDoneLocked() REQUIRES(mutex_);
+  // Appends `block` to `results` in one change and keeps each line's address.
+  void AppendBlockLocked(std::vector<BlockLine> block, LineSink& results) REQUIRES(append_mutex_);
+
+  // ---- ServerListObserver: called with the server list's mutex held ----
+  void EntryLeaving(size_t position) override EXCLUDES(mutex_);
+  void AllEntriesLeaving() override EXCLUDES(mutex_);
+  void ListChanged(int32_t count) override EXCLUDES(mutex_);
+
+ private:
+  // Whether a scan runs: one has been started and has not been stopped or completed.
+  bool RunsLocked() const REQUIRES(mutex_) { return runs_.AnyStarted() && !halted_.load(); }
+
+  ServerList& servers_;  // the list whose positions the scan walks
+  StatusSink& status_;   // the scan status label
+  // First in the lock order: before the server list's mutex.
+  Mutex append_mutex_ ACQUIRED_BEFORE(servers_.mutex());
+  // Last in the lock order: after the server list's mutex.
+  Mutex mutex_ ACQUIRED_AFTER(servers_.mutex());
+  RunGeneration runs_;  // the newest run; started and outdated under mutex_
+  // No scan runs (see Halted). Written under mutex_; read without it to stop early.
+  std::atomic<bool> halted_{false};
+  ScanProgress progress_ GUARDED_BY(mutex_);                   // claims and counts of the run
+  std::vector<int32_t> marks_ GUARDED_BY(mutex_);              // per position: 1 unresponsive
+  std::vector<ResultRow> rows_ GUARDED_BY(mutex_);             // per position: the result row
+  std::vector<std::string> wanted_groups_ GUARDED_BY(mutex_);  // copied at "Start"
+  // Per results line since the last "Clear": the address it opens.
+  std::vector<std::string> result_addresses_ GUARDED_BY(append_mutex_);
+};
+
+}  // namespace orvandel
