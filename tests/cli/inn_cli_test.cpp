@@ -1,0 +1,52 @@
+// orvandel-cli against the real INN server of the test suite (tests/inn/inn-server).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/cli/cli_process.h"
+#include "tests/cli/cli_scripts.h"
+#include "tests/inn/inn_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel::testing {
+namespace {
+
+TEST(CliAgainstInn, ScanGivesEveryGroupsEstimate) {
+  const InnServer server = ReadInnServer();
+  ORVANDEL_REQUIRE_INN(server);
+  TempDir dir;
+  const std::string port = std::to_string(server.plain_port());
+  WriteBytes(dir.File("servers.txt"), Lines({"127.0.0.1", "127.0.0.1:" + port}));
+  WriteBytes(dir.File("test.txt"),
+             Lines({inn::kBusyGroup, inn::kGappedGroup, inn::kEmptyGroup, inn::kMissingGroup}));
+  const CliRun run = RunCli({"scan", "--port", port, "--format", "json"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"answered\": 2,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(std::string("\"banner\": \"") + inn::kBannerStart), std::string::npos);
+  const std::string groups =
+      "\"groups\": [\n"
+      "       {\"name\": \"alt.test\", \"count\": 120, \"estimate\": \"120 to 119\"},\n"
+      "       {\"name\": \"misc.test\", \"count\": 7, \"estimate\": \"7 to 6\"},\n"
+      "       {\"name\": \"alt.test.empty\", \"count\": 0, \"estimate\": \"0 to -1\"},\n"
+      "       {\"name\": \"alt.test.missing\", \"count\": null, \"estimate\": null}]}";
+  const size_t first = run.out.find(groups);
+  ASSERT_NE(first, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(groups, first + 1), std::string::npos);  // the host:port entry too
+}
+
+TEST(CliAgainstInn, NewgroupsFindsTheGroupCreatedAtItsStart) {
+  const InnServer server = ReadInnServer();
+  ORVANDEL_REQUIRE_INN(server);
+  TempDir dir;
+  WriteBytes(dir.File("servers.txt"), Lines({"127.0.0.1"}));
+  WriteBytes(dir.File("groups.txt"), Lines({"alt.test"}));
+  const CliRun run = RunCli({"newgroups", "--port", std::to_string(server.plain_port()), "--days",
+                             "1", "--merge", "groups.txt"},
+                            dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(inn::kNewGroup) + "\n");
+  EXPECT_EQ(ReadBytes(dir.File("groups.txt")), Lines({"alt.test", inn::kNewGroup}));
+}
+
+}  // namespace
+}  // namespace orvandel::testing
