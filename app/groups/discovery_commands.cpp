@@ -2,8 +2,8 @@
 #include <system_error>
 
 #include "app/groups/update_groups_dialog.h"
-#include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
+#include "app/widgets/latin1.h"
 
 namespace orvandel {
 

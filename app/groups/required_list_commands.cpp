@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/io/lines_file.h"
-#include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
+#include "app/widgets/latin1.h"
 
 namespace orvandel {
 

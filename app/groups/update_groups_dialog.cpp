@@ -2,9 +2,9 @@
 
 #include <QCloseEvent>
 
-#include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
-#include "app/shell/widget_style.h"
+#include "app/widgets/latin1.h"
+#include "app/widgets/widget_style.h"
 
 namespace orvandel {
 

@@ -213,10 +213,7 @@ class Quorvane : public QWidget {
   SyncLabel mes;   // status label of the dialog
 
   // ---- newsgroup parts built over the Define Newsgroup List page's controls ----
-  // Scaffolding, issue 11: the match list box as the LineSink the word search's workers fill,
-  // until the list box is one itself.
-  groups_scaffolding::ListBoxLines matchLines{list7};
-  WordSearch wordSearch{matchLines, [this] { list7.Clear(); }, workers, DataFile("groups.txt")};
+  WordSearch wordSearch{list7, [this] { list7.Clear(); }, workers, DataFile("groups.txt")};
   Discovery discovery{list4, groups, mes, workers, nntpPort};  // fills the new-groups list box
   // ---- end of newsgroup parts ----
 

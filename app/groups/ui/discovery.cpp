@@ -8,11 +8,10 @@
 
 namespace orvandel {
 
-Discovery::Discovery(const ListBox& servers, ListBox& new_groups, SyncLabel& status,
+Discovery::Discovery(const LineSource& servers, ListBox& new_groups, StatusSink& status,
                      WorkerSet& workers, uint16_t nntp_port)
     : servers_(servers),
       new_groups_(new_groups),
-      new_groups_lines_(new_groups),
       status_(status),
       all_workers_(workers),
       nntp_port_(nntp_port) {}
@@ -44,8 +43,7 @@ void Discovery::Start(const std::string& days_text, const std::string& timeout_t
   for (int32_t i = 0; i < started; ++i) {
     std::shared_ptr<DiscoveryWorker> worker;
     try {
-      worker =
-          std::make_shared<DiscoveryWorker>(*this, run, new_groups_lines_, status_, nntp_port_);
+      worker = std::make_shared<DiscoveryWorker>(*this, run, new_groups_, status_, nntp_port_);
     } catch (const std::system_error&) {
       // The run ends as "Stop" ends it: the names listed so far stay.
       Stop();

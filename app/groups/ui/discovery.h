@@ -19,10 +19,8 @@
 #include "app/base/run_generation.h"
 #include "app/base/sinks.h"
 #include "app/base/thread_annotations.h"
-#include "app/groups/ui/widget_sinks.h"
-#include "app/shell/list_box.h"
-#include "app/shell/sync_label.h"
-#include "app/shell/worker.h"
+#include "app/base/worker.h"
+#include "app/widgets/list_box.h"
 
 namespace orvandel {
 
@@ -36,7 +34,7 @@ class Discovery {
   // `status` the dialog's status label; `nntp_port` the port of every news server.
   // REQUIRES: all of them outlive every run (the window joins its workers before its controls
   // go).
-  Discovery(const ListBox& servers, ListBox& new_groups, SyncLabel& status, WorkerSet& workers,
+  Discovery(const LineSource& servers, ListBox& new_groups, StatusSink& status, WorkerSet& workers,
             uint16_t nntp_port);
   Discovery(const Discovery&) = delete;
   Discovery& operator=(const Discovery&) = delete;
@@ -78,14 +76,11 @@ class Discovery {
   // them.
   void EndWorkers();
 
-  const ListBox& servers_;  // the server list the workers claim lines of
-  ListBox& new_groups_;     // emptied at each start, filled by the workers
-  // Scaffolding, issue 11: the new-groups list box and the status label as the sinks the
-  // workers write, until they are sinks themselves.
-  groups_scaffolding::ListBoxLines new_groups_lines_;
-  groups_scaffolding::LabelText status_;  // "Connecting..", progress, "Stoped"
-  WorkerSet& all_workers_;                // owns every worker started
-  const uint16_t nntp_port_;              // port of every news server
+  const LineSource& servers_;  // the server list the workers claim lines of
+  ListBox& new_groups_;        // emptied at each start, filled by the workers
+  StatusSink& status_;         // "Connecting..", progress, "Stoped"
+  WorkerSet& all_workers_;     // owns every worker started
+  const uint16_t nntp_port_;   // port of every news server
 
   Mutex mutex_;                                  // one step for every change of a run
   RunGeneration runs_;                           // the current run; started under mutex_

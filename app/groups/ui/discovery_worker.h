@@ -16,9 +16,9 @@
 
 #include "app/base/sinks.h"
 #include "app/base/thread_annotations.h"
+#include "app/base/worker.h"
 #include "app/groups/discovery_conversation.h"
 #include "app/groups/ui/discovery.h"
-#include "app/shell/worker.h"
 
 namespace orvandel {
 

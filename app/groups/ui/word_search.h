@@ -16,7 +16,7 @@
 #include "app/base/run_generation.h"
 #include "app/base/sinks.h"
 #include "app/base/thread_annotations.h"
-#include "app/shell/worker.h"
+#include "app/base/worker.h"
 
 namespace orvandel {
 

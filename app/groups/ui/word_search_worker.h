@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/base/sinks.h"
+#include "app/base/worker.h"
 #include "app/groups/ui/word_search.h"
 #include "app/groups/word_search.h"
-#include "app/shell/worker.h"
 
 namespace orvandel {
 
