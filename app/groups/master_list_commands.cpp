@@ -31,7 +31,7 @@ void Quorvane::button21_actionPerformed() {
 }
 
 void Quorvane::button14_actionPerformed() {
-  if (interaction().OpenAddress(group_zip))
+  if (interaction().OpenAddress(settings.group_zip))
     panel7.setVisible(false);
 }
 

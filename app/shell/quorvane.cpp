@@ -28,8 +28,7 @@ void StackFrontFirst(Widgets&... widgets) {
 }  // namespace
 
 Quorvane::Quorvane(QuorvaneOptions options)
-    : group_zip(options.settings.group_zip),
-      dataDir(options.data_dir),
+    : dataDir(options.data_dir),
       nntpPort(options.nntp_port),
       settings(options.settings),
       interaction_(options.interaction) {

@@ -108,7 +108,6 @@ class Quorvane : public QWidget {
   // ---- other workers ----
   std::weak_ptr<ServerFinder>& fd = findServersPage.fd;  // scaffolding, issue 11
   // ---- settings ----
-  std::string group_zip;      // download address of the newsgroup-list archive
   const std::string dataDir;  // folder of the data files
   const uint16_t nntpPort;    // port of every news server
   const Settings settings;    // default addresses

@@ -196,11 +196,11 @@ TEST(DownloadHint, OpensTheArchiveAddressAndHidesThePanelWhenThatStarts) {
   ASSERT_TRUE(w.panel7.isVisibleTo(&w.panel2));
   f.ui.SetOpenSucceeds(false);
   w.button14.click();
-  EXPECT_EQ(f.ui.opened(), Lines{w.group_zip});
+  EXPECT_EQ(f.ui.opened(), Lines{w.settings.group_zip});
   EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
   f.ui.SetOpenSucceeds(true);
   w.button14.click();
-  EXPECT_EQ(f.ui.opened(), (Lines{w.group_zip, w.group_zip}));
+  EXPECT_EQ(f.ui.opened(), (Lines{w.settings.group_zip, w.settings.group_zip}));
   EXPECT_FALSE(w.panel7.isVisibleTo(&w.panel2));
   EXPECT_TRUE(f.ui.messages().empty());
 }
