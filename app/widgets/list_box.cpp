@@ -104,7 +104,7 @@ void ListBox::AfterChange() {
     return;
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (flush_scheduled_ || pending_.empty())
       return;
     flush_scheduled_ = true;
@@ -128,7 +128,7 @@ void ListBox::Flush() {
   pace_timer_.stop();
   std::deque<Op> ops;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     ops.swap(pending_);
     flush_scheduled_ = false;
   }
@@ -160,7 +160,7 @@ void ListBox::AppendMany(std::vector<std::string> lines) {
   if (lines.empty())
     return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     lines_.insert(lines_.end(), lines.begin(), lines.end());
     PushLocked(Op{Op::kAppend, 0, std::move(lines)});
   }
@@ -173,7 +173,7 @@ void ListBox::Clear() {
 
 void ListBox::Replace(std::vector<std::string> lines) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     lines_ = lines;
     PushLocked(Op{Op::kReset, 0, std::move(lines)});
   }
@@ -183,7 +183,7 @@ void ListBox::Replace(std::vector<std::string> lines) {
 std::vector<std::string> ListBox::TakeAll() {
   std::vector<std::string> taken;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     taken.swap(lines_);
     PushLocked(Op{Op::kReset, 0, {}});
   }
@@ -193,7 +193,7 @@ std::vector<std::string> ListBox::TakeAll() {
 
 void ListBox::RemoveAt(int index) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (index < 0 || index >= static_cast<int>(lines_.size()))
       return;
     lines_.erase(lines_.begin() + index);
@@ -204,7 +204,7 @@ void ListBox::RemoveAt(int index) {
 
 void ListBox::SetAt(int index, std::string line) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (index < 0 || index >= static_cast<int>(lines_.size()))
       return;
     lines_[static_cast<size_t>(index)] = line;
@@ -214,17 +214,17 @@ void ListBox::SetAt(int index, std::string line) {
 }
 
 int ListBox::Count() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return static_cast<int>(lines_.size());
 }
 
 std::vector<std::string> ListBox::Lines() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return lines_;
 }
 
 std::optional<std::string> ListBox::LineAt(int index) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (index < 0 || index >= static_cast<int>(lines_.size()))
     return std::nullopt;
   return lines_[static_cast<size_t>(index)];

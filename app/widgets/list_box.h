@@ -18,12 +18,12 @@
 #include <QTimer>
 
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/base/mutex.h"
 #include "app/base/sinks.h"
 
 namespace orvandel {
@@ -63,25 +63,25 @@ class ListBox : public QListView, public LineSink, public LineSource {
   ListBox& operator=(const ListBox&) = delete;
 
   // ---- any thread ----
-  void Append(std::string line) override;
-  void AppendMany(std::vector<std::string> lines) override;
-  void Clear();
+  void Append(std::string line) override EXCLUDES(mutex_);
+  void AppendMany(std::vector<std::string> lines) override EXCLUDES(mutex_);
+  void Clear() EXCLUDES(mutex_);
   // Replaces every line in one step.
-  void Replace(std::vector<std::string> lines);
+  void Replace(std::vector<std::string> lines) EXCLUDES(mutex_);
   // Takes every line out, leaving the box empty, in one step.
-  std::vector<std::string> TakeAll();
+  std::vector<std::string> TakeAll() EXCLUDES(mutex_);
   // Out-of-range indexes are ignored.
-  void RemoveAt(int index);
-  void SetAt(int index, std::string line);
+  void RemoveAt(int index) EXCLUDES(mutex_);
+  void SetAt(int index, std::string line) EXCLUDES(mutex_);
 
-  int Count() const override;
-  std::vector<std::string> Lines() const override;
-  std::optional<std::string> LineAt(int index) const override;
+  int Count() const override EXCLUDES(mutex_);
+  std::vector<std::string> Lines() const override EXCLUDES(mutex_);
+  std::optional<std::string> LineAt(int index) const override EXCLUDES(mutex_);
 
   // Runs `change` on the lines under the model's lock, then shows the result. For edits that
   // must be one step with respect to other threads' changes.
   template <typename Change>
-  void Edit(Change&& change);
+  void Edit(Change&& change) EXCLUDES(mutex_);
 
   // ---- GUI thread only ----
   // The selected line, or -1 when none is selected.
@@ -105,8 +105,8 @@ class ListBox : public QListView, public LineSink, public LineSource {
     std::vector<std::string> lines;  // appended lines, the set line, or the new content
   };
 
-  void PushLocked(Op op);  // REQUIRES: mutex_ held
-  void AfterChange();      // shows pending changes now or schedules a flush
+  void PushLocked(Op op) REQUIRES(mutex_);
+  void AfterChange() EXCLUDES(mutex_);  // shows pending changes now or schedules a flush
   // GUI thread: a worker's queued request; flushes now or when the interval has passed.
   Q_INVOKABLE void PacedFlush();
 
@@ -114,16 +114,17 @@ class ListBox : public QListView, public LineSink, public LineSource {
   QElapsedTimer last_flush_;          // when the widget last caught up. GUI thread only
   QTimer pace_timer_;                 // flushes once the interval has passed. GUI thread only
   const std::thread::id gui_thread_;  // the thread that may touch the widget
-  mutable std::mutex mutex_;          // guards lines_, pending_, flush_scheduled_
-  std::vector<std::string> lines_;    // the authoritative lines
-  std::deque<Op> pending_;            // changes not yet shown by the widget
-  bool flush_scheduled_ = false;      // a queued Flush is on its way
+  // Innermost: the list box takes no other lock while it holds this one.
+  mutable Mutex mutex_;
+  std::vector<std::string> lines_ GUARDED_BY(mutex_);  // the authoritative lines
+  std::deque<Op> pending_ GUARDED_BY(mutex_);          // changes not yet shown by the widget
+  bool flush_scheduled_ GUARDED_BY(mutex_) = false;    // a queued Flush is on its way
 };
 
 template <typename Change>
 void ListBox::Edit(Change&& change) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     change(lines_);
     PushLocked(Op{Op::kReset, 0, lines_});
   }

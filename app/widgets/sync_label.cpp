@@ -13,7 +13,7 @@ SyncLabel::SyncLabel(QWidget* parent) : QLabel(parent), gui_thread_(std::this_th
 void SyncLabel::SetText(std::string text) {
   emit TextSet(text);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     text_ = std::move(text);
     if (std::this_thread::get_id() != gui_thread_) {
       if (flush_scheduled_)
@@ -29,14 +29,14 @@ void SyncLabel::SetText(std::string text) {
 }
 
 std::string SyncLabel::Text() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return text_;
 }
 
 void SyncLabel::Flush() {
   QString shown;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     flush_scheduled_ = false;
     shown = ToDisplay(text_);
   }

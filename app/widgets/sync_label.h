@@ -4,10 +4,10 @@
 
 #include <QLabel>
 
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "app/base/mutex.h"
 #include "app/base/sinks.h"
 
 namespace orvandel {
@@ -23,8 +23,8 @@ class SyncLabel : public QLabel, public StatusSink {
   SyncLabel& operator=(const SyncLabel&) = delete;
 
   // Any thread.
-  void SetText(std::string text) override;
-  std::string Text() const;
+  void SetText(std::string text) override EXCLUDES(mutex_);
+  std::string Text() const EXCLUDES(mutex_);
 
   // GUI thread: shows the latest text now.
   Q_INVOKABLE void Flush();
@@ -35,10 +35,10 @@ class SyncLabel : public QLabel, public StatusSink {
   void TextSet(const std::string& text);
 
  private:
-  const std::thread::id gui_thread_;  // the thread that may touch the widget
-  mutable std::mutex mutex_;          // guards text_ and flush_scheduled_
-  std::string text_;                  // the latest text, shown or about to be
-  bool flush_scheduled_ = false;      // a queued Flush is on its way
+  const std::thread::id gui_thread_;     // the thread that may touch the widget
+  mutable Mutex mutex_;                  // innermost: nothing else is taken while it is held
+  std::string text_ GUARDED_BY(mutex_);  // the latest text, shown or about to be
+  bool flush_scheduled_ GUARDED_BY(mutex_) = false;  // a queued Flush is on its way
 };
 
 }  // namespace orvandel
