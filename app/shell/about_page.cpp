@@ -4,7 +4,7 @@
 #include <QImageReader>
 
 #include "app/io/lines_file.h"
-#include "app/shell/widget_style.h"
+#include "app/widgets/widget_style.h"
 
 namespace orvandel {
 

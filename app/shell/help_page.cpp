@@ -1,8 +1,8 @@
 #include "app/shell/help_page.h"
 
 #include "app/shell/help_text.h"
-#include "app/shell/latin1.h"
-#include "app/shell/widget_style.h"
+#include "app/widgets/latin1.h"
+#include "app/widgets/widget_style.h"
 
 namespace orvandel {
 

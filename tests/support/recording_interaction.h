@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/interaction.h"
+#include "app/widgets/interaction.h"
 
 namespace orvandel::testing {
 

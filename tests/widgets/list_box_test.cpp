@@ -8,10 +8,10 @@
 #include <chrono>
 #include <thread>
 
-#include "app/shell/list_box.h"
-#include "app/shell/sync_label.h"
+#include "app/widgets/list_box.h"
+#include "app/widgets/sync_label.h"
 #include "tests/support/concat.h"
-#include "tests/support/gui_test.h"
+#include "tests/support/event_loop.h"
 
 namespace orvandel {
 namespace {
