@@ -78,11 +78,6 @@ class ListBox : public QListView, public LineSink, public LineSource {
   std::vector<std::string> Lines() const override EXCLUDES(mutex_);
   std::optional<std::string> LineAt(int index) const override EXCLUDES(mutex_);
 
-  // Runs `change` on the lines under the model's lock, then shows the result. For edits that
-  // must be one step with respect to other threads' changes.
-  template <typename Change>
-  void Edit(Change&& change) EXCLUDES(mutex_);
-
   // ---- GUI thread only ----
   // The selected line, or -1 when none is selected.
   int SelectedIndex();
@@ -120,15 +115,5 @@ class ListBox : public QListView, public LineSink, public LineSource {
   std::deque<Op> pending_ GUARDED_BY(mutex_);          // changes not yet shown by the widget
   bool flush_scheduled_ GUARDED_BY(mutex_) = false;    // a queued Flush is on its way
 };
-
-template <typename Change>
-void ListBox::Edit(Change&& change) {
-  {
-    MutexLock lock(mutex_);
-    change(lines_);
-    PushLocked(Op{Op::kReset, 0, lines_});
-  }
-  AfterChange();
-}
 
 }  // namespace orvandel
