@@ -7,8 +7,8 @@
 
 #include "app/cli/json_text.h"
 #include "app/io/lines_file.h"
+#include "app/io/words.h"
 #include "app/scan/html_report.h"
-#include "app/scan/reply_tokens.h"
 #include "app/scan/result_block.h"
 
 namespace orvandel::cli {
@@ -55,7 +55,7 @@ std::string Bool(bool value) {
 
 // The count of an estimate cell "COUNT to SPAN": its first word, as the reply gave it.
 std::string CountOf(const std::string& estimate) {
-  const std::vector<std::string_view> words = SplitTokens(estimate);
+  const std::vector<std::string_view> words = SplitWords(estimate);
   return words.empty() ? "null" : std::string(words.front());
 }
 

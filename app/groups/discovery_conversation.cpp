@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/groups/newgroups_request.h"
-#include "app/groups/words.h"
 #include "app/io/int32_parse.h"
+#include "app/io/words.h"
 
 namespace orvandel {
 

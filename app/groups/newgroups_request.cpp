@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/groups/words.h"
+#include "app/io/words.h"
 
 namespace orvandel {
 

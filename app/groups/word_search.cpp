@@ -9,10 +9,10 @@
 #include <cstring>
 #include <memory>
 
-#include "app/groups/words.h"
 #include "app/io/line_limit.h"
 #include "app/io/lines_file.h"
 #include "app/io/unique_fd.h"
+#include "app/io/words.h"
 
 namespace orvandel {
 

@@ -1,29 +1,16 @@
 #include "app/scan/reply_tokens.h"
 
+#include <vector>
+
 #include "app/io/int32_parse.h"
+#include "app/io/words.h"
 
 namespace orvandel {
-
-std::vector<std::string_view> SplitTokens(std::string_view line) {
-  std::vector<std::string_view> tokens;
-  size_t pos = 0;
-  while (pos < line.size()) {
-    if (line[pos] == ' ') {
-      ++pos;
-      continue;
-    }
-    const size_t end = line.find(' ', pos);
-    const size_t stop = end == std::string_view::npos ? line.size() : end;
-    tokens.push_back(line.substr(pos, stop - pos));
-    pos = stop;
-  }
-  return tokens;
-}
 
 std::optional<int32_t> GreetingCode(std::string_view line) {
   if (line.size() < 4)
     return std::nullopt;
-  const auto tokens = SplitTokens(line);
+  const auto tokens = SplitWords(line);
   if (tokens.empty())
     return std::nullopt;
   return ParseInt32(tokens[0]);
@@ -42,7 +29,7 @@ std::optional<int32_t> NumberAt(const std::vector<std::string_view>& tokens, siz
 
 GroupEstimate ReadGroupReply(std::string_view line) {
   GroupEstimate estimate;
-  const auto tokens = SplitTokens(line);
+  const auto tokens = SplitWords(line);
   if (tokens.empty() || tokens[0] != "211")
     return estimate;
   const auto count = NumberAt(tokens, 1);
@@ -62,7 +49,7 @@ GroupEstimate ReadGroupReply(std::string_view line) {
 
 bool EndsListing(std::string_view line, int index) {
   if (index == 0) {
-    const auto tokens = SplitTokens(line);
+    const auto tokens = SplitWords(line);
     return tokens.empty() || tokens[0] != "215";
   }
   return line == ".";

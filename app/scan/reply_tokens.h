@@ -1,18 +1,14 @@
-// Splitting NNTP reply lines into tokens and reading what a probe learns from them: the greeting
-// code, a GROUP reply's article estimate, the end of the part of a listing the speed counts.
+// Reading what a probe learns from NNTP reply lines: the greeting code, a GROUP reply's article
+// estimate, the end of the part of a listing the speed counts. A reply's tokens are its words
+// (app/io/words.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvandel {
-
-// The blank-separated tokens of `line`: only 0x20 separates, a run of blanks is one separator,
-// leading and trailing blanks give no token. The views point into `line`.
-std::vector<std::string_view> SplitTokens(std::string_view line);
 
 // The code of a greeting line: its first token as a number, when the line holds at least four
 // characters (a code and a blank; the banner is the line from its fifth character on).

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/groups/newgroups_request.h"
-#include "app/groups/words.h"
+#include "app/io/words.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
 

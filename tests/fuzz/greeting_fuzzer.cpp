@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/io/int32_parse.h"
+#include "app/io/words.h"
 #include "app/scan/reply_tokens.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -13,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
   const std::optional<int32_t> code = orvandel::GreetingCode(line);
   if (!code) {
-    // Too short, blank, or a first token that is no number.
-    const auto tokens = orvandel::SplitTokens(line);
+    // Too short, blank, or a first word that is no number.
+    const auto tokens = orvandel::SplitWords(line);
     Check(line.size() < 4 || tokens.empty() || !orvandel::ParseInt32(tokens[0]),
           "a readable code was missed");
     return 0;
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(line.size() >= 4, "a code from a line too short for the banner");
   const std::string banner = line.substr(4);  // what the probe shows
   Check(banner.size() == line.size() - 4, "the banner is not the rest of the line");
-  const auto first = orvandel::SplitTokens(line).front();
-  Check(orvandel::ParseInt32(first) == code, "the code is not the first token");
+  const auto first = orvandel::SplitWords(line).front();
+  Check(orvandel::ParseInt32(first) == code, "the code is not the first word");
   return 0;
 }

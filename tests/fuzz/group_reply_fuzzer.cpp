@@ -1,4 +1,4 @@
-// libFuzzer target: a GROUP reply line as a server may send it. Its tokens, the 32-bit numbers
+// libFuzzer target: a GROUP reply line as a server may send it. Its words, the 32-bit numbers
 // in them (against a plain reference reading) and the article estimate of the probe.
 #include <cstddef>
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/io/int32_parse.h"
+#include "app/io/words.h"
 #include "app/scan/reply_tokens.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -41,7 +42,7 @@ std::optional<int32_t> ReferenceInt32(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
-  const auto tokens = orvandel::SplitTokens(line);
+  const auto tokens = orvandel::SplitWords(line);
   orvandel::fuzz::CheckBlankSplit(line, tokens);
   for (std::string_view token : tokens)
     Check(orvandel::ParseInt32(token) == ReferenceInt32(token), "ParseInt32 disagrees");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/groups/words.h"
+#include "app/io/words.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

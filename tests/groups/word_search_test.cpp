@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/groups/word_search.h"
-#include "app/groups/words.h"
 #include "app/io/line_limit.h"
 #include "app/io/unique_fd.h"
 #include "tests/support/process_memory.h"
@@ -23,21 +22,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using testing::TempDir;
 using testing::WriteBytes;
-
-TEST(SplitWords, SplitsAtBlanksOnly) {
-  const std::vector<std::pair<std::string, Lines>> cases = {
-      {"", {}},
-      {"   ", {}},
-      {"comp lang", {"comp", "lang"}},
-      {"  comp   lang  ", {"comp", "lang"}},
-      {"a\tb c", {"a\tb", "c"}},
-      {"\xe9t\xe9 x", {"\xe9t\xe9", "x"}},
-  };
-  for (const auto& [text, words] : cases) {
-    const auto split = SplitWords(text);
-    EXPECT_EQ(Lines(split.begin(), split.end()), words) << text;
-  }
-}
 
 TEST(ParseSearchText, NineWordsFitATenthDoesNot) {
   EXPECT_EQ(ParseSearchText("1 2 3 4 5 6 7 8 9")->size(), 9u);

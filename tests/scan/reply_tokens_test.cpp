@@ -1,4 +1,4 @@
-// Reply lines split into tokens, and the GROUP reply's estimate.
+// What the probe reads from reply lines: the GROUP reply's estimate.
 #include "app/scan/reply_tokens.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +8,6 @@
 
 namespace orvandel {
 namespace {
-
-TEST(SplitTokens, OnlyBlanksSeparate) {
-  const std::vector<std::pair<std::string, std::vector<std::string_view>>> cases = {
-      {"211 1 2 3 alt.test", {"211", "1", "2", "3", "alt.test"}},
-      {"   211   5  ", {"211", "5"}},
-      {"", {}},
-      {"   ", {}},
-      {"211\t5 x", {"211\t5", "x"}},
-  };
-  for (const auto& [line, tokens] : cases)
-    EXPECT_EQ(SplitTokens(line), tokens) << line;
-}
 
 struct GroupCase {
   const char* reply;

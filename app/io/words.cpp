@@ -1,4 +1,4 @@
-#include "app/groups/words.h"
+#include "app/io/words.h"
 
 namespace orvandel {
 
