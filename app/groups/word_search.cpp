@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/io/line_ends.h"
 #include "app/io/line_limit.h"
 #include "app/io/lines_file.h"
 #include "app/io/unique_fd.h"
@@ -23,27 +24,16 @@ constexpr size_t kChunkBytes = 1 << 20;
 // A line that begins in a chunk cannot pass the limit within that chunk (see SearchMasterList).
 static_assert(kChunkBytes <= kMaxLineBytes);
 
-bool IsLineEnd(char c) {
-  return c == '\n' || c == '\r';
-}
-
 // Length of the first line of `text`, whose first `known` bytes hold no line end: the index of
 // its first line end, or the size of `text` when it has none.
 size_t FirstLineLength(std::string_view text, size_t known) {
-  for (size_t i = known; i < text.size(); ++i) {
-    if (IsLineEnd(text[i]))
-      return i;
-  }
-  return text.size();
+  return std::min(FindLineEnd(text, known), text.size());
 }
 
 // Index just past the last line end in `text`, or 0 when there is none.
 size_t EndOfLastLine(std::string_view text) {
-  for (size_t i = text.size(); i > 0; --i) {
-    if (IsLineEnd(text[i - 1]))
-      return i;
-  }
-  return 0;
+  const size_t last = FindLastLineEnd(text);
+  return last == std::string_view::npos ? 0 : last + 1;
 }
 
 // Examines the complete lines of `text`; false when the listener asked to stop.
@@ -57,10 +47,11 @@ bool SearchLines(std::string_view text, const WordMatcher& matcher, SearchListen
       break;
     const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
     size_t start = at;
-    while (start > pos && !IsLineEnd(base[start - 1]))
+    // The matching line's ends, byte by byte: a line is short, a call would cost more.
+    while (start > pos && !IsLineEndByte(base[start - 1]))
       --start;
     size_t end = at + anchor.size();
-    while (end < text.size() && !IsLineEnd(base[end]))
+    while (end < text.size() && !IsLineEndByte(base[end]))
       ++end;
     if (listener.StopRequested())
       return false;

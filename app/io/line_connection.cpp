@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/io/host_name.h"
+#include "app/io/line_ends.h"
 #include "app/io/socket_stream.h"
 #include "app/io/tls_stream.h"
 
@@ -257,23 +258,16 @@ LineConnection::Read LineConnection::ReadLine(std::string* line) {
         ++buffer_pos_;
       scan_from = buffer_pos_;
     }
-    for (size_t i = scan_from; i < buffer_end_; ++i) {
-      const char c = buffer_[i];
-      if (c != '\n' && c != '\r')
-        continue;
+    const std::string_view received(buffer_.data(), buffer_end_);
+    const size_t end = FindLineEnd(received, scan_from);
+    if (end != std::string_view::npos) {
       // However the bytes came in, a line over the limit fails.
-      if (i - buffer_pos_ > kMaxLineBytes)
+      if (end - buffer_pos_ > kMaxLineBytes)
         return Read::kError;
-      line->assign(buffer_, buffer_pos_, i - buffer_pos_);
-      buffer_pos_ = i + 1;
-      if (c == '\r') {
-        if (buffer_pos_ < buffer_end_) {
-          if (buffer_[buffer_pos_] == '\n')
-            ++buffer_pos_;
-        } else {
-          skip_lf_ = true;
-        }
-      }
+      line->assign(buffer_, buffer_pos_, end - buffer_pos_);
+      const LineEnd line_end = PassLineEnd(received, end);
+      buffer_pos_ = line_end.next;
+      skip_lf_ = line_end.may_continue;
       return Read::kLine;
     }
     if (buffer_end_ - buffer_pos_ > kMaxLineBytes)

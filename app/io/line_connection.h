@@ -68,8 +68,8 @@ class LineConnection {
   // Sends `text` followed by CR LF. Returns false on failure.
   bool SendLine(std::string_view text);
 
-  // Reads the next line. A line ends at LF, CR or CR LF; at the end of the stream the bytes
-  // without a line end form a last line.
+  // Reads the next line. A line ends at LF, CR or CR LF (app/io/line_ends.h); at the end of the
+  // stream the bytes without a line end form a last line.
   Read ReadLine(std::string* line);
 
   // Thread-safe. Makes a blocked or later Connect/ReadLine/SendLine fail promptly.

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/io/line_ends.h"
 #include "app/io/line_limit.h"
 #include "app/io/unique_fd.h"
 
@@ -70,7 +71,8 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 
 // Incremental form of SplitLines for data that arrives in pieces: Feed() hands every completed
 // line to `sink` (callable as sink(std::string_view)); Finish() delivers the unterminated rest.
-// A CR at the end of one piece and an LF at the start of the next form one line end.
+// A CR at the end of one piece and an LF at the start of the next form one line end
+// (app/io/line_ends.h).
 class LineSplitter {
  public:
   template <typename Sink>
@@ -177,26 +179,18 @@ void LineSplitter::Feed(std::string_view bytes, Sink&& sink) {
     if (bytes[0] == '\n')
       start = 1;
   }
-  for (size_t i = start; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c != '\n' && c != '\r')
-      continue;
+  for (size_t end = FindLineEnd(bytes, start); end != std::string_view::npos;
+       end = FindLineEnd(bytes, start)) {
     if (partial_.empty()) {
-      sink(bytes.substr(start, i - start));
+      sink(bytes.substr(start, end - start));
     } else {
-      partial_.append(bytes.substr(start, i - start));
+      partial_.append(bytes.substr(start, end - start));
       sink(std::string_view(partial_));
       partial_.clear();
     }
-    if (c == '\r') {
-      if (i + 1 < bytes.size()) {
-        if (bytes[i + 1] == '\n')
-          ++i;
-      } else {
-        skip_next_lf_ = true;
-      }
-    }
-    start = i + 1;
+    const LineEnd line_end = PassLineEnd(bytes, end);
+    skip_next_lf_ = line_end.may_continue;
+    start = line_end.next;
   }
   if (start < bytes.size())
     partial_.append(bytes.substr(start));

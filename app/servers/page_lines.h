@@ -8,14 +8,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "app/io/line_ends.h"
 #include "app/io/line_limit.h"
 #include "app/io/lines_file.h"
 
 namespace orvandel {
-
-// Positions of the first and of the last CR or LF in `bytes`; npos when there is none.
-size_t FirstLineEnd(std::string_view bytes);
-size_t LastLineEnd(std::string_view bytes);
 
 class PageLines {
  public:
@@ -55,19 +52,15 @@ void PageLines::Feed(std::string_view bytes, Sink&& sink) {
       bytes.remove_prefix(1);
   }
   if (skipping_) {
-    size_t end = FirstLineEnd(bytes);
+    const size_t end = FindLineEnd(bytes);
     if (end == std::string_view::npos)
       return;
     skipping_ = false;
-    if (bytes[end] == '\r') {
-      if (end + 1 == bytes.size())
-        drop_lf_ = true;
-      else if (bytes[end + 1] == '\n')
-        ++end;
-    }
-    bytes.remove_prefix(end + 1);
+    const LineEnd line_end = PassLineEnd(bytes, end);
+    drop_lf_ = line_end.may_continue;
+    bytes.remove_prefix(line_end.next);
   }
-  const size_t last_end = LastLineEnd(bytes);
+  const size_t last_end = FindLastLineEnd(bytes);
   const size_t pending =
       last_end == std::string_view::npos ? pending_ + bytes.size() : bytes.size() - last_end - 1;
   if (pending <= max_line_bytes_) {

@@ -37,19 +37,6 @@ Lines Expected(std::string_view page) {
   return expected;
 }
 
-TEST(FirstAndLastLineEnd, FindCrAndLf) {
-  EXPECT_EQ(FirstLineEnd(""), std::string_view::npos);
-  EXPECT_EQ(LastLineEnd(""), std::string_view::npos);
-  EXPECT_EQ(FirstLineEnd("abc"), std::string_view::npos);
-  EXPECT_EQ(LastLineEnd("abc"), std::string_view::npos);
-  EXPECT_EQ(FirstLineEnd("a\nb\rc"), 1u);
-  EXPECT_EQ(FirstLineEnd("a\rb\nc"), 1u);
-  EXPECT_EQ(LastLineEnd("a\nb\rc"), 3u);
-  EXPECT_EQ(LastLineEnd("a\rb\nc"), 3u);
-  EXPECT_EQ(LastLineEnd("\r\n"), 1u);
-  EXPECT_EQ(FirstLineEnd("\r\n"), 0u);
-}
-
 TEST(PageLines, SkipsOnlyTheLinesBeyondTheLimit) {
   const std::string at_limit(kLimit, 'a');
   const std::string beyond(kLimit + 1, 'b');
