@@ -12,11 +12,13 @@ std::optional<std::vector<std::string>> ReadListFile(
   switch (read.status) {
     case ReadStatus::kOk:
       return std::move(read.lines);
-    case ReadStatus::kCannotOpen:
-      if (read.missing && when_missing)
+    case ReadStatus::kMissing:
+      if (when_missing)
         return when_missing;
-      Complain(command, read.missing ? "cannot read " + path + ": no such file"
-                                     : "cannot read " + path + ": not a readable file");
+      Complain(command, "cannot read " + path + ": no such file");
+      return std::nullopt;
+    case ReadStatus::kCannotOpen:
+      Complain(command, "cannot read " + path + ": not a readable file");
       return std::nullopt;
     case ReadStatus::kReadError:
       Complain(command, read.line_too_long ? "cannot read " + path + ": a line is too long"

@@ -119,8 +119,7 @@ MergeResult MergeWithMasterList(const std::string& path, std::vector<std::string
   // end is never rewritten from what was read.
   const StreamedLines read =
       StreamLinesFile(path, [&merge](std::string_view line) { return merge.AddMasterLine(line); });
-  if (read.status == ReadStatus::kReadError ||
-      (read.status == ReadStatus::kCannotOpen && !read.missing)) {
+  if (read.status == ReadStatus::kReadError || read.status == ReadStatus::kCannotOpen) {
     result.status = MergeStatus::kMasterUnreadable;
     return result;
   }

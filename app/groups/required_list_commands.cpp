@@ -31,11 +31,11 @@ void MoveSelected(ListBox& list, int step) {
 void Quorvane::LoadRequiredList() {
   const std::string path = DataFile("test.txt");
   LinesRead read = ReadLinesFile(path);
-  if (read.status == ReadStatus::kCannotOpen) {
-    // A file that exists but cannot be opened is kept (the default would be renamed over it),
-    // and the list starts empty.
-    if (!read.missing)
-      return;
+  // A file that exists but cannot be opened is kept (the default would be renamed over it),
+  // and the list starts empty.
+  if (read.status == ReadStatus::kCannotOpen)
+    return;
+  if (read.status == ReadStatus::kMissing) {
     // The default list, shown also when its file cannot be written (a read-only folder).
     WriteFileReplacing(path, "alt.test");
     list5.Append("alt.test");

@@ -204,7 +204,6 @@ LinesRead ReadLinesFile(const std::string& path) {
     return true;
   });
   result.status = streamed.status;
-  result.missing = streamed.missing;
   result.line_too_long = streamed.line_too_long;
   return result;
 }

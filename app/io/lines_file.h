@@ -27,8 +27,10 @@ namespace orvandel {
 
 enum class ReadStatus {
   kOk,          // the whole file was read
-  kCannotOpen,  // the file could not be opened for reading (missing, no permission, a loop of
-                // links) or is no regular file (a folder, a FIFO, a device)
+  kMissing,     // nothing is at the path (a dangling link counts): a default may take its place
+  kCannotOpen,  // the file exists but could not be opened for reading (no permission, a loop of
+                // links) or is no regular file (a folder, a FIFO, a device); it must not be
+                // replaced by a default
   kReadError,   // the file opened but a read failed part-way, or a line was longer than
                 // kMaxLineBytes; the lines before it were delivered, that line and the rest
                 // of the file were not
@@ -37,9 +39,6 @@ enum class ReadStatus {
 struct LinesRead {
   ReadStatus status = ReadStatus::kCannotOpen;
   std::vector<std::string> lines;
-  // With kCannotOpen: whether the file does not exist at all. A file that exists but cannot be
-  // opened (no permission, a loop of links, a FIFO) must not be replaced by a default.
-  bool missing = false;
   bool line_too_long = false;  // with kReadError: the failure was a line beyond kMaxLineBytes
 };
 
@@ -47,9 +46,7 @@ struct LinesRead {
 LinesRead ReadLinesFile(const std::string& path);
 
 struct StreamedLines {
-  ReadStatus status = ReadStatus::kCannotOpen;
-  bool missing = false;        // with kCannotOpen: the file does not exist at all
-  bool stopped = false;        // with kOk: the sink asked to stop before the end of the file
+  ReadStatus status = ReadStatus::kCannotOpen;  // kOk also when the sink asked to stop
   bool line_too_long = false;  // with kReadError: the failure was a line beyond kMaxLineBytes
 };
 
@@ -125,7 +122,7 @@ StreamedLines StreamLinesFile(const std::string& path, Sink&& sink) {
   StreamedLines result;
   UniqueFd fd = OpenRegularFile(path);
   if (!fd.valid()) {
-    result.missing = errno == ENOENT;
+    result.status = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kCannotOpen;
     return result;
   }
   LineSplitter splitter;
@@ -167,7 +164,6 @@ StreamedLines StreamLinesFile(const std::string& path, Sink&& sink) {
     return result;
   }
   result.status = ReadStatus::kOk;
-  result.stopped = !going;
   return result;
 }
 

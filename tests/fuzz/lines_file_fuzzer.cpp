@@ -79,7 +79,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t wanted = std::min(expected.size(), std::max<size_t>(stop_after, 1));
   Check(streamed.size() == wanted, "the sink was not obeyed");
   Check(std::equal(streamed.begin(), streamed.end(), expected.begin()), "streamed lines differ");
-  Check(stopped.stopped == (expected.size() >= std::max<size_t>(stop_after, 1)),
-        "stopped says otherwise");
   return 0;
 }

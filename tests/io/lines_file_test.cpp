@@ -84,8 +84,7 @@ TEST(LinesFile, OnlyRegularFilesAreReadAndNothingElseBlocks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const LinesRead read = ReadLinesFile(dir.File(c.name));
-    EXPECT_EQ(read.status, ReadStatus::kCannotOpen);
-    EXPECT_EQ(read.missing, c.missing);
+    EXPECT_EQ(read.status, c.missing ? ReadStatus::kMissing : ReadStatus::kCannotOpen);
     EXPECT_TRUE(read.lines.empty());
     EXPECT_FALSE(OpenRegularFile(dir.File(c.name)).valid());
   }

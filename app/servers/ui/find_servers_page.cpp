@@ -86,11 +86,11 @@ std::string FindServersPage::DataFile(const std::string& name) const {
 void FindServersPage::LoadWebAddresses() {
   const std::string path = DataFile("websites.txt");
   LinesRead read = ReadLinesFile(path);
-  if (read.status == ReadStatus::kCannotOpen) {
-    // Only a missing file gets the defaults. One that exists but cannot be opened, or fails
-    // part-way, is kept: the default is written through a rename, which would replace it.
-    if (!read.missing)
-      return;
+  // Only a missing file gets the defaults. One that exists but cannot be opened, or fails
+  // part-way, is kept: the default is written through a rename, which would replace it.
+  if (read.status == ReadStatus::kCannotOpen)
+    return;
+  if (read.status == ReadStatus::kMissing) {
     WriteFileReplacing(path, settings_.first_server_page + "\r\n" + settings_.second_server_page);
     webAddressList.AppendMany({settings_.first_server_page, settings_.second_server_page});
     return;
@@ -100,7 +100,7 @@ void FindServersPage::LoadWebAddresses() {
 
 void FindServersPage::LoadServerList() {
   LinesRead read = ReadLinesFile(DataFile("servers.txt"));
-  if (read.status == ReadStatus::kCannotOpen)
+  if (read.status == ReadStatus::kMissing || read.status == ReadStatus::kCannotOpen)
     return;
   if (read.status != ReadStatus::kOk) {
     serverList.AppendAll(std::move(read.lines));
