@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/io/words.h"
+
 namespace orvandel {
 
 namespace {
@@ -51,23 +53,6 @@ std::optional<int64_t> ParseArticleNumber(std::string_view text) {
   return value;
 }
 
-// The blank-separated tokens of a reply line, as the scan's probe splits them (a splitter of
-// app/io is to serve both).
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> tokens;
-  size_t start = 0;
-  while (start < line.size()) {
-    if (line[start] == ' ') {
-      ++start;
-      continue;
-    }
-    const size_t end = std::min(line.find(' ', start), line.size());
-    tokens.push_back(line.substr(start, end - start));
-    start = end;
-  }
-  return tokens;
-}
-
 struct GroupRange {
   int64_t count = 0;
   int64_t low = 0;
@@ -76,7 +61,7 @@ struct GroupRange {
 
 // "211 count low high group".
 std::optional<GroupRange> ReadGroupSelected(std::string_view line) {
-  const std::vector<std::string_view> tokens = Tokens(line);
+  const std::vector<std::string_view> tokens = SplitWords(line);
   if (tokens.size() < 4)
     return std::nullopt;
   const std::optional<int64_t> count = ParseArticleNumber(tokens[1]);
