@@ -9,7 +9,7 @@
 #include "app/io/int32_parse.h"
 #include "app/scan/scan_run.h"
 #include "app/scan/server_pruning.h"
-#include "app/scan/test_worker.h"
+#include "app/scan/ui/probe_worker.h"
 #include "app/shell/latin1.h"
 #include "app/shell/quorvane.h"
 
@@ -22,7 +22,7 @@ constexpr char kSessionFirst[] = "You have to complete a search session first.";
 // Ends the workers of a run that can no longer write anything (a newer run or pruning has
 // raised the generation), so none waits on a slow or silent server for nothing.
 // REQUIRES: the GUI thread; the generation already raised.
-void EndOutdatedWorkers(std::vector<std::weak_ptr<Test>>& workers) {
+void EndOutdatedWorkers(std::vector<std::weak_ptr<ProbeWorker>>& workers) {
   for (auto& weak : workers) {
     if (auto worker = weak.lock())
       worker->RequestQuit();
@@ -50,9 +50,9 @@ void Quorvane::button10_actionPerformed() {
   const int32_t count = std::min(*connections, serverList.Count());
   scanState.Resume();
   for (int32_t k = 0; k < count; ++k) {
-    std::shared_ptr<Test> worker;
+    std::shared_ptr<ProbeWorker> worker;
     try {
-      worker = std::make_shared<Test>(*this, run);
+      worker = std::make_shared<ProbeWorker>(run, serverList, scanState, list6, list1, label29);
     } catch (const std::system_error& error) {
       // The scan ends as "Stop" ends it: the servers reported so far stay.
       button11_actionPerformed();

@@ -43,7 +43,7 @@
 
 namespace orvandel {
 
-class Test;
+class ProbeWorker;
 class ServerFinder;
 
 // Where the window keeps its files and whom it asks; the defaults are the real program's.
@@ -128,7 +128,7 @@ class Quorvane : public QWidget {
   // The probe workers of the newest run. When a newer run (or pruning) makes their work moot,
   // their connections are aborted so they end at once instead of waiting for a slow server.
   // GUI thread only.
-  std::vector<std::weak_ptr<Test>> scanWorkers;
+  std::vector<std::weak_ptr<ProbeWorker>> scanWorkers;
 
   // ---- end of scan additions ----
 

@@ -1,4 +1,4 @@
-#include "app/scan/test_worker.h"
+#include "app/scan/ui/probe_worker.h"
 
 #include <algorithm>
 #include <mutex>
@@ -7,38 +7,43 @@
 #include <vector>
 
 #include "app/scan/result_block.h"
-#include "app/shell/quorvane.h"
 
 namespace orvandel {
 
-Test::Test(Quorvane& parent, std::shared_ptr<const ScanRun> run)
-    : parent(parent), servers_(parent.serverList), state_(parent.scanState), run_(std::move(run)) {
+ProbeWorker::ProbeWorker(std::shared_ptr<const ScanRun> run, ServerList& servers, ScanState& state,
+                         LineSink& log, LineSink& results, StatusSink& status)
+    : run_(std::move(run)),
+      servers_(servers),
+      state_(state),
+      log_(log),
+      results_(results),
+      status_(status) {
   thread_.Start([this] { this->run(); });
 }
 
-void Test::RequestQuit() {
+void ProbeWorker::RequestQuit() {
   quit_.store(true);
   std::lock_guard<std::mutex> lock(connection_mutex_);
   if (connection_ != nullptr)
     connection_->Abort();
 }
 
-void Test::AbortConnection() {
+void ProbeWorker::AbortConnection() {
   std::lock_guard<std::mutex> lock(connection_mutex_);
   abort_ = true;
   if (connection_ != nullptr)
     connection_->Abort();
 }
 
-bool Test::Halted() const {
+bool ProbeWorker::Halted() const {
   return quit_.load() || state_.LooksStopped(run_->generation);
 }
 
-bool Test::CurrentLocked() const {
+bool ProbeWorker::CurrentLocked() const {
   return !quit_.load() && state_.IsCurrentLocked(run_->generation);
 }
 
-void Test::run() {
+void ProbeWorker::run() {
   while (Claim()) {
     const ProbeResult result = Probe();
     if (!Report(result))
@@ -48,7 +53,7 @@ void Test::run() {
 
 // Every claim and report takes the server list's lock, then the scan's (the order of
 // scan_state.h): the two lines stand at each place, so the analysis checks their order there.
-bool Test::Claim() {
+bool ProbeWorker::Claim() {
   if (Halted())
     return false;
   MutexLock servers(servers_.mutex());
@@ -69,7 +74,7 @@ bool Test::Claim() {
   return true;
 }
 
-ProbeResult Test::Probe() {
+ProbeResult ProbeWorker::Probe() {
   LineConnection connection;
   {
     std::lock_guard<std::mutex> lock(connection_mutex_);
@@ -88,7 +93,7 @@ ProbeResult Test::Probe() {
   return result;
 }
 
-bool Test::LocateLocked() {
+bool ProbeWorker::LocateLocked() {
   const std::optional<size_t> position = servers_.PositionOfLocked(key_, position_);
   if (!position)
     return false;
@@ -96,7 +101,7 @@ bool Test::LocateLocked() {
   return true;
 }
 
-bool Test::Report(const ProbeResult& result) {
+bool ProbeWorker::Report(const ProbeResult& result) {
   switch (result.outcome) {
     case ProbeOutcome::kAnswered: {
       const std::string log_line = sr + "   found " + std::to_string(result.found) + " newsgroups";
@@ -119,7 +124,7 @@ bool Test::Report(const ProbeResult& result) {
         return false;
       if (!LocateLocked())  // taken out of the list meanwhile: it gets no block
         return !state_.Halted();
-      state_.AppendBlockLocked(std::move(block), parent.list1);
+      state_.AppendBlockLocked(std::move(block), results_);
       return LogMarkAndCountLocked(log_line, 0);
     }
     case ProbeOutcome::kRefused: {
@@ -145,7 +150,7 @@ bool Test::Report(const ProbeResult& result) {
   return false;
 }
 
-bool Test::StoreRowLocked(const ResultRow& row) {
+bool ProbeWorker::StoreRowLocked(const ResultRow& row) {
   if (!CurrentLocked())
     return false;
   // An entry taken out of the list has no row to write.
@@ -155,15 +160,15 @@ bool Test::StoreRowLocked(const ResultRow& row) {
   return true;
 }
 
-bool Test::LogMarkAndCountLocked(const std::string& log_line, int32_t mark) {
+bool ProbeWorker::LogMarkAndCountLocked(const std::string& log_line, int32_t mark) {
   // An entry taken out of the list is neither logged nor counted: the scan goes on without it.
   if (!LocateLocked())
     return !state_.Halted();
-  parent.list6.Append(log_line);
+  log_.Append(log_line);
   const int32_t left = state_.MarkAndCountLocked(position_, mark);
   if (state_.Halted())
     return false;
-  parent.label29.SetText(std::to_string(left) + " servers left to test");
+  status_.SetText(std::to_string(left) + " servers left to test");
   return !state_.CompleteIfDoneLocked();
 }
 

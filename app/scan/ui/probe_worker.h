@@ -1,5 +1,7 @@
-// The probe worker: claims servers of the server table one after the other, probes each, and
-// reports what it learned to the window (result row, mark, results block, log line, counts).
+// The probe worker: claims servers of the server list one after the other, probes each, and
+// reports what it learned: the result row, mark and count to the scan's state, a block to the
+// results lines, a line to the server log, the servers left to the scan status label. It is
+// handed these, never the window.
 //
 // Every claim and every write into the scan's state happens under its lock and only while this
 // worker's run is still current (the locks and their order: app/scan/ui/scan_state.h). Within
@@ -17,27 +19,28 @@
 #include <string>
 #include <vector>
 
+#include "app/base/sinks.h"
+#include "app/base/worker.h"
 #include "app/io/line_connection.h"
 #include "app/scan/probe.h"
 #include "app/scan/result_block.h"
 #include "app/scan/scan_run.h"
 #include "app/scan/ui/scan_state.h"
 #include "app/servers/ui/server_list.h"
-#include "app/shell/worker.h"
 
 namespace orvandel {
 
-class Quorvane;
-
-class Test : public Worker {
+class ProbeWorker : public Worker {
  public:
   // Starts the worker at once; returns immediately. Throws std::system_error when the system
   // refuses it a thread.
-  // REQUIRES: `parent` outlives the worker (the window's WorkerSet joins it first).
-  Test(Quorvane& parent, std::shared_ptr<const ScanRun> run);
-  ~Test() override = default;
-  Test(const Test&) = delete;
-  Test& operator=(const Test&) = delete;
+  // REQUIRES: `servers`, `state`, `log`, `results` and `status` outlive the worker (the window's
+  // WorkerSet joins it first); `state` observes `servers`.
+  ProbeWorker(std::shared_ptr<const ScanRun> run, ServerList& servers, ScanState& state,
+              LineSink& log, LineSink& results, StatusSink& status);
+  ~ProbeWorker() override = default;
+  ProbeWorker(const ProbeWorker&) = delete;
+  ProbeWorker& operator=(const ProbeWorker&) = delete;
 
   // Ends the worker promptly: aborts the connection in use.
   void RequestQuit() override;
@@ -69,10 +72,12 @@ class Test : public Worker {
   bool LogMarkAndCountLocked(const std::string& log_line, int32_t mark)
       REQUIRES(servers_.mutex(), state_.mutex());
 
-  Quorvane& parent;                           // the window whose scan this is
-  ServerList& servers_;                       // the window's server list, whose entries it probes
-  ScanState& state_;                          // the scan's marks, rows and counts
   const std::shared_ptr<const ScanRun> run_;  // the scan this worker belongs to
+  ServerList& servers_;                       // the server list whose entries it probes
+  ScanState& state_;                          // the scan's marks, rows and counts
+  LineSink& log_;                             // the server log list box
+  LineSink& results_;                         // the results list box
+  StatusSink& status_;                        // the scan status label
   std::string sr;                             // host of the server being probed
   uint64_t key_ = 0;                          // the key of its table entry
   size_t position_ = 0;                       // where that entry stood when last looked at
