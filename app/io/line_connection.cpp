@@ -90,7 +90,7 @@ LineConnection::LineConnection(Resolver resolver) : resolver_(std::move(resolver
 
 bool LineConnection::Connect(const std::string& host, uint16_t port) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (aborted_)
       return false;
     if (!wake_.valid())
@@ -106,7 +106,7 @@ bool LineConnection::Connect(const std::string& host, uint16_t port) {
     if (fd < 0)
       continue;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       if (aborted_) {
         ::close(fd);
         return false;
@@ -124,7 +124,7 @@ bool LineConnection::Connect(const std::string& host, uint16_t port) {
       stream_ = std::make_unique<SocketStream>(fd);
       return true;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     fd_.reset();
     if (aborted_)
       return false;
@@ -287,7 +287,7 @@ LineConnection::Read LineConnection::ReadLine(std::string* line) {
 }
 
 void LineConnection::Abort() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   aborted_ = true;
   // shutdown (not close) wakes a recv blocked on another thread at once; the eventfd wakes a
   // connection attempt, which a shutdown cannot stop.
@@ -300,13 +300,13 @@ void LineConnection::Abort() {
 }
 
 bool LineConnection::aborted() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return aborted_;
 }
 
 void LineConnection::Close() {
   stream_.reset();
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   fd_.reset();
 }
 

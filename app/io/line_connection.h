@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/base/mutex.h"
 #include "app/io/byte_stream.h"
 #include "app/io/host_resolver.h"
 #include "app/io/line_limit.h"
@@ -73,11 +73,11 @@ class LineConnection {
   Read ReadLine(std::string* line);
 
   // Thread-safe. Makes a blocked or later Connect/ReadLine/SendLine fail promptly.
-  void Abort();
-  bool aborted() const;
+  void Abort() EXCLUDES(mutex_);
+  bool aborted() const EXCLUDES(mutex_);
 
   // Closes the socket; also done by the destructor.
-  void Close();
+  void Close() EXCLUDES(mutex_);
 
  private:
   // Reads more bytes into buffer_, waiting until `deadline` at most; false on end, failure,
@@ -90,14 +90,17 @@ class LineConnection {
 
   const Resolver resolver_;  // looks host names up
 
-  mutable std::mutex mutex_;  // guards fd_ against Abort() from another thread, and aborted_
-  UniqueFd fd_;               // the socket, once created
-  UniqueFd wake_;             // eventfd Abort() signals to end a connection attempt
+  // Guards aborted_, and fd_ and wake_ against Abort() from another thread: the connection's
+  // thread changes those two only under it and reads them without it (no other thread changes
+  // them). Nothing else is taken while it is held.
+  mutable Mutex mutex_;
+  UniqueFd fd_;    // the socket, once created
+  UniqueFd wake_;  // eventfd Abort() signals to end a connection attempt
   // The bytes the lines are read from and sent to: the socket, or TLS over it. Owned by the
   // connection's thread; declared after fd_, so it goes (a TLS end is sent) before the socket.
   std::unique_ptr<ByteStream> stream_;
-  std::optional<TlsVerdict> tls_verdict_;  // of the last StartTls that succeeded
-  bool aborted_ = false;                   // Abort() was called
+  std::optional<TlsVerdict> tls_verdict_;    // of the last StartTls that succeeded
+  bool aborted_ GUARDED_BY(mutex_) = false;  // Abort() was called
   int64_t read_timeout_ms_ = 0;  // time a line may take; 0: no limit; negative: reads fail
   bool at_end_ = false;          // the peer closed its side
   // The peer reset the connection. The system reports a reset once, to whichever call comes

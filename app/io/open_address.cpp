@@ -3,10 +3,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <mutex>
 #include <system_error>
 #include <vector>
 
+#include "app/base/mutex.h"
 #include "app/base/thread_start.h"
 
 extern char** environ;
@@ -17,11 +17,11 @@ namespace {
 
 // Children whose reaping thread the system refused: reaped at a later spawn instead, so that none
 // stays a zombie, which would hold a process slot while slots are already short.
-std::mutex unreaped_mutex;
-std::vector<pid_t> unreaped;  // guarded by unreaped_mutex
+Mutex unreaped_mutex;
+std::vector<pid_t> unreaped GUARDED_BY(unreaped_mutex);
 
 void ReapEnded() {
-  std::lock_guard<std::mutex> lock(unreaped_mutex);
+  MutexLock lock(unreaped_mutex);
   std::erase_if(unreaped, [](pid_t pid) {
     int status = 0;
     return ::waitpid(pid, &status, WNOHANG) != 0;
@@ -49,7 +49,7 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
       ::waitpid(pid, &status, 0);
     }).detach();
   } catch (const std::system_error&) {
-    std::lock_guard<std::mutex> lock(unreaped_mutex);
+    MutexLock lock(unreaped_mutex);
     unreaped.push_back(pid);
   }
   return true;

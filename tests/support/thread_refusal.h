@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "app/io/thread_start.h"
+#include "app/base/thread_start.h"
 
 namespace orvandel::testing {
 
