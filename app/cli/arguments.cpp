@@ -9,26 +9,26 @@ namespace orvandel::cli {
 
 namespace {
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, std::string_view name) {
-  for (const OptionSpec& spec : specs) {
-    if (!spec.long_name.empty() && spec.long_name == name)
-      return &spec;
+const OptionRule* FindLong(const std::vector<OptionRule>& rules, std::string_view name) {
+  for (const OptionRule& rule : rules) {
+    if (!rule.long_name.empty() && rule.long_name == name)
+      return &rule;
   }
   return nullptr;
 }
 
-const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, char name) {
-  for (const OptionSpec& spec : specs) {
-    if (spec.short_name != 0 && spec.short_name == name)
-      return &spec;
+const OptionRule* FindShort(const std::vector<OptionRule>& rules, char name) {
+  for (const OptionRule& rule : rules) {
+    if (rule.short_name != 0 && rule.short_name == name)
+      return &rule;
   }
   return nullptr;
 }
 
 // Gives `value` to the option, naming it as written in what it finds wrong.
-void Set(const OptionSpec& spec, const std::string& written, const std::string& value) {
+void Set(const OptionRule& rule, const std::string& written, const std::string& value) {
   try {
-    spec.set(value);
+    rule.set(value);
   } catch (const UsageError& error) {
     throw UsageError("option '" + written + "' " + error.what());
   }
@@ -37,7 +37,7 @@ void Set(const OptionSpec& spec, const std::string& written, const std::string& 
 }  // namespace
 
 std::vector<std::string> ReadArguments(std::span<const std::string> args,
-                                       const std::vector<OptionSpec>& specs) {
+                                       const std::vector<OptionRule>& rules) {
   std::vector<std::string> operands;
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
@@ -51,27 +51,27 @@ std::vector<std::string> ReadArguments(std::span<const std::string> args,
       operands.push_back(arg);
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionRule* rule = nullptr;
     std::string written;  // the option as given, for messages
     std::optional<std::string> attached;
     if (arg[1] == '-') {
       const size_t equals = arg.find('=');
       written = arg.substr(0, equals);
-      spec = FindLong(specs, std::string_view(written).substr(2));
+      rule = FindLong(rules, std::string_view(written).substr(2));
       if (equals != std::string::npos)
         attached = arg.substr(equals + 1);
     } else {
       written = arg.substr(0, 2);
-      spec = FindShort(specs, arg[1]);
+      rule = FindShort(rules, arg[1]);
       if (arg.size() > 2)
         attached = arg.substr(2);
     }
-    if (spec == nullptr)
+    if (rule == nullptr)
       throw UsageError("unknown option '" + written + "'");
-    if (!spec->takes_value) {
+    if (!rule->takes_value) {
       if (attached)
         throw UsageError("option '" + written + "' takes no value");
-      Set(*spec, written, std::string());
+      Set(*rule, written, std::string());
       continue;
     }
     if (!attached) {
@@ -79,16 +79,16 @@ std::vector<std::string> ReadArguments(std::span<const std::string> args,
         throw UsageError("option '" + written + "' needs a value");
       attached = args[++k];
     }
-    Set(*spec, written, *attached);
+    Set(*rule, written, *attached);
   }
   return operands;
 }
 
 std::optional<std::vector<std::string>> ReadCommandArguments(std::string_view command,
                                                              std::span<const std::string> args,
-                                                             const std::vector<OptionSpec>& specs) {
+                                                             const std::vector<OptionRule>& rules) {
   try {
-    return ReadArguments(args, specs);
+    return ReadArguments(args, rules);
   } catch (const UsageError& error) {
     Complain(command, error.what());
     Complain(command, "try 'orvandel-cli " + std::string(command) + " --help'");

@@ -20,7 +20,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view long_name;  // without "--"; empty when the option has only a short name
   char short_name = 0;         // 0 when it has only a long name
   bool takes_value = false;
@@ -29,16 +29,16 @@ struct OptionSpec {
   std::function<void(const std::string& value)> set;
 };
 
-// Reads `args` (the words after the subcommand) by `specs`. Returns the operands in order.
+// Reads `args` (the words after the subcommand) by `rules`. Returns the operands in order.
 // Throws UsageError for an unknown option, a missing value or a value given to a flag.
 std::vector<std::string> ReadArguments(std::span<const std::string> args,
-                                       const std::vector<OptionSpec>& specs);
+                                       const std::vector<OptionRule>& rules);
 
 // ReadArguments for subcommand `command`; a UsageError is reported on standard error with a hint
 // at --help, and gives nothing.
 std::optional<std::vector<std::string>> ReadCommandArguments(std::string_view command,
                                                              std::span<const std::string> args,
-                                                             const std::vector<OptionSpec>& specs);
+                                                             const std::vector<OptionRule>& rules);
 
 // `value` as a whole decimal number from `low` to `high`; throws UsageError naming the range
 // otherwise (for an option's `set`).

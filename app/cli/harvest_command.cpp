@@ -97,12 +97,12 @@ int RunHarvestCommand(std::span<const std::string> args) {
   std::optional<std::string> into;
   bool quiet = false;
   bool help = false;
-  const std::vector<OptionSpec> specs = {
+  const std::vector<OptionRule> rules = {
       {"into", 0, true, [&](const std::string& v) { into = v; }},
       {"quiet", 'q', false, [&](const std::string&) { quiet = true; }},
       {"help", 'h', false, [&](const std::string&) { help = true; }},
   };
-  const auto urls = ReadCommandArguments(kCommand, args, specs);
+  const auto urls = ReadCommandArguments(kCommand, args, rules);
   if (!urls)
     return kUsage;
   if (help)

@@ -57,7 +57,7 @@ struct NewgroupsCommandLine {
   bool help = false;
 };
 
-std::vector<OptionSpec> Specs(NewgroupsCommandLine& line) {
+std::vector<OptionRule> OptionRules(NewgroupsCommandLine& line) {
   constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
   return {
       {"servers", 0, true, [&](const std::string& v) { line.servers_file = v; }},
@@ -196,7 +196,7 @@ int MergeInto(const std::string& path, std::vector<std::string> names) {
 
 int RunNewgroupsCommand(std::span<const std::string> args) {
   NewgroupsCommandLine line;
-  const auto operands = ReadCommandArguments(kCommand, args, Specs(line));
+  const auto operands = ReadCommandArguments(kCommand, args, OptionRules(line));
   if (!operands)
     return kUsage;
   if (line.help)

@@ -60,7 +60,7 @@ Format ReadFormat(const std::string& value) {
   throw UsageError("takes text, html or json, not '" + value + "'");
 }
 
-std::vector<OptionSpec> Specs(ScanCommandLine& line) {
+std::vector<OptionRule> OptionRules(ScanCommandLine& line) {
   constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
   ScanSettings& settings = line.settings;
   return {
@@ -101,7 +101,7 @@ std::string Render(const ScanResults& results, Format format) {
 
 int RunScanCommand(std::span<const std::string> args) {
   ScanCommandLine line;
-  const auto operands = ReadCommandArguments(kCommand, args, Specs(line));
+  const auto operands = ReadCommandArguments(kCommand, args, OptionRules(line));
   if (!operands)
     return kUsage;
   if (line.help) {

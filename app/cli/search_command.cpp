@@ -62,11 +62,11 @@ class PrintingListener : public SearchListener {
 int RunSearchCommand(std::span<const std::string> args) {
   std::string groups_file = "groups.txt";
   bool help = false;
-  const std::vector<OptionSpec> specs = {
+  const std::vector<OptionRule> rules = {
       {"groups", 0, true, [&](const std::string& v) { groups_file = v; }},
       {"help", 'h', false, [&](const std::string&) { help = true; }},
   };
-  const auto operands = ReadCommandArguments(kCommand, args, specs);
+  const auto operands = ReadCommandArguments(kCommand, args, rules);
   if (!operands)
     return kUsage;
   if (help)

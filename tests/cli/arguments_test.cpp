@@ -18,7 +18,7 @@ struct Read {
 
 Read ReadWith(const std::vector<std::string>& args) {
   Read read;
-  const std::vector<OptionSpec> specs = {
+  const std::vector<OptionRule> rules = {
       {"connections", 'c', true,
        [&](const std::string& v) {
          read.set.push_back("c=" + std::to_string(ReadWholeNumber(v, 1, 100)));
@@ -28,7 +28,7 @@ Read ReadWith(const std::vector<std::string>& args) {
       {"quiet", 'q', false, [&](const std::string&) { read.set.push_back("q"); }},
   };
   try {
-    read.operands = ReadArguments(args, specs);
+    read.operands = ReadArguments(args, rules);
   } catch (const UsageError& error) {
     read.error = error.what();
   }

@@ -114,13 +114,13 @@ TEST(TlsConnection, TheVerdictSaysWhetherAndForWhichNameTheCertificateVerified) 
   testing::WriteBytes(pki.dir.File("self-signed.pem"), self_signed.CertificatePem());
   const auto trusting_self_signed = TlsContext::TrustingFile(pki.dir.File("self-signed.pem"));
   ASSERT_NE(trusting_self_signed, nullptr);
-  testing::CertificateSpec expired_spec;
+  testing::CertificateDetails expired_spec;
   expired_spec.valid_from_s = -3 * 86400;
   expired_spec.valid_until_s = -86400;
-  testing::CertificateSpec future_spec;
+  testing::CertificateDetails future_spec;
   future_spec.valid_from_s = 86400;
   future_spec.valid_until_s = 2 * 86400;
-  testing::CertificateSpec elsewhere_spec;
+  testing::CertificateDetails elsewhere_spec;
   elsewhere_spec.common_name = "news.example.org";
   elsewhere_spec.alt_names = "DNS:news.example.org";
   const KeyAndCertificate expired = testing::MakeCertificate(expired_spec, &pki.authority);

@@ -28,7 +28,7 @@ using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using Certificate = std::unique_ptr<X509, X509Free>;
 using ServerContext = std::unique_ptr<SSL_CTX, SslCtxFree>;
 
-struct CertificateSpec {
+struct CertificateDetails {
   std::string common_name = "localhost";
   std::string alt_names = "DNS:localhost,IP:127.0.0.1,IP:::1";  // empty: none
   long valid_from_s = -3600;                                    // from now
@@ -64,8 +64,8 @@ inline void AddExtension(X509* certificate, X509V3_CTX* context, int nid,
 
 }  // namespace certificates_detail
 
-// A certificate for `spec`, signed by `issuer`, or by its own key when `issuer` is null.
-inline KeyAndCertificate MakeCertificate(const CertificateSpec& spec,
+// A certificate for `details`, signed by `issuer`, or by its own key when `issuer` is null.
+inline KeyAndCertificate MakeCertificate(const CertificateDetails& details,
                                          const KeyAndCertificate* issuer = nullptr) {
   static std::atomic<long> serial{1};
   KeyAndCertificate made{Pkey(EVP_EC_gen("P-256")), Certificate(X509_new())};
@@ -74,12 +74,12 @@ inline KeyAndCertificate MakeCertificate(const CertificateSpec& spec,
   X509* x = made.certificate.get();
   X509_set_version(x, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(x), serial++);
-  X509_gmtime_adj(X509_getm_notBefore(x), spec.valid_from_s);
-  X509_gmtime_adj(X509_getm_notAfter(x), spec.valid_until_s);
+  X509_gmtime_adj(X509_getm_notBefore(x), details.valid_from_s);
+  X509_gmtime_adj(X509_getm_notAfter(x), details.valid_until_s);
   X509_set_pubkey(x, made.key.get());
   X509_NAME_add_entry_by_txt(X509_get_subject_name(x), "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>(spec.common_name.c_str()), -1,
-                             -1, 0);
+                             reinterpret_cast<const unsigned char*>(details.common_name.c_str()),
+                             -1, -1, 0);
   X509* signer = issuer != nullptr ? issuer->certificate.get() : x;
   X509_set_issuer_name(x, X509_get_subject_name(signer));
   X509V3_CTX context;
@@ -87,14 +87,14 @@ inline KeyAndCertificate MakeCertificate(const CertificateSpec& spec,
   X509V3_set_ctx(&context, signer, x, nullptr, nullptr, 0);
   using certificates_detail::AddExtension;
   AddExtension(x, &context, NID_basic_constraints,
-               spec.authority ? "critical,CA:TRUE" : "CA:FALSE");
+               details.authority ? "critical,CA:TRUE" : "CA:FALSE");
   AddExtension(x, &context, NID_subject_key_identifier, "hash");
   if (issuer != nullptr)
     AddExtension(x, &context, NID_authority_key_identifier, "keyid");
-  if (spec.authority)
+  if (details.authority)
     AddExtension(x, &context, NID_key_usage, "critical,keyCertSign,cRLSign");
-  if (!spec.alt_names.empty())
-    AddExtension(x, &context, NID_subject_alt_name, spec.alt_names);
+  if (!details.alt_names.empty())
+    AddExtension(x, &context, NID_subject_alt_name, details.alt_names);
   EVP_PKEY* signing_key = issuer != nullptr ? issuer->key.get() : made.key.get();
   if (X509_sign(x, signing_key, EVP_sha256()) == 0)
     throw std::runtime_error("cannot sign a certificate");
@@ -103,11 +103,11 @@ inline KeyAndCertificate MakeCertificate(const CertificateSpec& spec,
 
 // A test authority that issues certificates.
 inline KeyAndCertificate MakeAuthority() {
-  CertificateSpec spec;
-  spec.common_name = "Orvandel Test Authority";
-  spec.alt_names.clear();
-  spec.authority = true;
-  return MakeCertificate(spec);
+  CertificateDetails details;
+  details.common_name = "Orvandel Test Authority";
+  details.alt_names.clear();
+  details.authority = true;
+  return MakeCertificate(details);
 }
 
 // A TLS server's context presenting `identity`; `max_version` (TLS1_2_VERSION, ...) caps the
