@@ -14,10 +14,10 @@
 #include "app/cli/exit_status.h"
 #include "app/cli/list_input.h"
 #include "app/cli/output.h"
-#include "app/cli/page_harvest.h"
 #include "app/cli/progress_bar.h"
 #include "app/cli/stop_signal.h"
 #include "app/io/lines_file.h"
+#include "app/servers/page_harvest.h"
 #include "app/servers/server_index.h"
 
 namespace orvandel::cli {
@@ -64,20 +64,21 @@ class HarvestedList {
 };
 
 // Reads one page on a thread of its own, so that Ctrl-C can abort the transfer at once.
-PageOutcome ReadPage(const std::string& address, HarvestedList& list, StopSignal& stop) {
+PageHarvest ReadPage(const std::string& address, HarvestedList& list, StopSignal& stop) {
   PageReader reader;
-  auto offer = [&list](std::string_view found) { list.Offer(found); };
-  PageOutcome outcome = PageOutcome::kStopped;
+  PageHarvestEvents events;
+  events.offer = [&list](std::string_view found) { list.Offer(found); };
+  PageHarvest outcome = PageHarvest::kStopped;
   std::atomic<bool> done{false};
   std::thread fetch;
   try {
     fetch = StartThread([&] {
-      outcome = HarvestPage(reader, address, offer);
+      outcome = HarvestPage(reader, address, events);
       done.store(true);
       stop.Wake();
     });
   } catch (const std::system_error&) {
-    return HarvestPage(reader, address, offer);  // without a prompt Ctrl-C, but read
+    return HarvestPage(reader, address, events);  // without a prompt Ctrl-C, but read
   }
   bool aborted = false;
   while (!done.load()) {
@@ -128,13 +129,13 @@ int RunHarvestCommand(std::span<const std::string> args) {
     if (stop.requested())
       break;
     switch (ReadPage(url, list, stop)) {
-      case PageOutcome::kRead:
+      case PageHarvest::kRead:
         ++pages_read;
         break;
-      case PageOutcome::kNotFound:
+      case PageHarvest::kNotFound:
         Complain(kCommand, url + ": Not found");
         break;
-      case PageOutcome::kStopped:
+      case PageHarvest::kStopped:
         break;
     }
   }

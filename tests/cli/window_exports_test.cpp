@@ -5,17 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/page_harvest.h"
-#include "app/servers/ui/server_finder.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_scripts.h"
 #include "tests/scan/scan_fixture.h"
 
 namespace orvandel::testing {
 namespace {
-
-// The tool reads as much of a page as the window's finder does.
-static_assert(cli::kMaxHarvestedPageBytes == kMaxPageBytes);
 
 TEST(CliBesideWindow, TextAndHtmlAreTheWindowsExportsOfTheSameScan) {
   NntpScript zero_counts = Answering({}, "empty");

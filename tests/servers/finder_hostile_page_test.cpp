@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/servers/page_lines.h"
 #include "app/servers/ui/server_finder.h"
 #include "tests/servers/support/gzip_bomb.h"
 #include "tests/servers/support/http_server.h"

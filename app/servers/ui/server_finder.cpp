@@ -1,7 +1,6 @@
 #include "app/servers/ui/server_finder.h"
 
 #include "app/base/mutex.h"
-#include "app/servers/harvest.h"
 
 namespace orvandel {
 
@@ -36,47 +35,28 @@ void ServerFinder::Stop() {
 }
 
 void ServerFinder::Run() {
-  if (!IsFetchableAddress(address_)) {
-    Report("Not found");
-    return;
-  }
-  Report("connecting...");
-  PageReader::Events events;
+  PageHarvestEvents events;
+  events.fetching = [this] { Report("connecting..."); };
   events.opened = [this] { Report("connected"); };
-  events.body = [this](std::string_view bytes) { return HarvestPiece(bytes); };
-  switch (reader_.Fetch(address_, events)) {
-    case PageReader::Outcome::kComplete:
-      lines_.Finish([this](std::string_view line) { HarvestLine(line); });
+  events.offer = [this](std::string_view address) { AppendIfNew(address); };
+  events.go_on = [this] { return !stopped_.load(); };
+  switch (HarvestPage(reader_, address_, events)) {
+    case PageHarvest::kRead:
       ReportFound();
       break;
-    case PageReader::Outcome::kFailed:
+    case PageHarvest::kNotFound:
       Report("Not found");
       break;
-    case PageReader::Outcome::kAborted:
-      // The line cut off at the limit is dropped, as one cut off by a read failure is.
-      if (page_limit_reached_)
-        ReportFound();
+    case PageHarvest::kStopped:
       break;
   }
 }
 
-bool ServerFinder::HarvestPiece(std::string_view bytes) {
-  const size_t room = kMaxPageBytes - page_bytes_;
-  page_limit_reached_ = bytes.size() > room;
-  bytes = bytes.substr(0, room);
-  page_bytes_ += bytes.size();
-  lines_.Feed(bytes, [this](std::string_view line) { HarvestLine(line); });
-  return !page_limit_reached_ && !stopped_.load();
-}
-
-void ServerFinder::HarvestLine(std::string_view line) {
-  const std::optional<std::string_view> address = HarvestAddress(line);
-  if (!address)
-    return;
+void ServerFinder::AppendIfNew(std::string_view address) {
   MutexLock lock(servers_.mutex());
   if (stopped_.load())
     return;
-  servers_.AppendIfNewLocked(*address);
+  servers_.AppendIfNewLocked(address);
 }
 
 void ServerFinder::Report(const std::string& text) {

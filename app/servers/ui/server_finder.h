@@ -6,9 +6,8 @@
 // cannot be fetched or breaks off (the addresses appended until then stay). N is the whole
 // list's count.
 //
-// Hostile pages stay bounded: a line longer than the program's line limit offers nothing and is
-// never held whole, and after kMaxPageBytes of (decoded) body the page counts as ended there:
-// "Found N servers" with what its ended lines offered.
+// Pages are read as page_harvest.h says, so a hostile page stays bounded; one that reaches
+// kMaxPageBytes ends with "Found N servers" and what its ended lines offered.
 //
 // Stop() ends the finder between two appends, never inside one: once it has returned, the finder
 // appends nothing and writes no label, and its thread ends promptly, also while it waits for the
@@ -21,15 +20,12 @@
 #include <string_view>
 
 #include "app/base/sinks.h"
-#include "app/servers/page_lines.h"
+#include "app/servers/page_harvest.h"
 #include "app/servers/page_reader.h"
 #include "app/servers/ui/server_list.h"
 #include "app/shell/worker.h"
 
 namespace orvandel {
-
-// The most body bytes, after any content decoding, one finder reads of its page.
-inline constexpr size_t kMaxPageBytes = size_t{256} << 20;
 
 class ServerFinder : public Worker {
  public:
@@ -58,9 +54,8 @@ class ServerFinder : public Worker {
 
  private:
   void Run();
-  // Harvests a piece of the body; false when the finder is to read no more of it.
-  bool HarvestPiece(std::string_view bytes);
-  void HarvestLine(std::string_view line) EXCLUDES(servers_.mutex());
+  // Appends an address the page offers unless stopped, as one step with respect to Stop().
+  void AppendIfNew(std::string_view address) EXCLUDES(servers_.mutex());
   // Set the label unless stopped, each as one step with respect to Stop().
   void Report(const std::string& text) EXCLUDES(servers_.mutex());
   void ReportFound() EXCLUDES(servers_.mutex());
@@ -70,11 +65,7 @@ class ServerFinder : public Worker {
   const std::string address_;         // the page's address, taken from the selection at "Search"
   std::atomic<bool> stopped_{false};  // set by Stop(), under the server list's mutex
   PageReader reader_;                 // the page's transfer
-  // The body's bytes into lines, and how many have come. Finder thread only.
-  PageLines lines_;
-  size_t page_bytes_ = 0;
-  bool page_limit_reached_ = false;  // kMaxPageBytes came before the end of the body
-  WorkerThread thread_;              // runs Run(); last, so it is joined first
+  WorkerThread thread_;               // runs Run(); last, so it is joined first
 };
 
 }  // namespace orvandel
