@@ -2,22 +2,14 @@
 
 #include <cstdint>
 
+#include "host/vm/class_archive_name.h"
+
 namespace orvandel::tools {
 namespace {
 
 void AppendWord(uint32_t value, std::string* out) {
   for (int shift = 0; shift < 32; shift += 8)
     out->push_back(static_cast<char>(value >> shift));
-}
-
-bool IsArchiveName(const std::string& name) {
-  if (name.empty())
-    return false;
-  for (char c : name) {
-    if (c <= 0x20 || c >= 0x7F)
-      return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -27,7 +19,7 @@ bool WriteClassArchive(const std::vector<ArchiveEntry>& entries, std::string* ar
   uint64_t names_size = 0;
   uint64_t data_size = 0;
   for (const ArchiveEntry& entry : entries) {
-    if (!IsArchiveName(entry.name)) {
+    if (!vm::IsClassArchiveName(entry.name)) {
       *error = "an entry name must be printable ASCII without blanks: \"" + entry.name + "\"";
       return false;
     }

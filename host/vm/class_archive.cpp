@@ -3,6 +3,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "host/vm/class_archive_name.h"
+
 namespace orvandel::vm {
 namespace {
 
@@ -27,17 +29,6 @@ std::optional<std::string_view> TextAt(std::span<const uint8_t> archive, uint64_
   return std::string_view(begin, static_cast<const char*>(end) - begin);
 }
 
-// As the writer makes them: printable ASCII without blanks, never empty.
-bool IsArchiveName(std::string_view name) {
-  if (name.empty())
-    return false;
-  for (char c : name) {
-    if (c <= 0x20 || c >= 0x7F)
-      return false;
-  }
-  return true;
-}
-
 struct Row {
   uint32_t name_offset;
   uint32_t size;
@@ -59,7 +50,7 @@ std::optional<uint64_t> ReadNames(std::span<const uint8_t> archive, uint32_t cou
     if (RowAt(archive, i).name_offset != offset)
       return std::nullopt;
     const auto name = TextAt(archive, offset);
-    if (!name || !IsArchiveName(*name) || !seen.insert(*name).second)
+    if (!name || !IsClassArchiveName(*name) || !seen.insert(*name).second)
       return std::nullopt;
     names->push_back(*name);
     offset += name->size() + 1;
