@@ -9,7 +9,7 @@
 
 #include "app/base/sinks.h"
 #include "app/servers/ui/server_list.h"
-#include "app/shell/sync_label.h"
+#include "app/widgets/sync_label.h"
 
 namespace orvandel {
 

@@ -116,7 +116,7 @@ class Quorvane : public QWidget {
   // ---- state added by the server-list subsystem (app/servers) ----
   // The Find Servers page: its controls, the server list, the web-address list and the finder.
   FindServersPage findServersPage{interaction_, workers, scanState, dataDir, settings};
-  LabelStatus& finderStatus = findServersPage.finderStatus;  // scaffolding, issue 11
+  StatusSink& finderStatus = findServersPage.finderStatusLabel;  // scaffolding, issue 11
 
   // ---- end of server-list additions ----
 

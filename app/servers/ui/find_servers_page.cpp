@@ -3,8 +3,8 @@
 #include "app/servers/ui/find_servers_page.h"
 
 #include "app/io/lines_file.h"
-#include "app/shell/latin1.h"
-#include "app/shell/widget_style.h"
+#include "app/widgets/latin1.h"
+#include "app/widgets/widget_style.h"
 
 namespace orvandel {
 
@@ -106,7 +106,7 @@ void FindServersPage::LoadServerList() {
     serverList.AppendAll(std::move(read.lines));
     return;
   }
-  serverList.AppendAllAndShow(std::move(read.lines), finderStatus, FoundServersText);
+  serverList.AppendAllAndShow(std::move(read.lines), finderStatusLabel, FoundServersText);
 }
 
 void FindServersPage::SaveWebAddresses() {
@@ -121,7 +121,7 @@ bool FindServersPage::OpenServerList() {
   // The reset and the new content are one step for a finder appending meanwhile, and so is the
   // count shown.
   if (read.status == ReadStatus::kOk) {
-    serverList.ReplaceAndShow(std::move(read.lines), finderStatus, FoundServersText);
+    serverList.ReplaceAndShow(std::move(read.lines), finderStatusLabel, FoundServersText);
   } else {
     serverList.Replace(std::move(read.lines));
   }
@@ -152,7 +152,7 @@ void FindServersPage::DeleteSelectedServer() {
 }
 
 void FindServersPage::ClearServerList() {
-  serverList.ReplaceAndShow({}, finderStatus, NoServersText);
+  serverList.ReplaceAndShow({}, finderStatusLabel, NoServersText);
 }
 
 void FindServersPage::AddWebAddress() {

@@ -14,14 +14,13 @@
 #include <memory>
 #include <string>
 
-#include "app/servers/server_table.h"
+#include "app/base/settings.h"
+#include "app/base/worker.h"
 #include "app/servers/ui/server_finder.h"
 #include "app/servers/ui/server_list.h"
-#include "app/shell/interaction.h"
-#include "app/shell/list_box.h"
-#include "app/shell/settings.h"
-#include "app/shell/sync_label.h"
-#include "app/shell/worker.h"
+#include "app/widgets/interaction.h"
+#include "app/widgets/list_box.h"
+#include "app/widgets/sync_label.h"
 
 namespace orvandel {
 
@@ -78,9 +77,6 @@ class FindServersPage : public QWidget {
 
   // The server list shown in serverListBox. Any thread.
   ServerList serverList;
-  // Scaffolding, issue 11: finderStatusLabel as the StatusSink the server list and the finders
-  // write, until the label is one itself.
-  LabelStatus finderStatus{finderStatusLabel};
 
   // The newest finder, which "Stop" stops. GUI thread only. (Scaffolding, issue 11: public for
   // the tests that wait for its end, until they wait on the label.)

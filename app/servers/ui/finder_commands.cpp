@@ -16,7 +16,7 @@ void FindServersPage::SearchSelectedPage() {
   }
   std::shared_ptr<ServerFinder> finder;
   try {
-    finder = ServerFinder::Start(serverList, finderStatus, *address);
+    finder = ServerFinder::Start(serverList, finderStatusLabel, *address);
   } catch (const std::system_error& error) {
     interaction_->ShowMessage(ThreadRefusedMessage(error));
     return;
@@ -33,7 +33,7 @@ void FindServersPage::StopPageSearch() {
     finder->Stop();
   // Once Stop has returned, the finder appends nothing more: the count shown is the list the
   // stop leaves.
-  serverList.ShowCount(finderStatus,
+  serverList.ShowCount(finderStatusLabel,
                        [](int32_t count) { return "found " + std::to_string(count) + " servers"; });
 }
 

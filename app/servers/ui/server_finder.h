@@ -20,10 +20,10 @@
 #include <string_view>
 
 #include "app/base/sinks.h"
+#include "app/base/worker.h"
 #include "app/servers/page_harvest.h"
 #include "app/servers/page_reader.h"
 #include "app/servers/ui/server_list.h"
-#include "app/shell/worker.h"
 
 namespace orvandel {
 

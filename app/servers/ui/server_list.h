@@ -24,7 +24,7 @@
 #include "app/base/sinks.h"
 #include "app/base/thread_annotations.h"
 #include "app/servers/server_index.h"
-#include "app/shell/list_box.h"
+#include "app/widgets/list_box.h"
 
 namespace orvandel {
 
