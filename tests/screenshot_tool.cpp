@@ -24,15 +24,15 @@ int main(int argc, char** argv) {
   orvandel::testing::RecordingInteraction ui;
   orvandel::QuorvaneOptions options;
   options.interaction = &ui;
-  auto window = orvandel::Quorvane::main({}, options);
+  auto window = orvandel::Quorvane::CreateAndShow({}, options);
   struct Page {
     QAction* item;
     const char* name;
-  } pages[] = {{window->menuItem1, "find-servers"},
-               {window->menuItem2, "define-newsgroup-list"},
-               {window->menuItem3, "search-servers"},
-               {window->menuItem7, "help-topics"},
-               {window->menuItem9, "about"}};
+  } pages[] = {{window->findServersAction, "find-servers"},
+               {window->defineSearchAction, "define-newsgroup-list"},
+               {window->searchServersAction, "search-servers"},
+               {window->helpTopicsAction, "help-topics"},
+               {window->aboutAction, "about"}};
   int failures = 0;
   for (const auto& page : pages) {
     page.item->trigger();

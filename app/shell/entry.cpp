@@ -20,6 +20,6 @@ int orvandel_main(int argc, const char16_t* const* argv) {
   static char* qt_argv[] = {program_name, nullptr};
   QApplication application(qt_argc, qt_argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
-  auto window = orvandel::Quorvane::main(args);
+  auto window = orvandel::Quorvane::CreateAndShow(args);
   return application.exec();
 }

@@ -37,9 +37,9 @@ Quorvane::Quorvane(QuorvaneOptions options)
     interaction_ = own_interaction_.get();
   }
   try {
-    jbInit();
+    Build();
   } catch (const std::exception& error) {
-    // Construction ends here; main still places and shows what was built.
+    // Construction ends here; CreateAndShow still places and shows what was built.
     std::fprintf(stderr, "%s\n", error.what());
   }
 }
@@ -65,7 +65,7 @@ bool RemoveServerAt(Quorvane& window, int index) {
 }
 // ---- end of server table ----
 
-void Quorvane::jbInit() {
+void Quorvane::Build() {
   setVisible(true);
   BuildWindow();
   aboutPage.LoadLogo(DataFile("orvandel.jpg"));
@@ -87,14 +87,14 @@ void Quorvane::BuildWindow() {
   aboutPage.setParent(this);
   helpPage.setParent(this);
 
-  label15.setParent(this);
-  label15.setText("Orvandel 4.01 - open news server search");
-  label15.setGeometry(144, 407, 362, 25);
-  SetColours(label15, QColor(64, 64, 168), QColor(Qt::black));
-  label15.lower();
+  creditsLabel.setParent(this);
+  creditsLabel.setText("Orvandel 4.01 - open news server search");
+  creditsLabel.setGeometry(144, 407, 362, 25);
+  SetColours(creditsLabel, QColor(64, 64, 168), QColor(Qt::black));
+  creditsLabel.lower();
   // Children added to a window that is already visible must be shown explicitly.
-  label15.setVisible(true);
-  menuBar1.setVisible(true);
+  creditsLabel.setVisible(true);
+  menuBar.setVisible(true);
 
   panel3.setVisible(false);
   panel1.setVisible(true);
@@ -102,36 +102,36 @@ void Quorvane::BuildWindow() {
   panel4.setVisible(false);
   panel5.setVisible(false);
   WireControls();
-  menuBar1.raise();
+  menuBar.raise();
 }
 
 void Quorvane::BuildMenus() {
-  menuBar1.setParent(this);
-  menuBar1.setGeometry(0, 0, 620, 20);
-  menuBar1.setNativeMenuBar(false);
+  menuBar.setParent(this);
+  menuBar.setGeometry(0, 0, 620, 20);
+  menuBar.setNativeMenuBar(false);
   // The window's own colours are black on black; the menu bar keeps the toolkit's.
   QPalette toolkit = QApplication::palette();
   toolkit.setResolveMask(~QPalette::ResolveMask(0));  // every role its own, none inherited
-  menuBar1.setPalette(toolkit);
-  menuBar1.setAutoFillBackground(true);
-  menuItem5 = menu4.addAction("Server List");
-  menuItem6 = menu5.addAction("Server List");
-  menuItem8 = menu5.addAction("Search Result");
-  menu1.addMenu(&menu4);
-  menu1.addMenu(&menu5);
-  menu1.addSeparator();
-  menuItem10 = menu1.addAction("Exit");
-  menuItem1 = menu2.addAction("Find Servers");
-  menuItem2 = menu2.addAction("Define Search");
-  menu2.addSeparator();
-  menuItem3 = menu2.addAction("Search Servers");
-  menuItem7 = menu3.addAction("Help Topics");
-  menuItem9 = menu3.addAction("About");
-  menuBar1.addMenu(&menu1);
-  menuBar1.addMenu(&menu2);
-  menuBar1.addMenu(&menu3);
+  menuBar.setPalette(toolkit);
+  menuBar.setAutoFillBackground(true);
+  openServerListAction = openMenu.addAction("Server List");
+  saveServerListAction = saveMenu.addAction("Server List");
+  saveSearchResultAction = saveMenu.addAction("Search Result");
+  fileMenu.addMenu(&openMenu);
+  fileMenu.addMenu(&saveMenu);
+  fileMenu.addSeparator();
+  exitAction = fileMenu.addAction("Exit");
+  findServersAction = projectMenu.addAction("Find Servers");
+  defineSearchAction = projectMenu.addAction("Define Search");
+  projectMenu.addSeparator();
+  searchServersAction = projectMenu.addAction("Search Servers");
+  helpTopicsAction = helpMenu.addAction("Help Topics");
+  aboutAction = helpMenu.addAction("About");
+  menuBar.addMenu(&fileMenu);
+  menuBar.addMenu(&projectMenu);
+  menuBar.addMenu(&helpMenu);
   // A pop-up menu is a window of its own and inherits no font: it takes the menu bar's.
-  for (QMenu* menu : {&menu1, &menu4, &menu5, &menu2, &menu3})
+  for (QMenu* menu : {&fileMenu, &openMenu, &saveMenu, &projectMenu, &helpMenu})
     menu->setFont(DefaultFont());
 }
 
@@ -212,15 +212,16 @@ void Quorvane::WireControls() {
   auto on_action = [this](QAction* action, void (Quorvane::*handler)()) {
     QObject::connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
-  on_action(menuItem5, &Quorvane::menuItem5_actionPerformed);
-  on_action(menuItem6, &Quorvane::menuItem6_actionPerformed);
-  on_action(menuItem8, &Quorvane::menuItem8_actionPerformed);
-  on_action(menuItem10, &Quorvane::menuItem10_actionPerformed);
-  on_action(menuItem1, &Quorvane::menuItem1_actionPerformed);
-  on_action(menuItem2, &Quorvane::menuItem2_actionPerformed);
-  on_action(menuItem3, &Quorvane::menuItem3_actionPerformed);
-  on_action(menuItem7, &Quorvane::menuItem7_actionPerformed);
-  on_action(menuItem9, &Quorvane::menuItem9_actionPerformed);
+  on_action(openServerListAction, &Quorvane::OpenServerList);
+  QObject::connect(saveServerListAction, &QAction::triggered, this,
+                   [this] { findServersPage.SaveServerList(); });
+  on_action(saveSearchResultAction, &Quorvane::menuItem8_actionPerformed);
+  on_action(exitAction, &Quorvane::Exit);
+  on_action(findServersAction, &Quorvane::ShowFindServersPage);
+  on_action(defineSearchAction, &Quorvane::ShowDefineSearchPage);
+  on_action(searchServersAction, &Quorvane::ShowSearchServersPage);
+  on_action(helpTopicsAction, &Quorvane::ShowHelpPage);
+  on_action(aboutAction, &Quorvane::ShowAboutPage);
 
   // Find Servers page: the page wires its own controls.
 
@@ -261,7 +262,7 @@ void Quorvane::RunStartUp() {
   LoadRequiredList();
 }
 
-void Quorvane::Hide() {
+void Quorvane::HideAllPages() {
   panel1.setVisible(false);
   panel2.setVisible(false);
   panel3.setVisible(false);
@@ -270,7 +271,7 @@ void Quorvane::Hide() {
 }
 
 void Quorvane::ShowPage(QWidget& page) {
-  Hide();
+  HideAllPages();
   page.setVisible(true);
 }
 
@@ -282,33 +283,37 @@ QWidget* Quorvane::VisiblePage() {
   return nullptr;
 }
 
-void Quorvane::menuItem1_actionPerformed() {
+void Quorvane::ShowFindServersPage() {
   ShowPage(panel1);
 }
-void Quorvane::menuItem2_actionPerformed() {
+void Quorvane::ShowDefineSearchPage() {
   ShowPage(panel2);
 }
-void Quorvane::menuItem3_actionPerformed() {
+void Quorvane::ShowSearchServersPage() {
   ShowPage(panel3);
 }
-void Quorvane::menuItem7_actionPerformed() {
+void Quorvane::ShowHelpPage() {
   ShowPage(panel5);
 }
-void Quorvane::menuItem9_actionPerformed() {
+void Quorvane::ShowAboutPage() {
   ShowPage(panel4);
 }
-void Quorvane::menuItem10_actionPerformed() {
+void Quorvane::Exit() {
   interaction_->EndProcess(0);
+}
+void Quorvane::OpenServerList() {
+  if (findServersPage.OpenServerList())
+    ShowFindServersPage();
 }
 void Quorvane::click(int) {}
 
-void Quorvane::popup(const std::string& text) {
+void Quorvane::ShowMessage(const std::string& text) {
   interaction_->ShowMessage(text);
 }
 
 void Quorvane::closeEvent(QCloseEvent* event) {
   event->ignore();
-  interaction_->EndProcess(0);
+  Exit();
 }
 
 QPoint Quorvane::CentredPosition(QSize screen, QSize window) {
@@ -321,15 +326,15 @@ QPoint Quorvane::CentredPosition(QSize screen, QSize window) {
   return QPoint((screen.width() - width) / 2, (screen.height() - height) / 2);
 }
 
-std::unique_ptr<Quorvane> Quorvane::main(const std::vector<std::u16string>& /*args*/,
-                                         QuorvaneOptions options) {
+std::unique_ptr<Quorvane> Quorvane::CreateAndShow(const std::vector<std::u16string>& /*args*/,
+                                                  QuorvaneOptions options) {
   auto window = std::make_unique<Quorvane>(std::move(options));
   QSize screen(1024, 768);
   if (QScreen* primary = QGuiApplication::primaryScreen())
     screen = primary->geometry().size();
   window->move(CentredPosition(screen, window->size()));
   window->setFixedSize(620, 435);
-  window->menuItem1_actionPerformed();
+  window->ShowFindServersPage();
   window->show();
   return window;
 }

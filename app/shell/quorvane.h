@@ -65,18 +65,27 @@ class Quorvane : public QWidget {
   Quorvane(const Quorvane&) = delete;
   Quorvane& operator=(const Quorvane&) = delete;
 
-  // The application's entry: builds the window, centres it on the primary screen and shows it.
-  // The arguments are ignored. The returned window lives until the process ends.
+  // The application's entry: builds the window, centres it on the primary screen, shows the
+  // Find Servers page and the window. The arguments are ignored. The returned window lives until
+  // the process ends.
+  static std::unique_ptr<Quorvane> CreateAndShow(const std::vector<std::u16string>& args,
+                                                 QuorvaneOptions options = {});
+  // Scaffolding, issue 11: the old name of CreateAndShow.
   static std::unique_ptr<Quorvane> main(const std::vector<std::u16string>& args,
-                                        QuorvaneOptions options = {});
+                                        QuorvaneOptions options = {}) {
+    return CreateAndShow(args, std::move(options));
+  }
 
-  // Where `main` puts a window of `window` size on a screen of `screen` size.
+  // Where CreateAndShow puts a window of `window` size on a screen of `screen` size.
   static QPoint CentredPosition(QSize screen, QSize window);
 
   // Hides every page.
-  void Hide();
+  void HideAllPages();
   // Shows the modal message box with `text`; returns once "OK" has closed it.
-  void popup(const std::string& text);
+  void ShowMessage(const std::string& text);
+  // Scaffolding, issue 11: the old names of HideAllPages and ShowMessage.
+  void Hide() { HideAllPages(); }
+  void popup(const std::string& text) { ShowMessage(text); }
 
   // Path of data file `name` in the data folder.
   std::string DataFile(const std::string& name) const;
@@ -133,23 +142,42 @@ class Quorvane : public QWidget {
   // ---- end of scan additions ----
 
   // ================= controls =================
-  QMenuBar menuBar1;
-  QMenu menu1{"File"};
-  QMenu menu4{"Open"};
-  QMenu menu5{"Save"};
-  QMenu menu2{"Project"};
-  QMenu menu3{"Help"};
-  QAction* menuItem5 = nullptr;   // File > Open > Server List (owned by menu4)
-  QAction* menuItem6 = nullptr;   // File > Save > Server List (owned by menu5)
-  QAction* menuItem8 = nullptr;   // File > Save > Search Result (owned by menu5)
-  QAction* menuItem10 = nullptr;  // File > Exit (owned by menu1)
-  QAction* menuItem1 = nullptr;   // Project > Find Servers (owned by menu2)
-  QAction* menuItem2 = nullptr;   // Project > Define Search (owned by menu2)
-  QAction* menuItem3 = nullptr;   // Project > Search Servers (owned by menu2)
-  QAction* menuItem7 = nullptr;   // Help > Help Topics (owned by menu3)
-  QAction* menuItem9 = nullptr;   // Help > About (owned by menu3)
+  QMenuBar menuBar;
+  QMenu fileMenu{"File"};
+  QMenu openMenu{"Open"};  // File > Open
+  QMenu saveMenu{"Save"};  // File > Save
+  QMenu projectMenu{"Project"};
+  QMenu helpMenu{"Help"};
+  QAction* openServerListAction = nullptr;    // File > Open > Server List (owned by openMenu)
+  QAction* saveServerListAction = nullptr;    // File > Save > Server List (owned by saveMenu)
+  QAction* saveSearchResultAction = nullptr;  // File > Save > Search Result (owned by saveMenu)
+  QAction* exitAction = nullptr;              // File > Exit (owned by fileMenu)
+  QAction* findServersAction = nullptr;       // Project > Find Servers (owned by projectMenu)
+  QAction* defineSearchAction = nullptr;      // Project > Define Search (owned by projectMenu)
+  QAction* searchServersAction = nullptr;     // Project > Search Servers (owned by projectMenu)
+  QAction* helpTopicsAction = nullptr;        // Help > Help Topics (owned by helpMenu)
+  QAction* aboutAction = nullptr;             // Help > About (owned by helpMenu)
 
-  QLabel label15;  // credits line, behind all pages
+  QLabel creditsLabel;  // credits line, behind all pages
+
+  // The menus' and the credits line's old names, until their last users move (scaffolding,
+  // issue 11).
+  QMenuBar& menuBar1 = menuBar;
+  QMenu& menu1 = fileMenu;
+  QMenu& menu4 = openMenu;
+  QMenu& menu5 = saveMenu;
+  QMenu& menu2 = projectMenu;
+  QMenu& menu3 = helpMenu;
+  QAction*& menuItem5 = openServerListAction;
+  QAction*& menuItem6 = saveServerListAction;
+  QAction*& menuItem8 = saveSearchResultAction;
+  QAction*& menuItem10 = exitAction;
+  QAction*& menuItem1 = findServersAction;
+  QAction*& menuItem2 = defineSearchAction;
+  QAction*& menuItem3 = searchServersAction;
+  QAction*& menuItem7 = helpTopicsAction;
+  QAction*& menuItem9 = aboutAction;
+  QLabel& label15 = creditsLabel;
 
   // Search Servers page
   QWidget panel3;
@@ -217,21 +245,28 @@ class Quorvane : public QWidget {
   // ---- end of newsgroup parts ----
 
   // ================= handlers =================
-  // Page switching and ending (app/shell).
-  void menuItem1_actionPerformed();
-  void menuItem2_actionPerformed();
-  void menuItem3_actionPerformed();
-  void menuItem7_actionPerformed();
-  void menuItem9_actionPerformed();
-  void menuItem10_actionPerformed();
+  // Page switching and ending (app/shell): each shows its page alone.
+  void ShowFindServersPage();    // Project > Find Servers
+  void ShowDefineSearchPage();   // Project > Define Search
+  void ShowSearchServersPage();  // Project > Search Servers
+  void ShowHelpPage();           // Help > Help Topics
+  void ShowAboutPage();          // Help > About
+  void Exit();                   // File > Exit, closing the window: ends the process
+  // File > Open > Server List: replaces the server list with a file's lines, then shows the
+  // Find Servers page (when a file was chosen).
+  void OpenServerList();
+  // Scaffolding, issue 11: the handlers' old names.
+  void menuItem1_actionPerformed() { ShowFindServersPage(); }
+  void menuItem2_actionPerformed() { ShowDefineSearchPage(); }
+  void menuItem3_actionPerformed() { ShowSearchServersPage(); }
+  void menuItem7_actionPerformed() { ShowHelpPage(); }
+  void menuItem9_actionPerformed() { ShowAboutPage(); }
+  void menuItem10_actionPerformed() { Exit(); }
   void click(int index);  // server log list box: does nothing
 
   // Server list and web addresses: the Find Servers page's commands (scaffolding, issue 11: the
   // old names forward to findServersPage).
-  void menuItem5_actionPerformed() {  // open server list, then show its page
-    if (findServersPage.OpenServerList())
-      menuItem1_actionPerformed();
-  }
+  void menuItem5_actionPerformed() { OpenServerList(); }
   void menuItem6_actionPerformed() { findServersPage.SaveServerList(); }
   void buttonB_actionPerformed() { findServersPage.SaveServerList(); }
   void button23_actionPerformed() { findServersPage.AddServer(); }
@@ -283,7 +318,7 @@ class Quorvane : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void jbInit();
+  void Build();
   void BuildWindow();
   void BuildSearchServersPage();
   void BuildFindServersPage();

@@ -66,30 +66,77 @@ struct Named {
 // Every control by its field name, pages first, each page's controls in its table's order.
 std::vector<Named> Controls(Quorvane& w) {
   return {
-      {"menuBar1", &w.menuBar1},     {"label15", &w.label15},       {"panel3", &w.panel3},
-      {"panel1", &w.panel1},         {"panel2", &w.panel2},         {"panel4", &w.panel4},
-      {"panel5", &w.panel5},         {"label6", &w.label6},         {"label5", &w.label5},
-      {"textField3", &w.textField3}, {"button1", &w.button1},       {"label34", &w.label34},
-      {"textField8", &w.textField8}, {"button23", &w.button23},     {"label17", &w.label17},
-      {"list2", &w.list2},           {"label7", &w.label7},         {"list4", &w.list4},
-      {"button12", &w.button12},     {"button17", &w.button17},     {"button7", &w.button7},
-      {"buttonA", &w.buttonA},       {"button13", &w.button13},     {"button24", &w.button24},
-      {"buttonB", &w.buttonB},       {"label23", &w.label23},       {"label18", &w.label18},
-      {"label1", &w.label1},         {"textField1", &w.textField1}, {"button15", &w.button15},
-      {"label2", &w.label2},         {"textField2", &w.textField2}, {"button6", &w.button6},
-      {"label33", &w.label33},       {"label3", &w.label3},         {"panel7", &w.panel7},
-      {"list7", &w.list7},           {"list5", &w.list5},           {"button20", &w.button20},
-      {"button21", &w.button21},     {"button2", &w.button2},       {"button3", &w.button3},
-      {"button4", &w.button4},       {"button5", &w.button5},       {"button22", &w.button22},
-      {"label24", &w.label24},       {"label25", &w.label25},       {"button14", &w.button14},
-      {"label26", &w.label26},       {"label27", &w.label27},       {"label28", &w.label28},
-      {"label16", &w.label16},       {"list6", &w.list6},           {"label20", &w.label20},
-      {"list1", &w.list1},           {"button10", &w.button10},     {"button11", &w.button11},
-      {"button16", &w.button16},     {"button9", &w.button9},       {"textField6", &w.textField6},
-      {"label31", &w.label31},       {"textField7", &w.textField7}, {"label32", &w.label32},
-      {"button8", &w.button8},       {"button19", &w.button19},     {"label29", &w.label29},
-      {"label11", &w.label11},       {"label10", &w.label10},       {"can", &w.can},
-      {"label14", &w.label14},       {"textArea2", &w.textArea2},
+      {"menuBar", &w.menuBar},
+      {"creditsLabel", &w.creditsLabel},
+      {"panel3", &w.panel3},
+      {"panel1", &w.panel1},
+      {"panel2", &w.panel2},
+      {"panel4", &w.panel4},
+      {"panel5", &w.panel5},
+      {"label6", &w.label6},
+      {"label5", &w.label5},
+      {"textField3", &w.textField3},
+      {"button1", &w.button1},
+      {"label34", &w.label34},
+      {"textField8", &w.textField8},
+      {"button23", &w.button23},
+      {"label17", &w.label17},
+      {"list2", &w.list2},
+      {"label7", &w.label7},
+      {"list4", &w.list4},
+      {"button12", &w.button12},
+      {"button17", &w.button17},
+      {"button7", &w.button7},
+      {"buttonA", &w.buttonA},
+      {"button13", &w.button13},
+      {"button24", &w.button24},
+      {"buttonB", &w.buttonB},
+      {"label23", &w.label23},
+      {"label18", &w.label18},
+      {"label1", &w.label1},
+      {"textField1", &w.textField1},
+      {"button15", &w.button15},
+      {"label2", &w.label2},
+      {"textField2", &w.textField2},
+      {"button6", &w.button6},
+      {"label33", &w.label33},
+      {"label3", &w.label3},
+      {"panel7", &w.panel7},
+      {"list7", &w.list7},
+      {"list5", &w.list5},
+      {"button20", &w.button20},
+      {"button21", &w.button21},
+      {"button2", &w.button2},
+      {"button3", &w.button3},
+      {"button4", &w.button4},
+      {"button5", &w.button5},
+      {"button22", &w.button22},
+      {"label24", &w.label24},
+      {"label25", &w.label25},
+      {"button14", &w.button14},
+      {"label26", &w.label26},
+      {"label27", &w.label27},
+      {"label28", &w.label28},
+      {"label16", &w.label16},
+      {"list6", &w.list6},
+      {"label20", &w.label20},
+      {"list1", &w.list1},
+      {"button10", &w.button10},
+      {"button11", &w.button11},
+      {"button16", &w.button16},
+      {"button9", &w.button9},
+      {"textField6", &w.textField6},
+      {"label31", &w.label31},
+      {"textField7", &w.textField7},
+      {"label32", &w.label32},
+      {"button8", &w.button8},
+      {"button19", &w.button19},
+      {"label29", &w.label29},
+      {"label11", &w.label11},
+      {"label10", &w.label10},
+      {"can", &w.can},
+      {"label14", &w.label14},
+      {"textArea2", &w.textArea2},
   };
 }
 
@@ -97,8 +144,8 @@ std::vector<Named> Controls(Quorvane& w) {
 // at start. Checked against the window's layout tables; the window lays itself out this way.
 // clang-format off
 const char* const kControls[] = {
-    "menuBar1 | window |  | 0,0 620x20 | Liberation Sans 12 | 0,0,0 on 239,239,239 | shown",
-    "label15 | window | Orvandel 4.01 - open news server search | 144,407 362x25 | Liberation Sans 12 | 64,64,168 on 0,0,0 | shown",
+    "menuBar | window |  | 0,0 620x20 | Liberation Sans 12 | 0,0,0 on 239,239,239 | shown",
+    "creditsLabel | window | Orvandel 4.01 - open news server search | 144,407 362x25 | Liberation Sans 12 | 64,64,168 on 0,0,0 | shown",
     "panel3 | window |  | 4,22 613x411 | Liberation Sans 12 | 0,0,0 on 239,239,239 | hidden",
     "panel1 | window |  | 3,20 612x410 | Liberation Sans 12 | 235,235,255 on 239,239,239 | shown",
     "panel2 | window |  | 4,23 612x407 | Liberation Sans 12 | 192,192,216 on 239,239,239 | hidden",
@@ -172,11 +219,11 @@ const char* const kControls[] = {
 
 // name | title | font | items
 const char* const kMenus[] = {
-    "menu1 | File | Liberation Sans 12 | Open, Save, -, Exit",
-    "menu4 | Open | Liberation Sans 12 | Server List",
-    "menu5 | Save | Liberation Sans 12 | Server List, Search Result",
-    "menu2 | Project | Liberation Sans 12 | Find Servers, Define Search, -, Search Servers",
-    "menu3 | Help | Liberation Sans 12 | Help Topics, About",
+    "fileMenu | File | Liberation Sans 12 | Open, Save, -, Exit",
+    "openMenu | Open | Liberation Sans 12 | Server List",
+    "saveMenu | Save | Liberation Sans 12 | Server List, Search Result",
+    "projectMenu | Project | Liberation Sans 12 | Find Servers, Define Search, -, Search Servers",
+    "helpMenu | Help | Liberation Sans 12 | Help Topics, About",
 };
 // clang-format on
 
@@ -238,11 +285,12 @@ TEST(ControlsTable, EveryControlHasItsCaptionGeometryFontColoursAndVisibility) {
 TEST(ControlsTable, MenusHaveTheirTitlesItemsAndTheMenuBarsFont) {
   WindowFixture f;
   Quorvane& w = f.Open();
-  const std::vector<std::string> rows = {MenuRow("menu1", w.menu1), MenuRow("menu4", w.menu4),
-                                         MenuRow("menu5", w.menu5), MenuRow("menu2", w.menu2),
-                                         MenuRow("menu3", w.menu3)};
+  const std::vector<std::string> rows = {
+      MenuRow("fileMenu", w.fileMenu), MenuRow("openMenu", w.openMenu),
+      MenuRow("saveMenu", w.saveMenu), MenuRow("projectMenu", w.projectMenu),
+      MenuRow("helpMenu", w.helpMenu)};
   ExpectRows(rows, std::vector<std::string>(std::begin(kMenus), std::end(kMenus)));
-  EXPECT_EQ(Font(w.menuBar1.font()), "Liberation Sans 12");
+  EXPECT_EQ(Font(w.menuBar.font()), "Liberation Sans 12");
 }
 
 }  // namespace

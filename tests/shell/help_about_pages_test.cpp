@@ -42,7 +42,7 @@ TEST(HelpPage, TextHasItsSixtyEightLinesExactly) {
 TEST(HelpPage, AreaIsReadOnlyWithBothScrollBars) {
   WindowFixture f;
   Quorvane& w = f.Open();
-  w.menuItem7->trigger();
+  w.helpTopicsAction->trigger();
   EXPECT_TRUE(w.helpPage.helpTextArea.isReadOnly());
   EXPECT_EQ(w.helpPage.helpTextArea.toPlainText().toStdString(), HelpText(w.settings.home_page));
   EXPECT_EQ(w.helpPage.helpTextArea.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -67,7 +67,7 @@ TEST(AboutPage, LogoRules) {
     EXPECT_TRUE(w.aboutPage.logoCanvas.isVisibleTo(&w.aboutPage));
     EXPECT_TRUE(w.aboutPage.logoCanvas.image().isNull());
     // A plain dark blue area: the labels behind the canvas do not show through.
-    w.menuItem9->trigger();
+    w.aboutAction->trigger();
     const QImage page = w.aboutPage.grab().toImage();
     bool all_dark_blue = true;
     for (int y = 0; y < page.height(); y += 3) {

@@ -36,13 +36,13 @@ TEST(Window, CentringClampsToTheScreen) {
   EXPECT_EQ(Quorvane::CentredPosition({1025, 769}, {620, 435}), QPoint(202, 167));
 }
 
-TEST(Window, MainShowsTheFindServersPage) {
+TEST(Window, CreateAndShowShowsTheFindServersPage) {
   testing::TempDir dir;
   testing::RecordingInteraction ui;
   QuorvaneOptions options;
   options.data_dir = dir.path();
   options.interaction = &ui;
-  auto w = Quorvane::main({u"ignored", u"args"}, options);
+  auto w = Quorvane::CreateAndShow({u"ignored", u"args"}, options);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->VisiblePage(), &w->panel1);
   // Centred on the primary screen (800 x 600 on the offscreen platform), keeping its size.
@@ -57,11 +57,11 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
   struct Case {
     QAction* item;
     QWidget* page;
-  } cases[] = {{w.menuItem3, &w.panel3},
-               {w.menuItem2, &w.panel2},
-               {w.menuItem7, &w.panel5},
-               {w.menuItem9, &w.panel4},
-               {w.menuItem1, &w.panel1}};
+  } cases[] = {{w.searchServersAction, &w.panel3},
+               {w.defineSearchAction, &w.panel2},
+               {w.helpTopicsAction, &w.panel5},
+               {w.aboutAction, &w.panel4},
+               {w.findServersAction, &w.panel1}};
   for (const auto& c : cases) {
     c.item->trigger();
     EXPECT_EQ(w.VisiblePage(), c.page) << c.item->text().toStdString();
@@ -71,7 +71,7 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
     }
     EXPECT_EQ(visible, 1);
   }
-  w.Hide();
+  w.HideAllPages();
   EXPECT_EQ(w.VisiblePage(), nullptr);
 }
 
@@ -85,14 +85,15 @@ TEST(Window, MenusHoldTheirItemsInOrder) {
     return list;
   };
   QStringList bar;
-  for (QAction* a : w.menuBar1.actions())
+  for (QAction* a : w.menuBar.actions())
     bar << a->text();
   EXPECT_EQ(bar, (QStringList{"File", "Project", "Help"}));
-  EXPECT_EQ(texts(w.menu1), (QStringList{"Open", "Save", "-", "Exit"}));
-  EXPECT_EQ(texts(w.menu4), (QStringList{"Server List"}));
-  EXPECT_EQ(texts(w.menu5), (QStringList{"Server List", "Search Result"}));
-  EXPECT_EQ(texts(w.menu2), (QStringList{"Find Servers", "Define Search", "-", "Search Servers"}));
-  EXPECT_EQ(texts(w.menu3), (QStringList{"Help Topics", "About"}));
+  EXPECT_EQ(texts(w.fileMenu), (QStringList{"Open", "Save", "-", "Exit"}));
+  EXPECT_EQ(texts(w.openMenu), (QStringList{"Server List"}));
+  EXPECT_EQ(texts(w.saveMenu), (QStringList{"Server List", "Search Result"}));
+  EXPECT_EQ(texts(w.projectMenu),
+            (QStringList{"Find Servers", "Define Search", "-", "Search Servers"}));
+  EXPECT_EQ(texts(w.helpMenu), (QStringList{"Help Topics", "About"}));
 }
 
 TEST(Window, ControlsStandWhereTheyBelong) {
@@ -108,7 +109,7 @@ TEST(Window, ControlsStandWhereTheyBelong) {
       {&w.panel2, &w, {4, 23, 612, 407}},
       {&w.panel4, &w, {97, 88, 427, 235}},
       {&w.panel5, &w, {5, 21, 611, 410}},
-      {&w.label15, &w, {144, 407, 362, 25}},
+      {&w.creditsLabel, &w, {144, 407, 362, 25}},
       {&w.textField3, &w.panel1, {10, 69, 251, 19}},
       {&w.list4, &w.panel1, {356, 112, 247, 256}},
       {&w.buttonB, &w.panel1, {508, 369, 82, 21}},
@@ -156,17 +157,17 @@ TEST(Window, DefineNewsgroupPageStacksTheHintPanelInFrontAndTheMatchListBackmost
 TEST(Window, ExitAndTheCloseControlEndTheProcessWithZero) {
   WindowFixture f;
   Quorvane& w = f.Open();
-  w.menuItem10->trigger();
+  w.exitAction->trigger();
   QCloseEvent close;
   QApplication::sendEvent(&w, &close);
   EXPECT_FALSE(close.isAccepted());
   EXPECT_EQ(f.ui.exit_statuses(), (std::vector<int>{0, 0}));
 }
 
-TEST(Window, PopupGoesThroughTheInteraction) {
+TEST(Window, ShowMessageGoesThroughTheInteraction) {
   WindowFixture f;
   Quorvane& w = f.Open();
-  w.popup("Hello");
+  w.ShowMessage("Hello");
   EXPECT_EQ(f.ui.messages(), (std::vector<std::string>{"Hello"}));
 }
 
@@ -282,10 +283,10 @@ TEST(MessageBoxTest, ALongMessageIsShownWholeOnLinesThatFit) {
 TEST(Looks, ButtonsAreFlatInTheirFaceColour) {
   WindowFixture f;
   Quorvane& w = f.Open();
-  w.menuItem3->trigger();
+  w.searchServersAction->trigger();
   for (QPushButton* button : {&w.button10, &w.button9, &w.button19})
     EXPECT_TRUE(HasFlatFace(*button, QColor(160, 160, 170)));
-  w.menuItem2->trigger();
+  w.defineSearchAction->trigger();
   EXPECT_TRUE(HasFlatFace(w.button14, w.button14.palette().color(QPalette::Button)));
 }
 
