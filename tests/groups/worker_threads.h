@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace orvandel::testing {
 
@@ -17,8 +18,15 @@ inline std::string ThreadName(const std::filesystem::path& comm) {
   return name;
 }
 
-// Threads of this process named as its main thread is.
+// Threads of this process named as its main thread is. A sanitizer's runtime may start a
+// thread of its own at the first thread start, named as the process is; one thread started and
+// joined before the first count makes that thread part of every count instead of a difference.
 inline int ProgramThreadCount() {
+  static const bool runtime_threads_started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)runtime_threads_started;
   const std::string program = ThreadName("/proc/self/comm");
   int count = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
