@@ -147,7 +147,7 @@ std::vector<std::string> Discover(const NewgroupsCommandLine& line,
     const std::optional<ServerEntry> server = ParseServerEntry(entries[position], line.plain_port);
     ServerListener listener(line, stopping, found);
     if (server)
-      AskForNewGroups(connection, server->host, server->port, listener);
+      AskForNewGroups(connection, *server, listener);
     found.ServerDone(listener.answered());
   };
   ProgressBar bar(ShouldShowProgress(line.quiet));

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cmath>
+
 #include <string_view>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "app/io/words.h"
 #include "app/scan/html_report.h"
 #include "app/scan/result_block.h"
+#include "app/scan/speed_text.h"
 
 namespace orvandel::cli {
 
@@ -69,6 +72,14 @@ std::string Certificate(const std::optional<TlsVerdict>& verdict) {
          ", \"problems\": [" + problems + "], \"version\": " + JsonString(verdict->version) + "}";
 }
 
+// The speed figure as a JSON number in the window's float text; null when not measured or not
+// finite (a listing read within a millisecond: its text is "Infi").
+std::string Speed(const std::optional<float>& speed) {
+  if (!speed || !std::isfinite(*speed))
+    return "null";
+  return FloatText(*speed);
+}
+
 void AppendServer(std::string* out, const ServerResult& server,
                   const std::vector<std::string>& groups) {
   const ResultRow& row = server.row;
@@ -89,7 +100,7 @@ void AppendServer(std::string* out, const ServerResult& server,
           ", \"reachable\": " + Bool(server.status == ServerStatus::kAnswered) +
           ", \"certificate\": " + Certificate(server.certificate) +
           ",\n     \"banner\": " + banner + ", \"posting\": " + posting +
-          ", \"speed\": null, \"speed_text\": " + Cell(row, kSpeedCell) +
+          ", \"speed\": " + Speed(server.speed) + ", \"speed_text\": " + Cell(row, kSpeedCell) +
           ",\n     \"found\": " + std::to_string(server.found) + ", \"groups\": [";
   for (size_t y = 0; y < groups.size(); ++y) {
     const std::string* estimate = GroupCell(row, y);

@@ -32,6 +32,7 @@ struct ServerResult {
   std::string refusal;                    // kRefused: the greeting from its fifth character on
   int32_t found = 0;                      // wanted newsgroups with an estimate above 0
   std::optional<TlsVerdict> certificate;  // the TLS verdict, for a conversation inside TLS
+  std::optional<float> speed;             // the speed figure, once the listing was read
 };
 
 // The settings of a scan, as given on the command line.

@@ -24,40 +24,26 @@ class ScanRecord {
   ScanRecord(const ScanRecord&) = delete;
   ScanRecord& operator=(const ScanRecord&) = delete;
 
-  // Keeps what the probe of server `position` learned; `stopped`: Ctrl-C came before it ended.
+  // Keeps what the probe of server `position` learned, by the window's rule (KeepOfProbe);
+  // `stopped`: Ctrl-C came before it ended.
   void Keep(size_t position, ProbeResult probe, bool stopped) EXCLUDES(mutex_) {
+    const ProbeKeep keep = KeepOfProbe(probe, stopped);
     MutexLock lock(mutex_);
     ServerResult& server = results_.servers[position];
     server.found = probe.found;
-    switch (probe.outcome) {
-      case ProbeOutcome::kAnswered:
-        server.status = ServerStatus::kAnswered;
-        server.row = std::move(probe.row);
-        // The window shows no block once stopped; a server with no estimate gets none.
-        if (server.found > 0 && !stopped)
-          results_.block_order.push_back(position);
-        ++answered_;
-        break;
-      case ProbeOutcome::kRefused:
-        server.status = ServerStatus::kRefused;
-        server.refusal = std::move(probe.greeting_text);
-        ++failed_;
-        break;
-      case ProbeOutcome::kUnreadableGreeting:
-        server.status = ServerStatus::kUnreadableGreeting;
-        ++failed_;
-        break;
-      case ProbeOutcome::kFailed:
-        // The cells learned before the failure stay, as the window keeps them; a failure after
-        // the stop is the stop's doing, not the server's.
-        server.row = std::move(probe.row);
-        server.status = stopped ? ServerStatus::kNotScanned : ServerStatus::kFailed;
-        if (!stopped)
-          ++failed_;
-        break;
-      case ProbeOutcome::kHalted:
-        break;
-    }
+    server.certificate = probe.row.tls;
+    server.speed = probe.speed;
+    if (keep.row)
+      server.row = std::move(probe.row);
+    if (keep.block)
+      results_.block_order.push_back(position);
+    server.status = Status(probe, keep);
+    if (server.status == ServerStatus::kAnswered)
+      ++answered_;
+    else if (server.status != ServerStatus::kNotScanned)
+      ++failed_;
+    if (probe.outcome == ProbeOutcome::kRefused)
+      server.refusal = std::move(probe.greeting_text);
     ++done_;
   }
 
@@ -75,6 +61,25 @@ class ScanRecord {
   }
 
  private:
+  // How the server answered; a failure the rule does not count (the stop's doing) and a halted
+  // probe leave it not scanned.
+  static ServerStatus Status(const ProbeResult& probe, const ProbeKeep& keep) {
+    if (!keep.counts)
+      return ServerStatus::kNotScanned;
+    switch (probe.outcome) {
+      case ProbeOutcome::kAnswered:
+        return ServerStatus::kAnswered;
+      case ProbeOutcome::kRefused:
+        return ServerStatus::kRefused;
+      case ProbeOutcome::kUnreadableGreeting:
+        return ServerStatus::kUnreadableGreeting;
+      case ProbeOutcome::kFailed:
+      case ProbeOutcome::kHalted:
+        break;
+    }
+    return ServerStatus::kFailed;
+  }
+
   Mutex mutex_;  // guards what follows and the servers of results_
   ScanResults& results_ GUARDED_BY(mutex_);
   size_t done_ GUARDED_BY(mutex_) = 0;      // probes ended
@@ -108,9 +113,7 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
       record.KeepNoEntry(position);
       return;
     }
-    ProbeRequest request;
-    request.host = server.server->host;
-    request.port = server.server->port;
+    ProbeRequest request = ProbeRequestFor(server.entry, *server.server);
     request.read_timeout_ms = timeout_ms;
     request.groups = results.groups;
     ProbeResult result = ProbeServer(connection, request, [&] { return stopping.load(); });

@@ -77,12 +77,19 @@ void ReadListing(LineConnection& connection, DiscoveryListener& listener) {
 
 void AskForNewGroups(LineConnection& connection, const std::string& host, uint16_t port,
                      DiscoveryListener& listener) {
-  if (!connection.Connect(host, port))
+  AskForNewGroups(connection, ServerEntry{host, port, false}, listener);
+}
+
+void AskForNewGroups(LineConnection& connection, const ServerEntry& server,
+                     DiscoveryListener& listener) {
+  if (!connection.Connect(server.host, server.port))
     return;
   const std::optional<int32_t> seconds = listener.ReadTimeoutSeconds();
   if (!seconds)
     return;
   connection.SetReadTimeout(int64_t{*seconds} * 1000);
+  if (server.tls && !connection.StartTls(server.host))
+    return;
 
   std::string line;
   if (!ReadsLine(connection, &line) || !Welcomes(line))

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/io/line_connection.h"
+#include "app/io/server_entry.h"
 
 namespace orvandel {
 
@@ -37,6 +38,13 @@ class DiscoveryListener {
 // only by its dot line.
 // REQUIRES: `connection` not connected yet.
 void AskForNewGroups(LineConnection& connection, const std::string& host, uint16_t port,
+                     DiscoveryListener& listener);
+
+// The same conversation with `server`; inside TLS when it says so: the handshake comes right
+// after the read time-out is set, within that time-out, and a certificate that does not verify
+// fails nothing.
+// REQUIRES: `connection` not connected yet.
+void AskForNewGroups(LineConnection& connection, const ServerEntry& server,
                      DiscoveryListener& listener);
 
 }  // namespace orvandel

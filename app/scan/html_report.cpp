@@ -1,5 +1,7 @@
 #include "app/scan/html_report.h"
 
+#include "app/scan/result_block.h"
+
 namespace orvandel {
 
 namespace {
@@ -24,11 +26,15 @@ void AppendLine(std::string* out, std::string_view text) {
 }
 
 void AppendServer(std::string* out, const ResultRow& row, const std::vector<std::string>& groups) {
+  const std::string entry = row[kHostCell].value_or(std::string());
   const std::string host = Cell(row, kHostCell);
-  AppendLine(out, "<p><b>Server: </b><a href='news://" + host + "/'>" + host + "</a> ");
+  AppendLine(out, "<p><b>Server: </b><a href='" + EscapeHtml(EntryServerAddress(entry)) + "/'>" +
+                      host + "</a> ");
   AppendLine(out, "<br><b>Speed:</b>" + Cell(row, kSpeedCell) + "k/s  ");
   AppendLine(out, "<br><b>Post: </b>" + Cell(row, kPostingCell) + " ");
   AppendLine(out, "<br><b>Banner:</b>" + Cell(row, kBannerCell) + " ");
+  if (row.tls)
+    AppendLine(out, "<br><b>TLS:</b>" + EscapeHtml(TlsVerdictText(*row.tls)) + " ");
   AppendLine(out, "<table BORDER COLS=2 WIDTH='70%' ><tr>  ");
   AppendLine(out, "<td BGCOLOR='#3333FF'><b><font color='#FFFFFF'>News Groups</font></b></td>  ");
   AppendLine(out,
@@ -39,7 +45,8 @@ void AppendServer(std::string* out, const ResultRow& row, const std::vector<std:
     if (estimate == nullptr)
       continue;
     const std::string name = EscapeHtml(groups[y]);
-    AppendLine(out, " <tr><td><a href='news://" + host + "/" + name + "'>" + name + " ");
+    AppendLine(out, " <tr><td><a href='" + EscapeHtml(EntryGroupAddress(entry, groups[y])) + "'>" +
+                        name + " ");
     AppendLine(out, "</a></td><td>" + EscapeHtml(*estimate) + "</td></tr>\t");
   }
   AppendLine(out, "</table> ");

@@ -51,11 +51,21 @@ bool MeasureSpeed(LineConnection& connection, ProbeResult* result) {
       break;
   }
   const int64_t interval = NowMs() - start;
-  result->row[kSpeedCell] = SpeedText(SpeedFigure(characters, interval));
+  result->speed = SpeedFigure(characters, interval);
+  result->row[kSpeedCell] = SpeedText(*result->speed);
   return true;
 }
 
 }  // namespace
+
+ProbeRequest ProbeRequestFor(const std::string& entry, const ServerEntry& server) {
+  ProbeRequest request;
+  request.host = server.host;
+  request.port = server.port;
+  request.tls = server.tls;
+  request.entry = entry;
+  return request;
+}
 
 ProbeResult ProbeServer(LineConnection& connection, const ProbeRequest& request,
                         const std::function<bool()>& halted) {
@@ -73,6 +83,14 @@ ProbeResult ProbeServer(LineConnection& connection, const ProbeRequest& request,
     return result;
   }
   connection.SetReadTimeout(request.read_timeout_ms);
+  if (request.tls) {
+    const bool started = request.tls_context
+                             ? connection.StartTls(request.host, request.tls_context)
+                             : connection.StartTls(request.host);
+    if (!started)
+      return result;  // failed
+    result.row.tls = connection.tls_verdict();
+  }
 
   std::string greeting;
   const Read read = connection.ReadLine(&greeting);
@@ -88,7 +106,7 @@ ProbeResult ProbeServer(LineConnection& connection, const ProbeRequest& request,
     result.greeting_text = greeting.substr(4);
     return result;
   }
-  result.row[kHostCell] = request.host;
+  result.row[kHostCell] = request.entry.empty() ? request.host : request.entry;
   result.row[kBannerCell] = greeting.substr(4);
   AskGroups(connection, request, &result);
   result.row[kPostingCell] = *code == 200 ? "Yes" : "No";
@@ -96,6 +114,36 @@ ProbeResult ProbeServer(LineConnection& connection, const ProbeRequest& request,
     return result;  // failed, with the cells so far
   result.outcome = ProbeOutcome::kAnswered;
   return result;
+}
+
+ProbeResult UnreadableEntryResult(size_t group_count) {
+  ProbeResult result;
+  result.row = EmptyResultRow(group_count);
+  return result;
+}
+
+ProbeKeep KeepOfProbe(const ProbeResult& result, bool stopped) {
+  ProbeKeep keep;
+  switch (result.outcome) {
+    case ProbeOutcome::kAnswered:
+      keep.row = true;
+      keep.block = result.found > 0 && !stopped;
+      keep.counts = true;
+      break;
+    case ProbeOutcome::kRefused:
+    case ProbeOutcome::kUnreadableGreeting:
+      keep.counts = true;
+      keep.mark = 1;
+      break;
+    case ProbeOutcome::kFailed:
+      keep.row = true;
+      keep.counts = !stopped;
+      keep.mark = 1;
+      break;
+    case ProbeOutcome::kHalted:
+      break;
+  }
+  return keep;
 }
 
 }  // namespace orvandel

@@ -1,14 +1,19 @@
-// The NNTP conversation of one probe: greeting, one GROUP per wanted newsgroup, a short LIST.
-// Pure of the window: it fills a result row and says how the server answered.
+// The NNTP conversation of one probe: greeting, one GROUP per wanted newsgroup, a short LIST,
+// over plain TCP or inside TLS. Pure of the window: it fills a result row and says how the server
+// answered; and what of that a scan keeps, the same for the window and the command-line tool.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/io/line_connection.h"
+#include "app/io/server_entry.h"
+#include "app/io/tls_context.h"
 #include "app/scan/result_row.h"
 
 namespace orvandel {
@@ -22,8 +27,13 @@ enum class ProbeOutcome {
 };
 
 struct ProbeRequest {
-  std::string host;
+  std::string host;  // the name or address to connect to; TLS checks the certificate for it
   uint16_t port = 119;
+  bool tls = false;  // the conversation runs inside TLS, its handshake first
+  // The authorities a TLS server's certificate is checked against; nullptr: the system's.
+  std::shared_ptr<const TlsContext> tls_context;
+  // What the row's host cell holds: the server list's entry as written; empty: `host`.
+  std::string entry;
   int64_t read_timeout_ms = 0;          // 0: reads wait without limit; negative: every read fails
   std::span<const std::string> groups;  // the wanted newsgroups, in order; must outlive the probe
 };
@@ -31,17 +41,43 @@ struct ProbeRequest {
 struct ProbeResult {
   ProbeOutcome outcome = ProbeOutcome::kFailed;
   std::string greeting_text;  // refused: the greeting line from its fifth character on
-  ResultRow row;              // the cells learned, also when the probe failed part-way
-  int32_t found = 0;          // wanted newsgroups whose estimated count is above 0
+  ResultRow row;      // the cells learned, also when the probe failed part-way; the TLS verdict
+  int32_t found = 0;  // wanted newsgroups whose estimated count is above 0
+  std::optional<float> speed;  // the speed figure (SpeedFigure) the speed cell shows, once measured
 };
 
 // The most lines of the listing read for the speed figure.
 inline constexpr int kListingLines = 100;
 
+// The request for server list entry `entry`, read as `server`: its host cell is the entry.
+ProbeRequest ProbeRequestFor(const std::string& entry, const ServerEntry& server);
+
 // Holds the conversation with `request.host` over `connection`, which must be fresh. `halted` is
-// asked once, right after the connection is made. The connection is closed on return.
+// asked once, right after the connection is made. Inside TLS the handshake comes next, within
+// the read time-out and ended at once by an abort; a certificate that does not verify fails
+// nothing (the row's verdict says so), a failed handshake fails the probe. The connection is
+// closed on return.
 // REQUIRES: `connection` not connected yet.
 ProbeResult ProbeServer(LineConnection& connection, const ProbeRequest& request,
                         const std::function<bool()>& halted);
+
+// The result of an entry that names no server (ParseServerEntry found none): failed, as an
+// unknown host fails, with an empty row for `group_count` wanted newsgroups.
+ProbeResult UnreadableEntryResult(size_t group_count);
+
+// What a scan keeps of a probe's result.
+struct ProbeKeep {
+  bool row = false;     // the row is kept: answered, or failed part-way with the cells so far
+  bool block = false;   // a results block is shown: answered with an estimate above 0
+  bool counts = false;  // the server is logged, marked and counted
+  int32_t mark = 0;     // its mark: 0 answered; 1 refused, unreadable greeting or failed
+};
+
+// The one rule of the window's probe worker and the command-line tool: `stopped` says the scan
+// was stopped ("Stop", Ctrl-C) before the result was kept. Once stopped no block is shown, and a
+// failure is the stop's doing, not the server's: it is not counted. A halted probe keeps nothing.
+// The window's worker ends at a stop, so it looks at `stopped` only where its scan looks at
+// "halted".
+ProbeKeep KeepOfProbe(const ProbeResult& result, bool stopped);
 
 }  // namespace orvandel

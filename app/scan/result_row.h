@@ -4,14 +4,28 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "app/io/tls_verdict.h"
 
 namespace orvandel {
 
-// One text cell per entry; an absent cell holds no value.
-using ResultRow = std::vector<std::optional<std::string>>;
+using ResultCells = std::vector<std::optional<std::string>>;
 
-inline constexpr size_t kHostCell = 0;        // the host name
+// One text cell per entry; an absent cell holds no value. A row is indexed, copied and compared
+// as its cells (the scan keeps, prunes and reports rows whole); a server spoken to inside TLS also
+// carries the verdict on its certificate, which no cell holds, so a plain server's cells stay as
+// they were.
+struct ResultRow : ResultCells {
+  using ResultCells::ResultCells;
+  ResultRow() = default;
+  ResultRow(ResultCells cells) : ResultCells(std::move(cells)) {}  // NOLINT: rows are cells
+
+  std::optional<TlsVerdict> tls;  // set once a TLS handshake completed; nothing for plain NNTP
+};
+
+inline constexpr size_t kHostCell = 0;        // the server list's entry, as written
 inline constexpr size_t kBannerCell = 1;      // the greeting from its fifth character on
 inline constexpr size_t kSpeedCell = 2;       // the speed text
 inline constexpr size_t kPostingCell = 3;     // "Yes" or "No"

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,10 +117,28 @@ TEST_F(FourServers, HtmlIsTheReportOfTheRows) {
   EXPECT_EQ(ReadBytes(path), expected);
 }
 
+// `json` with each speed figure that is a number written "#", after checking that it reads as a
+// number its speed text is the start of (the text is the figure cut to four characters).
+std::string WithSpeedFiguresMasked(const std::string& json) {
+  const std::regex figure("\"speed\": (-?[0-9][0-9.E-]*), \"speed_text\": \"([^\"]*)\"");
+  std::string masked;
+  auto from = json.cbegin();
+  for (std::sregex_iterator it(json.begin(), json.end(), figure), end; it != end; ++it) {
+    const std::string number = (*it)[1], text = (*it)[2];
+    EXPECT_EQ(number.rfind(text, 0), 0u) << number << " shown as " << text;
+    EXPECT_NO_THROW(std::stod(number)) << number;
+    masked.append(from, (*it)[1].first);
+    masked += "#";
+    from = (*it)[1].second;
+  }
+  masked.append(from, json.cend());
+  return masked;
+}
+
 TEST_F(FourServers, JsonHoldsEveryServerInListOrder) {
   const CliRun run = Scan({"-c", "1", "--format", "json", "-o", "-"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string& json = run.out;
+  const std::string json = WithSpeedFiguresMasked(run.out);
   // The document's frame and options.
   EXPECT_EQ(
       json.rfind("{\n  \"format\": \"orvandel-cli scan\", \"version\": 1,\n  \"started\": \"", 0),
@@ -142,7 +161,7 @@ TEST_F(FourServers, JsonHoldsEveryServerInListOrder) {
       std::to_string(server.port()) +
       ", \"tls\": false,\n"
       "     \"status\": \"answered\", \"reachable\": true, \"certificate\": null,\n"
-      "     \"banner\": \"Tom's <news> & co\", \"posting\": true, \"speed\": null, "
+      "     \"banner\": \"Tom's <news> & co\", \"posting\": true, \"speed\": #, "
       "\"speed_text\": \"0.00\",\n"
       "     \"found\": 2, \"groups\": [\n"
       "       {\"name\": \"alt.test\", \"count\": 1500, \"estimate\": \"1500 to 1622\"},\n"
@@ -150,7 +169,7 @@ TEST_F(FourServers, JsonHoldsEveryServerInListOrder) {
       "       {\"name\": \"alt.<b>&\", \"count\": 1500, \"estimate\": \"1500 to 1622\"}]}";
   EXPECT_NE(json.find(first), std::string::npos) << json;
   EXPECT_NE(json.find("\"status\": \"answered\", \"reachable\": true, \"certificate\": null,\n"
-                      "     \"banner\": \"empty\", \"posting\": false, \"speed\": null, "
+                      "     \"banner\": \"empty\", \"posting\": false, \"speed\": #, "
                       "\"speed_text\": \"0.00\",\n"
                       "     \"found\": 0, \"groups\": [\n"
                       "       {\"name\": \"alt.test\", \"count\": 0, \"estimate\": \"0 to -1\"}"),

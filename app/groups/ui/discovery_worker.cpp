@@ -1,5 +1,7 @@
 #include "app/groups/ui/discovery_worker.h"
 
+#include "app/io/server_entry.h"
+
 namespace orvandel {
 
 DiscoveryWorker::DiscoveryWorker(Discovery& discovery, Discovery::Run run, LineSink& new_groups,
@@ -49,6 +51,11 @@ void DiscoveryWorker::FinishServer() {
 }
 
 void DiscoveryWorker::AskServer(const std::string& host) {
+  // The line is a server entry, read with the news port for entries that name none; one that
+  // names no server fails quietly, as an unknown host does.
+  const std::optional<ServerEntry> server = ParseServerEntry(host, nntp_port_);
+  if (!server)
+    return;
   LineConnection connection;
   {
     std::lock_guard<std::mutex> lock(connection_mutex_);
@@ -63,7 +70,7 @@ void DiscoveryWorker::AskServer(const std::string& host) {
       worker.connection_ = nullptr;
     }
   } forget{*this};
-  AskForNewGroups(connection, host, nntp_port_, *this);
+  AskForNewGroups(connection, *server, *this);
 }
 
 bool DiscoveryWorker::Listed(std::string_view name) {

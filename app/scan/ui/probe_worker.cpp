@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/io/server_entry.h"
 #include "app/scan/result_block.h"
 
 namespace orvandel {
@@ -75,6 +76,10 @@ bool ProbeWorker::Claim() {
 }
 
 ProbeResult ProbeWorker::Probe() {
+  // Entries that name none of the servers an entry can name fail as an unknown host does.
+  const std::optional<ServerEntry> server = ParseServerEntry(sr, run_->port);
+  if (!server)
+    return UnreadableEntryResult(run_->groups.size());
   LineConnection connection;
   {
     std::lock_guard<std::mutex> lock(connection_mutex_);
@@ -82,9 +87,7 @@ ProbeResult ProbeWorker::Probe() {
     if (quit_.load() || abort_)
       connection.Abort();
   }
-  ProbeRequest request;
-  request.host = sr;
-  request.port = run_->port;
+  ProbeRequest request = ProbeRequestFor(sr, *server);
   request.read_timeout_ms = run_->read_timeout_ms;
   request.groups = run_->groups;
   ProbeResult result = ProbeServer(connection, request, [this] { return Halted(); });
@@ -101,53 +104,53 @@ bool ProbeWorker::LocateLocked() {
   return true;
 }
 
-bool ProbeWorker::Report(const ProbeResult& result) {
+std::string ProbeWorker::LogLine(const ProbeResult& result) const {
   switch (result.outcome) {
-    case ProbeOutcome::kAnswered: {
-      const std::string log_line = sr + "   found " + std::to_string(result.found) + " newsgroups";
-      if (result.found == 0) {
-        MutexLock servers(servers_.mutex());
-        MutexLock state(state_.mutex());
-        return StoreRowLocked(result.row) && LogMarkAndCountLocked(log_line, 0);
-      }
-      {
-        MutexLock servers(servers_.mutex());
-        MutexLock state(state_.mutex());
-        if (!StoreRowLocked(result.row) || state_.Halted())
-          return false;
-      }
-      std::vector<BlockLine> block = ResultBlock(sr, result.row, run_->groups);
-      MutexLock append(state_.append_mutex());
-      MutexLock servers(servers_.mutex());
-      MutexLock state(state_.mutex());
-      if (!CurrentLocked())
-        return false;
-      if (!LocateLocked())  // taken out of the list meanwhile: it gets no block
-        return !state_.Halted();
-      state_.AppendBlockLocked(std::move(block), results_);
-      return LogMarkAndCountLocked(log_line, 0);
-    }
-    case ProbeOutcome::kRefused: {
-      MutexLock servers(servers_.mutex());
-      MutexLock state(state_.mutex());
-      return CurrentLocked() && LogMarkAndCountLocked(sr + "   " + result.greeting_text, 1);
-    }
-    case ProbeOutcome::kUnreadableGreeting: {
-      MutexLock servers(servers_.mutex());
-      MutexLock state(state_.mutex());
-      return CurrentLocked() && LogMarkAndCountLocked(sr + "   unreadable greeting", 1);
-    }
-    case ProbeOutcome::kFailed: {
-      MutexLock servers(servers_.mutex());
-      MutexLock state(state_.mutex());
-      // The cells learned before the failure stay; a failure after "Stop" is not logged.
-      return StoreRowLocked(result.row) && !state_.Halted() &&
-             LogMarkAndCountLocked(sr + "   server not found", 1);
-    }
+    case ProbeOutcome::kAnswered:
+      return sr + "   found " + std::to_string(result.found) + " newsgroups";
+    case ProbeOutcome::kRefused:
+      return sr + "   " + result.greeting_text;
+    case ProbeOutcome::kUnreadableGreeting:
+      return sr + "   unreadable greeting";
+    case ProbeOutcome::kFailed:
     case ProbeOutcome::kHalted:
+      break;
+  }
+  return sr + "   server not found";
+}
+
+bool ProbeWorker::Report(const ProbeResult& result) {
+  // The scan's rule, as it stands before any "Stop"; a stop is looked at below, where the scan
+  // looks at "halted".
+  const ProbeKeep keep = KeepOfProbe(result, false);
+  if (!keep.counts)
+    return false;  // halted
+  if (!keep.block) {
+    MutexLock servers(servers_.mutex());
+    MutexLock state(state_.mutex());
+    if (keep.row ? !StoreRowLocked(result.row) : !CurrentLocked())
+      return false;
+    // A failure after "Stop" is not logged.
+    if (!KeepOfProbe(result, state_.Halted()).counts)
+      return false;
+    return LogMarkAndCountLocked(LogLine(result), keep.mark);
+  }
+  {
+    MutexLock servers(servers_.mutex());
+    MutexLock state(state_.mutex());
+    if (!StoreRowLocked(result.row) || !KeepOfProbe(result, state_.Halted()).block)
       return false;
   }
-  return false;
+  std::vector<BlockLine> block = ResultBlock(sr, result.row, run_->groups);
+  MutexLock append(state_.append_mutex());
+  MutexLock servers(servers_.mutex());
+  MutexLock state(state_.mutex());
+  if (!CurrentLocked())
+    return false;
+  if (!LocateLocked())  // taken out of the list meanwhile: it gets no block
+    return !state_.Halted();
+  state_.AppendBlockLocked(std::move(block), results_);
+  return LogMarkAndCountLocked(LogLine(result), keep.mark);
 }
 
 bool ProbeWorker::StoreRowLocked(const ResultRow& row) {

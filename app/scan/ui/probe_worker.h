@@ -59,7 +59,11 @@ class ProbeWorker : public Worker {
   // Takes the next server position: its host into `sr`, the entry's key and position into
   // key_ and position_; false when the worker ends (halted, a newer run, or no server left).
   bool Claim();
+  // Probes the claimed entry, read as a server entry with the run's port for entries that name
+  // none: over TLS where the entry says so.
   ProbeResult Probe();
+  // The server log's line for `result`: the entry, then what became of it.
+  std::string LogLine(const ProbeResult& result) const;
   // Reports the probe (row, block, log line, mark) and counts the server.
   // Returns false when the worker ends here: halted, a newer run, or the scan complete.
   bool Report(const ProbeResult& result);
