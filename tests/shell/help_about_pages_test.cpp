@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/base/settings.h"
 #include "app/shell/help_text.h"
 #include "tests/support/gui_test.h"
 
@@ -44,7 +45,8 @@ TEST(HelpPage, AreaIsReadOnlyWithBothScrollBars) {
   Quorvane& w = f.Open();
   w.helpTopicsAction->trigger();
   EXPECT_TRUE(w.helpPage.helpTextArea.isReadOnly());
-  EXPECT_EQ(w.helpPage.helpTextArea.toPlainText().toStdString(), HelpText(w.settings.home_page));
+  // The fixture's window has the default addresses.
+  EXPECT_EQ(w.helpPage.helpTextArea.toPlainText().toStdString(), HelpText(Settings{}.home_page));
   EXPECT_EQ(w.helpPage.helpTextArea.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(w.helpPage.helpTextArea.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(w.helpPage.helpTextArea.font().pixelSize(), 14);

@@ -126,11 +126,12 @@ Lines KeptLines(Hostile hostile) {
 void ExpectOutcome(Quorvane& w, const std::string& file, Hostile hostile, const std::string& path) {
   const Lines kept = KeptLines(hostile);
   if (file == "servers.txt") {
-    EXPECT_EQ(w.list4.Lines(), kept);
-    EXPECT_EQ(w.m.load(), static_cast<int32_t>(kept.size()));
-    EXPECT_EQ(w.label23.Text(), "");  // the file was never read to its end
+    EXPECT_EQ(w.findServersPage.serverListBox.Lines(), kept);
+    EXPECT_EQ(w.findServersPage.serverList.Count(), static_cast<int32_t>(kept.size()));
+    EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
+              "");  // the file was never read to its end
   } else if (file == "websites.txt") {
-    EXPECT_EQ(w.list2.Lines(), kept);  // no default addresses either
+    EXPECT_EQ(w.findServersPage.webAddressList.Lines(), kept);  // no default addresses either
   } else if (file == "test.txt") {
     EXPECT_EQ(w.list5.Lines(), kept);  // no default "alt.test" either
   } else if (file == "groups.txt") {
@@ -141,8 +142,8 @@ void ExpectOutcome(Quorvane& w, const std::string& file, Hostile hostile, const 
     EXPECT_EQ(SearchFor(w, "comp"), listed);
     EXPECT_EQ(MergeWithMasterList(path, {"alt.new"}).status, MergeStatus::kMasterUnreadable);
   } else if (file == "orvandel.jpg") {
-    EXPECT_EQ(w.can.isVisibleTo(&w.panel4), OpensAsFile(hostile));
-    EXPECT_TRUE(w.can.image().isNull());
+    EXPECT_EQ(w.aboutPage.logoCanvas.isVisibleTo(&w.aboutPage), OpensAsFile(hostile));
+    EXPECT_TRUE(w.aboutPage.logoCanvas.image().isNull());
   }
 }
 
@@ -193,8 +194,9 @@ TEST(HostileFiles, AReadOnlyDataFolderStillGetsTheDefaultLists) {
     Quorvane& w = f.Open();
     const Settings defaults;
     EXPECT_EQ(w.list5.Lines(), Lines{"alt.test"});
-    EXPECT_EQ(w.list2.Lines(), (Lines{defaults.first_server_page, defaults.second_server_page}));
-    EXPECT_EQ(w.list4.Count(), 0);
+    EXPECT_EQ(w.findServersPage.webAddressList.Lines(),
+              (Lines{defaults.first_server_page, defaults.second_server_page}));
+    EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
     EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
     EXPECT_TRUE(f.ui.messages().empty());
     f.window.reset();

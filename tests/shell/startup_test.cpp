@@ -22,10 +22,11 @@ TEST(StartUp, FirstStartInAnEmptyFolderCreatesTheDefaults) {
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")),
             defaults.first_server_page + "\r\n" + defaults.second_server_page);
   EXPECT_EQ(w.list5.Lines(), Lines{"alt.test"});
-  EXPECT_EQ(w.list2.Lines(), (Lines{defaults.first_server_page, defaults.second_server_page}));
-  EXPECT_EQ(w.list4.Count(), 0);
-  EXPECT_EQ(w.m.load(), 0);
-  EXPECT_EQ(w.label23.Text(), "");
+  EXPECT_EQ(w.findServersPage.webAddressList.Lines(),
+            (Lines{defaults.first_server_page, defaults.second_server_page}));
+  EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
+  EXPECT_EQ(w.findServersPage.serverList.Count(), 0);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "");
   EXPECT_FALSE(testing::Exists(f.dir.File("servers.txt")));
   // No master list: the download hint panel covers the match list box.
   EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
@@ -40,7 +41,7 @@ TEST(StartUp, SecondStartReadsTheDefaultsBack) {
   f.window.reset();
   Quorvane& again = f.Open();
   EXPECT_EQ(again.list5.Lines(), Lines{"alt.test"});
-  EXPECT_EQ(again.list2.Count(), 2);
+  EXPECT_EQ(again.findServersPage.webAddressList.Count(), 2);
   EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), "alt.test");
 }
 
@@ -53,13 +54,13 @@ TEST(StartUp, LoadsExistingFilesWithAnyLineEnds) {
   Quorvane& w = f.Open();
   EXPECT_FALSE(w.panel7.isVisibleTo(&w.panel2));
   // An empty websites.txt is an empty list, not the defaults.
-  EXPECT_EQ(w.list2.Count(), 0);
+  EXPECT_EQ(w.findServersPage.webAddressList.Count(), 0);
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), "");
   const Lines servers = {"news.a.example", "news.b.example", "", "news.a.example"};
-  EXPECT_EQ(w.list4.Lines(), servers);
-  EXPECT_EQ(w.m.load(), 4);
-  EXPECT_EQ(w.serverList.Entries(), servers);
-  EXPECT_EQ(w.label23.Text(), "Found 4 servers");
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), servers);
+  EXPECT_EQ(w.findServersPage.serverList.Count(), 4);
+  EXPECT_EQ(w.findServersPage.serverList.Entries(), servers);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 4 servers");
   EXPECT_EQ(w.list5.Lines(), (Lines{"comp.lang.c", "de.test"}));
 }
 
@@ -71,10 +72,11 @@ TEST(StartUp, FilesThatOpenButCannotBeReadAreNeverReplaced) {
   Quorvane& w = f.Open();
   EXPECT_TRUE(std::filesystem::is_directory(f.dir.File("websites.txt")));
   EXPECT_TRUE(std::filesystem::is_directory(f.dir.File("test.txt")));
-  EXPECT_EQ(w.list2.Count(), 0);
+  EXPECT_EQ(w.findServersPage.webAddressList.Count(), 0);
   EXPECT_EQ(w.list5.Count(), 0);
-  EXPECT_EQ(w.list4.Count(), 0);
-  EXPECT_EQ(w.label23.Text(), "");  // a failed read does not set the count
+  EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
+            "");  // a failed read does not set the count
 }
 
 TEST(StartUp, FilesThatExistButCannotBeOpenedAreNeverReplaced) {
@@ -87,7 +89,7 @@ TEST(StartUp, FilesThatExistButCannotBeOpenedAreNeverReplaced) {
   for (const char* name : {"websites.txt", "test.txt"}) {
     EXPECT_TRUE(std::filesystem::is_symlink(f.dir.File(name))) << name;
   }
-  EXPECT_EQ(w.list2.Count(), 0);
+  EXPECT_EQ(w.findServersPage.webAddressList.Count(), 0);
   EXPECT_EQ(w.list5.Count(), 0);
 }
 

@@ -25,7 +25,7 @@ TEST(Window, TitleSizeAndStartPage) {
   EXPECT_EQ(w.windowTitle(), "Orvandel 4.01");
   EXPECT_EQ(w.size(), QSize(620, 435));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());  // not resizable
-  EXPECT_EQ(w.VisiblePage(), &w.panel1);
+  EXPECT_EQ(w.VisiblePage(), &w.findServersPage);
   EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::black));
 }
 
@@ -44,7 +44,7 @@ TEST(Window, CreateAndShowShowsTheFindServersPage) {
   options.interaction = &ui;
   auto w = Quorvane::CreateAndShow({u"ignored", u"args"}, options);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->VisiblePage(), &w->panel1);
+  EXPECT_EQ(w->VisiblePage(), &w->findServersPage);
   // Centred on the primary screen (800 x 600 on the offscreen platform), keeping its size.
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   EXPECT_EQ(w->pos(), Quorvane::CentredPosition(screen, {620, 435}));
@@ -59,16 +59,16 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
     QWidget* page;
   } cases[] = {{w.searchServersAction, &w.panel3},
                {w.defineSearchAction, &w.panel2},
-               {w.helpTopicsAction, &w.panel5},
-               {w.aboutAction, &w.panel4},
-               {w.findServersAction, &w.panel1}};
+               {w.helpTopicsAction, &w.helpPage},
+               {w.aboutAction, &w.aboutPage},
+               {w.findServersAction, &w.findServersPage}};
   for (const auto& c : cases) {
     c.item->trigger();
     EXPECT_EQ(w.VisiblePage(), c.page) << c.item->text().toStdString();
     int visible = 0;
-    for (QWidget* page : {&w.panel1, &w.panel2, &w.panel3, &w.panel4, &w.panel5}) {
+    QWidget* const pages[] = {&w.findServersPage, &w.panel2, &w.panel3, &w.aboutPage, &w.helpPage};
+    for (QWidget* page : pages)
       visible += page->isVisibleTo(&w);
-    }
     EXPECT_EQ(visible, 1);
   }
   w.HideAllPages();
@@ -105,15 +105,15 @@ TEST(Window, ControlsStandWhereTheyBelong) {
     QRect geometry;
   } cases[] = {
       {&w.panel3, &w, {4, 22, 613, 411}},
-      {&w.panel1, &w, {3, 20, 612, 410}},
+      {&w.findServersPage, &w, {3, 20, 612, 410}},
       {&w.panel2, &w, {4, 23, 612, 407}},
-      {&w.panel4, &w, {97, 88, 427, 235}},
-      {&w.panel5, &w, {5, 21, 611, 410}},
+      {&w.aboutPage, &w, {97, 88, 427, 235}},
+      {&w.helpPage, &w, {5, 21, 611, 410}},
       {&w.creditsLabel, &w, {144, 407, 362, 25}},
-      {&w.textField3, &w.panel1, {10, 69, 251, 19}},
-      {&w.list4, &w.panel1, {356, 112, 247, 256}},
-      {&w.buttonB, &w.panel1, {508, 369, 82, 21}},
-      {&w.label23, &w.panel1, {11, 389, 225, 19}},
+      {&w.findServersPage.webAddressField, &w.findServersPage, {10, 69, 251, 19}},
+      {&w.findServersPage.serverListBox, &w.findServersPage, {356, 112, 247, 256}},
+      {&w.findServersPage.saveServersButton, &w.findServersPage, {508, 369, 82, 21}},
+      {&w.findServersPage.finderStatusLabel, &w.findServersPage, {11, 389, 225, 19}},
       {&w.panel7, &w.panel2, {10, 104, 285, 274}},
       {&w.list7, &w.panel2, {8, 101, 288, 279}},
       {&w.button14, &w.panel7, {69, 67, 128, 20}},
@@ -121,8 +121,8 @@ TEST(Window, ControlsStandWhereTheyBelong) {
       {&w.list1, &w.panel3, {260, 54, 344, 322}},
       {&w.button9, &w.panel3, {10, 329, 242, 20}},
       {&w.label29, &w.panel3, {9, 393, 251, 15}},
-      {&w.textArea2, &w.panel5, {25, 71, 526, 324}},
-      {&w.can, &w.panel4, {0, 0, 600, 600}},
+      {&w.helpPage.helpTextArea, &w.helpPage, {25, 71, 526, 324}},
+      {&w.aboutPage.logoCanvas, &w.aboutPage, {0, 0, 600, 600}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.control->parentWidget(), c.page) << c.control->metaObject()->className();
@@ -131,12 +131,14 @@ TEST(Window, ControlsStandWhereTheyBelong) {
   EXPECT_EQ(w.button9.text(), "Del. unresponsive  servers");
   EXPECT_EQ(w.textField6.text(), "10");
   EXPECT_EQ(w.textField7.text(), "15");
-  EXPECT_EQ(w.textField3.text(), "http://");
-  EXPECT_EQ(w.label5.text(), "Enter a web address. Use ctrl/v to past from the clipboard.");
-  EXPECT_TRUE(w.label6.font().bold());
-  EXPECT_EQ(w.label6.font().pixelSize(), 25);
-  EXPECT_EQ(w.button1.palette().color(QPalette::Button), QColor(160, 160, 170));
-  EXPECT_EQ(w.panel4.palette().color(QPalette::Window), QColor(0, 0, 40));
+  EXPECT_EQ(w.findServersPage.webAddressField.text(), "http://");
+  EXPECT_EQ(w.findServersPage.webAddressHint.text(),
+            "Enter a web address. Use ctrl/v to past from the clipboard.");
+  EXPECT_TRUE(w.findServersPage.titleLabel.font().bold());
+  EXPECT_EQ(w.findServersPage.titleLabel.font().pixelSize(), 25);
+  EXPECT_EQ(w.findServersPage.addWebAddressButton.palette().color(QPalette::Button),
+            QColor(160, 160, 170));
+  EXPECT_EQ(w.aboutPage.palette().color(QPalette::Window), QColor(0, 0, 40));
 }
 
 TEST(Window, DefineNewsgroupPageStacksTheHintPanelInFrontAndTheMatchListBackmost) {
