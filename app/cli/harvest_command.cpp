@@ -18,6 +18,7 @@
 #include "app/cli/stop_signal.h"
 #include "app/io/lines_file.h"
 #include "app/servers/page_harvest.h"
+#include "app/servers/server_count_text.h"
 #include "app/servers/server_index.h"
 
 namespace orvandel::cli {
@@ -156,7 +157,7 @@ int RunHarvestCommand(std::span<const std::string> args) {
     return kFileFailed;
   }
   if (ShouldShowProgress(quiet))
-    Complain(kCommand, "Found " + std::to_string(list.entries().size()) + " servers");
+    Complain(kCommand, FoundServersText(static_cast<int32_t>(list.entries().size())));
   return pages_read == 0 ? kNothingAnswered : kDone;
 }
 

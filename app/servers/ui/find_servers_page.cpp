@@ -3,16 +3,13 @@
 #include "app/servers/ui/find_servers_page.h"
 
 #include "app/io/lines_file.h"
+#include "app/servers/server_count_text.h"
 #include "app/widgets/latin1.h"
 #include "app/widgets/widget_style.h"
 
 namespace orvandel {
 
 namespace {
-
-std::string FoundServersText(int32_t count) {
-  return "Found " + std::to_string(count) + " servers";
-}
 
 std::string NoServersText(int32_t /*count*/) {
   return "0 servers";

@@ -1,6 +1,7 @@
 #include "app/servers/ui/server_finder.h"
 
 #include "app/base/mutex.h"
+#include "app/servers/server_count_text.h"
 
 namespace orvandel {
 
@@ -70,7 +71,7 @@ void ServerFinder::ReportFound() {
   MutexLock lock(servers_.mutex());
   if (stopped_.load())
     return;
-  status_.SetText("Found " + std::to_string(servers_.Count()) + " servers");
+  status_.SetText(FoundServersText(servers_.Count()));
 }
 
 }  // namespace orvandel
