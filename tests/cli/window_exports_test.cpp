@@ -8,6 +8,7 @@
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_scripts.h"
 #include "tests/scan/scan_fixture.h"
+#include "tests/support/fake_nntps_server.h"
 
 namespace orvandel::testing {
 namespace {
@@ -45,6 +46,50 @@ TEST(CliBesideWindow, TextAndHtmlAreTheWindowsExportsOfTheSameScan) {
   EXPECT_EQ(cli_text.out, ReadBytes(text));
   const CliRun cli_html =
       RunCli({"scan", "--port", port, "-c", "1", "-t", "5", "--format", "html"}, dir.path());
+  EXPECT_EQ(cli_html.status, 0) << cli_html.err;
+  EXPECT_EQ(cli_html.out, ReadBytes(html));
+}
+
+// Entries with a port, a URL form and NNTP over TLS: the same bytes, the TLS server's verdict line
+// and its snews:// links included.
+TEST(CliBesideWindow, TlsAndHostPortEntriesGiveTheWindowsExportsToo) {
+  NntpsScript tls_script;
+  tls_script.greeting = "200 tls news";
+  tls_script.groups["alt.test"] = "211 1500 1000 2622 alt.test";
+  tls_script.listing = "215\r\n.\r\n";
+  tls_script.listing_delay_ms = 500;  // four characters over half a second or more: "0.00"
+  FakeNntpsServer tls_server(tls_script);
+  ScanWindow scan({Answering({"alt.test"}, "plain"), Answering({"alt.test"}, "url")});
+  const std::string port = std::to_string(scan.server.port());
+  const std::vector<std::string> entries = {
+      "127.0.0.1:" + port, "nntps://127.0.0.1:" + std::to_string(tls_server.port()),
+      "news://127.0.0.1:" + port + "/"};
+  const std::vector<std::string> groups = {"alt.test"};
+  scan.Prepare(entries, groups, "5", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  const std::string text = scan.fixture.dir.File("window.txt");
+  scan.fixture.ui.AnswerNextDialog(text);
+  scan.window.menuItem8->trigger();
+  const std::string html = scan.fixture.dir.File("window.html");
+  scan.fixture.ui.AnswerNextDialog(html);
+  scan.window.button19.click();
+  ASSERT_NE(
+      ReadBytes(text).find("TLSv1.3, certificate not verified for 127.0.0.1: self-signed\r\n"),
+      std::string::npos)
+      << ReadBytes(text);
+  ASSERT_NE(ReadBytes(html).find("<a href='snews://127.0.0.1:" + std::to_string(tls_server.port()) +
+                                 "/alt.test'>"),
+            std::string::npos);
+
+  TempDir dir;
+  WriteBytes(dir.File("servers.txt"), Lines(entries));
+  WriteBytes(dir.File("test.txt"), Lines(groups));
+  // The port of entries that name none is never used: every entry names its own.
+  const CliRun cli_text = RunCli({"scan", "-c", "1", "-t", "5"}, dir.path());
+  EXPECT_EQ(cli_text.status, 0) << cli_text.err;
+  EXPECT_EQ(cli_text.out, ReadBytes(text));
+  const CliRun cli_html = RunCli({"scan", "-c", "1", "-t", "5", "--format", "html"}, dir.path());
   EXPECT_EQ(cli_html.status, 0) << cli_html.err;
   EXPECT_EQ(cli_html.out, ReadBytes(html));
 }

@@ -82,7 +82,7 @@ TEST(TlsProbe, VerifiesWithTheAuthoritiesItIsGiven) {
 // read time-out has passed, or at once when its connection is aborted ("Stop").
 TEST(TlsProbe, AStalledHandshakeEndsAtTheTimeOutOrAtOnceOnAbort) {
   NntpsScript stalling;
-  stalling.stall_handshake = true;
+  stalling.handshake = testing::FakeHandshake::kStall;
   FakeNntpsServer server(stalling);
   {
     LineConnection connection;

@@ -1,12 +1,15 @@
 // A scripted news server on 127.0.0.1 that speaks only inside TLS (implicit TLS): the handshake
 // with a certificate of test_certificates.h, then the greeting and answers to the commands a
-// probe and the discovery send. Or one that never takes part in the handshake, to show that a
-// blocked handshake ends on a time-out or a "Stop".
+// probe and the discovery send. Or one whose handshake goes wrong: never answered (a blocked
+// handshake must end on a time-out or a "Stop"), answered with bytes that are no TLS, or cut off
+// with a reset.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_certificates.h"
@@ -14,12 +17,20 @@
 
 namespace orvandel::testing {
 
+enum class FakeHandshake {
+  kComplete,  // the server's half of the handshake, then the script
+  kStall,     // take the connection, say nothing, until the client goes
+  kJunk,      // answer the client's hello with a line of text
+  kReset,     // read the client's hello, then reset the connection
+};
+
 struct NntpsScript {
   std::string greeting = "200 tls news ready";
   std::map<std::string, std::string> groups;  // GROUP reply line by newsgroup name
   std::string listing = "215 list follows\r\nalt.test 10 1 y\r\n.\r\n";
+  int listing_delay_ms = 0;  // waited before the listing is sent
   std::string new_groups = "231 new newsgroups follow\r\nalt.tls.new 3 1 y\r\n.\r\n";
-  bool stall_handshake = false;  // take the connection, say nothing, until the client goes
+  FakeHandshake handshake = FakeHandshake::kComplete;
 };
 
 class FakeNntpsServer {
@@ -52,9 +63,21 @@ class FakeNntpsServer {
       ~Ended() { ++count; }
     } ended{ended_};
     ++accepted_;
-    if (script_.stall_handshake) {
-      peer.WaitForClose(60000);
-      return;
+    switch (script_.handshake) {
+      case FakeHandshake::kComplete:
+        break;
+      case FakeHandshake::kStall:
+        peer.WaitForClose(60000);
+        return;
+      case FakeHandshake::kJunk:
+        peer.ReadLine(200);
+        peer.Send("200 plain news server ready\r\n");
+        peer.WaitForClose();
+        return;
+      case FakeHandshake::kReset:
+        peer.ReadLine(200);
+        peer.Reset();
+        return;
     }
     TlsPeer tls(peer, context_.get());
     if (!tls.Accept())
@@ -78,10 +101,12 @@ class FakeNntpsServer {
       const auto found = script_.groups.find(command.substr(6));
       return (found != script_.groups.end() ? found->second : "411 no such group") + "\r\n";
     }
-    if (command == "list")
+    if (command == "list") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(script_.listing_delay_ms));
       return script_.listing;
+    }
     if (command == "help")
-      return "100 help text follows\r\n  group newsgroup\r\n  list\r\n.\r\n";
+      return "100 help text follows\r\n  date\r\n  newgroups yyyymmdd hhmmss [GMT]\r\n.\r\n";
     if (command == "date")
       return "111 20261222003000\r\n";
     if (command.rfind("newgroups ", 0) == 0)
