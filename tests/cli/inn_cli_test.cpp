@@ -34,6 +34,40 @@ TEST(CliAgainstInn, ScanGivesEveryGroupsEstimate) {
   EXPECT_NE(run.out.find(groups, first + 1), std::string::npos);  // the host:port entry too
 }
 
+TEST(CliAgainstInn, ScansTlsAndIpv6EntriesWithTheCertificatesVerdict) {
+  const InnServer server = ReadInnServer();
+  ORVANDEL_REQUIRE_INN(server);
+  TempDir dir;
+  const std::string tls = "nntps://127.0.0.1:" + std::to_string(server.tls_port());
+  const std::string ipv6 = "[::1]:" + std::to_string(server.plain_port());
+  WriteBytes(dir.File("servers.txt"), Lines({tls, ipv6}));
+  WriteBytes(dir.File("test.txt"), Lines({inn::kBusyGroup}));
+  const CliRun run = RunCli({"scan", "--format", "json"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"answered\": 2,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("{\"entry\": \"" + tls + "\", \"host\": \"127.0.0.1\", \"port\": " +
+                         std::to_string(server.tls_port()) +
+                         ", \"tls\": true,\n"
+                         "     \"status\": \"answered\", \"reachable\": true, \"certificate\": "
+                         "{\"verified\": false, \"name\": \"127.0.0.1\", \"problems\": "
+                         "[\"self-signed\"], \"version\": \"TLSv1."),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("{\"entry\": \"" + ipv6 +
+                         "\", \"host\": \"::1\", \"port\": " + std::to_string(server.plain_port()) +
+                         ", \"tls\": false,\n"
+                         "     \"status\": \"answered\", \"reachable\": true, "
+                         "\"certificate\": null,"),
+            std::string::npos)
+      << run.out;
+  // The text output's TLS block says the verdict.
+  const CliRun text = RunCli({"scan"}, dir.path());
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find(", certificate not verified for 127.0.0.1: self-signed\r\n"),
+            std::string::npos)
+      << text.out;
+}
+
 TEST(CliAgainstInn, NewgroupsFindsTheGroupCreatedAtItsStart) {
   const InnServer server = ReadInnServer();
   ORVANDEL_REQUIRE_INN(server);

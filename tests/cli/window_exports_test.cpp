@@ -13,6 +13,44 @@
 namespace orvandel::testing {
 namespace {
 
+// The window's text export and HTML report after a scan of `entries` for `groups`, one
+// connection.
+struct Exports {
+  std::string text;
+  std::string html;
+};
+Exports ScanInWindow(ScanWindow& scan, const std::vector<std::string>& entries,
+                     const std::vector<std::string>& groups) {
+  scan.Prepare(entries, groups, "5", "1");
+  scan.Start();
+  EXPECT_TRUE(scan.WaitStopped());
+  const std::string text = scan.fixture.dir.File("window.txt");
+  scan.fixture.ui.AnswerNextDialog(text);
+  scan.window.menuItem8->trigger();
+  const std::string html = scan.fixture.dir.File("window.html");
+  scan.fixture.ui.AnswerNextDialog(html);
+  scan.window.button19.click();
+  return {ReadBytes(text), ReadBytes(html)};
+}
+
+// orvandel-cli's text and HTML outputs of a scan of the same `entries` for `groups`, one
+// connection, with the options `port_args`.
+Exports ScanWithCli(const std::vector<std::string>& entries, const std::vector<std::string>& groups,
+                    const std::vector<std::string>& port_args) {
+  TempDir dir;
+  WriteBytes(dir.File("servers.txt"), Lines(entries));
+  WriteBytes(dir.File("test.txt"), Lines(groups));
+  Exports outputs;
+  for (const std::string format : {"text", "html"}) {
+    std::vector<std::string> args = {"scan", "-c", "1", "-t", "5", "--format", format};
+    args.insert(args.end(), port_args.begin(), port_args.end());
+    const CliRun run = RunCli(args, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    (format == "text" ? outputs.text : outputs.html) = run.out;
+  }
+  return outputs;
+}
+
 TEST(CliBesideWindow, TextAndHtmlAreTheWindowsExportsOfTheSameScan) {
   NntpScript zero_counts = Answering({}, "empty");
   zero_counts.greeting = FakeLine("201 empty");
@@ -26,28 +64,11 @@ TEST(CliBesideWindow, TextAndHtmlAreTheWindowsExportsOfTheSameScan) {
   ScanWindow scan({two_groups, zero_counts, listing_fails, refused, Answering({"alt.test"}, "4")});
   const std::vector<std::string> hosts = LoopbackNames(5);
   const std::vector<std::string> groups = {"alt.test", "alt.none", "alt.<b>&"};
-  scan.Prepare(hosts, groups, "5", "1");
-  scan.Start();
-  ASSERT_TRUE(scan.WaitStopped());
-  const std::string text = scan.fixture.dir.File("window.txt");
-  scan.fixture.ui.AnswerNextDialog(text);
-  scan.window.menuItem8->trigger();
-  const std::string html = scan.fixture.dir.File("window.html");
-  scan.fixture.ui.AnswerNextDialog(html);
-  scan.window.button19.click();
-  ASSERT_NE(ReadBytes(text), "");
-
-  TempDir dir;
-  WriteBytes(dir.File("servers.txt"), Lines(hosts));
-  WriteBytes(dir.File("test.txt"), Lines(groups));
-  const std::string port = std::to_string(scan.server.port());
-  const CliRun cli_text = RunCli({"scan", "--port", port, "-c", "1", "-t", "5"}, dir.path());
-  EXPECT_EQ(cli_text.status, 0) << cli_text.err;
-  EXPECT_EQ(cli_text.out, ReadBytes(text));
-  const CliRun cli_html =
-      RunCli({"scan", "--port", port, "-c", "1", "-t", "5", "--format", "html"}, dir.path());
-  EXPECT_EQ(cli_html.status, 0) << cli_html.err;
-  EXPECT_EQ(cli_html.out, ReadBytes(html));
+  const Exports window = ScanInWindow(scan, hosts, groups);
+  ASSERT_NE(window.text, "");
+  const Exports cli = ScanWithCli(hosts, groups, {"--port", std::to_string(scan.server.port())});
+  EXPECT_EQ(cli.text, window.text);
+  EXPECT_EQ(cli.html, window.html);
 }
 
 // Entries with a port, a URL form and NNTP over TLS: the same bytes, the TLS server's verdict line
@@ -65,33 +86,17 @@ TEST(CliBesideWindow, TlsAndHostPortEntriesGiveTheWindowsExportsToo) {
       "127.0.0.1:" + port, "nntps://127.0.0.1:" + std::to_string(tls_server.port()),
       "news://127.0.0.1:" + port + "/"};
   const std::vector<std::string> groups = {"alt.test"};
-  scan.Prepare(entries, groups, "5", "1");
-  scan.Start();
-  ASSERT_TRUE(scan.WaitStopped());
-  const std::string text = scan.fixture.dir.File("window.txt");
-  scan.fixture.ui.AnswerNextDialog(text);
-  scan.window.menuItem8->trigger();
-  const std::string html = scan.fixture.dir.File("window.html");
-  scan.fixture.ui.AnswerNextDialog(html);
-  scan.window.button19.click();
-  ASSERT_NE(
-      ReadBytes(text).find("TLSv1.3, certificate not verified for 127.0.0.1: self-signed\r\n"),
-      std::string::npos)
-      << ReadBytes(text);
-  ASSERT_NE(ReadBytes(html).find("<a href='snews://127.0.0.1:" + std::to_string(tls_server.port()) +
-                                 "/alt.test'>"),
+  const Exports window = ScanInWindow(scan, entries, groups);
+  ASSERT_NE(window.text.find("TLSv1.3, certificate not verified for 127.0.0.1: self-signed\r\n"),
+            std::string::npos)
+      << window.text;
+  ASSERT_NE(window.html.find("<a href='snews://127.0.0.1:" + std::to_string(tls_server.port()) +
+                             "/alt.test'>"),
             std::string::npos);
-
-  TempDir dir;
-  WriteBytes(dir.File("servers.txt"), Lines(entries));
-  WriteBytes(dir.File("test.txt"), Lines(groups));
   // The port of entries that name none is never used: every entry names its own.
-  const CliRun cli_text = RunCli({"scan", "-c", "1", "-t", "5"}, dir.path());
-  EXPECT_EQ(cli_text.status, 0) << cli_text.err;
-  EXPECT_EQ(cli_text.out, ReadBytes(text));
-  const CliRun cli_html = RunCli({"scan", "-c", "1", "-t", "5", "--format", "html"}, dir.path());
-  EXPECT_EQ(cli_html.status, 0) << cli_html.err;
-  EXPECT_EQ(cli_html.out, ReadBytes(html));
+  const Exports cli = ScanWithCli(entries, groups, {});
+  EXPECT_EQ(cli.text, window.text);
+  EXPECT_EQ(cli.html, window.html);
 }
 
 }  // namespace
