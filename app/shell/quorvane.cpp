@@ -136,24 +136,8 @@ void Quorvane::BuildMenus() {
 }
 
 void Quorvane::BuildSearchServersPage() {
-  PlacePage(panel3, *this, {4, 22, 613, 411}, std::nullopt, SystemControlColour());
-  PlaceLabel(label28, panel3, "Search Servers", {11, 23, 156, 21});
-  label28.setFont(NamedFont("TimesRoman", true, 20));
-  PlaceLabel(label16, panel3, "Servers searched so far:", {10, 39, 145, 19});
-  PlaceList(list6, panel3, {10, 55, 241, 251}, ListColours::kToolkitDefault);
-  PlaceLabel(label20, panel3, "Search result", {260, 36, 93, 23});
-  PlaceList(list1, panel3, {260, 54, 344, 322}, ListColours::kWhiteBackgroundOnly);
-  PlaceButton(button10, panel3, "Start", {10, 309, 93, 19});
-  PlaceButton(button11, panel3, "Stop", {102, 309, 70, 19});
-  PlaceButton(button16, panel3, "Clear", {172, 309, 81, 19});
-  PlaceButton(button9, panel3, "Del. unresponsive  servers", {10, 329, 242, 20});
-  PlaceField(textField6, panel3, "10", {12, 354, 39, 16}, FieldColours::kWhiteBackgroundOnly);
-  PlaceLabel(label31, panel3, "Server timeout ( seconds )", {57, 350, 148, 23});
-  PlaceField(textField7, panel3, "15", {12, 375, 39, 16}, FieldColours::kWhiteBackgroundOnly);
-  PlaceLabel(label32, panel3, "simultaneous connections", {56, 375, 150, 17});
-  PlaceButton(button8, panel3, "Go to selection", {262, 378, 121, 22});
-  PlaceButton(button19, panel3, "Save result as html doc.", {384, 378, 140, 22});
-  PlaceLabel(label29, panel3, "", {9, 393, 251, 15});
+  // The page builds its own controls; the window places it among the pages.
+  PlacePage(searchServersPage, *this, {4, 22, 613, 411}, std::nullopt, SystemControlColour());
 }
 
 void Quorvane::BuildFindServersPage() {
@@ -239,15 +223,8 @@ void Quorvane::WireControls() {
   on(button22, &QPushButton::clicked, &Quorvane::button22_actionPerformed);
   on(button14, &QPushButton::clicked, &Quorvane::button14_actionPerformed);
 
-  // Search Servers page
-  on(button10, &QPushButton::clicked, &Quorvane::button10_actionPerformed);
-  on(button11, &QPushButton::clicked, &Quorvane::button11_actionPerformed);
-  on(button16, &QPushButton::clicked, &Quorvane::button16_actionPerformed);
-  on(button9, &QPushButton::clicked, &Quorvane::button9_actionPerformed);
-  on(button8, &QPushButton::clicked, &Quorvane::button8_actionPerformed);
-  on(button19, &QPushButton::clicked, &Quorvane::button19_actionPerformed);
-  QObject::connect(&list1, &ListBox::lineActivated, this,
-                   [this](int index) { list1_actionPerformed(index); });
+  // Search Servers page: the page wires its own controls; the server log list box's action is
+  // the window's.
   QObject::connect(&list6, &ListBox::lineActivated, this, [this](int index) { click(index); });
 }
 

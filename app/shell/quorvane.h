@@ -30,6 +30,7 @@
 #include "app/groups/ui/discovery.h"
 #include "app/groups/ui/word_search.h"
 #include "app/scan/ui/scan_state.h"
+#include "app/scan/ui/search_servers_page.h"
 #include "app/servers/server_table.h"
 #include "app/servers/ui/find_servers_page.h"
 #include "app/servers/ui/server_list.h"
@@ -43,7 +44,6 @@
 
 namespace orvandel {
 
-class ProbeWorker;
 class ServerFinder;
 
 // Where the window keeps its files and whom it asks; the defaults are the real program's.
@@ -95,20 +95,6 @@ class Quorvane : public QWidget {
   // Scaffolding, issue 11: the Find Servers page's server list (the page is declared below).
   ServerList& serverList = findServersPage.serverList;
 
-  // ---- scan state (before the Find Servers page, whose server list tells it of its changes) ----
-  // The scan status label as the scan's state writes it. Scaffolding, issue 11, until SyncLabel
-  // is a StatusSink itself.
-  LabelStatus scanStatus{label29};
-  // Marks, rows, counts and run of the scan, and the results lines' addresses; observes the
-  // server list. Its header states the lock order.
-  ScanState scanState{serverList, scanStatus};
-  // Scaffolding, issue 11: `halt.load()` for code not yet moved to scanState.Halted().
-  struct HaltAlias {
-    bool load() const { return state.Halted(); }
-    const ScanState& state;  // the scan asked
-  } halt{scanState};
-  // ---- end of scan state ----
-
   // Scaffolding, issue 11: `m.load()` for code not yet moved to serverList.Count().
   struct CountAlias {
     int32_t load() const { return list.Count(); }
@@ -122,9 +108,26 @@ class Quorvane : public QWidget {
   const Settings settings;    // default addresses
   WorkerSet workers;          // every worker started, joined when the window goes
 
+  // ---- scan state (before the Find Servers page, whose server list tells it of its changes) ----
+  // The Search Servers page: its controls, the scan's state and its probe workers.
+  SearchServersPage searchServersPage{
+      {interaction_, workers, findServersPage.serverList, findServersPage.serverListBox, list5,
+       findServersPage.finderStatusLabel},
+      dataDir,
+      nntpPort};
+  // Scaffolding, issue 11: the scan's state under its old name.
+  ScanState& scanState = searchServersPage.state();
+  // Scaffolding, issue 11: `halt.load()` for code not yet moved to scanState.Halted().
+  struct HaltAlias {
+    bool load() const { return state.Halted(); }
+    const ScanState& state;  // the scan asked
+  } halt{scanState};
+  // ---- end of scan state ----
+
   // ---- state added by the server-list subsystem (app/servers) ----
   // The Find Servers page: its controls, the server list, the web-address list and the finder.
-  FindServersPage findServersPage{interaction_, workers, scanState, dataDir, settings};
+  FindServersPage findServersPage{interaction_, workers, searchServersPage.state(), dataDir,
+                                  settings};
   StatusSink& finderStatus = findServersPage.finderStatusLabel;  // scaffolding, issue 11
 
   // ---- end of server-list additions ----
@@ -134,11 +137,7 @@ class Quorvane : public QWidget {
   // ---- end of newsgroup additions ----
 
   // ---- state added by the scan subsystem (app/scan) ----
-  // The probe workers of the newest run. When a newer run (or pruning) makes their work moot,
-  // their connections are aborted so they end at once instead of waiting for a slow server.
-  // GUI thread only.
-  std::vector<std::weak_ptr<ProbeWorker>> scanWorkers;
-
+  // (the probe workers are the Search Servers page's)
   // ---- end of scan additions ----
 
   // ================= controls =================
@@ -179,14 +178,24 @@ class Quorvane : public QWidget {
   QAction*& menuItem9 = aboutAction;
   QLabel& label15 = creditsLabel;
 
-  // Search Servers page
-  QWidget panel3;
-  QLabel label28, label16, label20, label31, label32;
-  ListBox list6;  // server log list box
-  ListBox list1;  // results list box
-  QPushButton button10, button11, button16, button9, button8, button19;
-  QLineEdit textField6, textField7;
-  SyncLabel label29;  // scan status label
+  // Search Servers page: scaffolding, issue 11, the old names of searchServersPage's controls.
+  QWidget& panel3 = searchServersPage;
+  QLabel& label28 = searchServersPage.titleLabel;
+  QLabel& label16 = searchServersPage.serverLogCaption;
+  QLabel& label20 = searchServersPage.resultsCaption;
+  QLabel& label31 = searchServersPage.timeoutCaption;
+  QLabel& label32 = searchServersPage.connectionsCaption;
+  ListBox& list6 = searchServersPage.serverLogList;
+  ListBox& list1 = searchServersPage.resultsList;
+  QPushButton& button10 = searchServersPage.startButton;
+  QPushButton& button11 = searchServersPage.stopButton;
+  QPushButton& button16 = searchServersPage.clearButton;
+  QPushButton& button9 = searchServersPage.pruneButton;
+  QPushButton& button8 = searchServersPage.goToSelectionButton;
+  QPushButton& button19 = searchServersPage.saveReportButton;
+  QLineEdit& textField6 = searchServersPage.timeoutField;
+  QLineEdit& textField7 = searchServersPage.connectionsField;
+  SyncLabel& label29 = searchServersPage.scanStatusLabel;
 
   // Find Servers page: scaffolding, issue 11, the old names of findServersPage's controls.
   QWidget& panel1 = findServersPage;
@@ -300,15 +309,16 @@ class Quorvane : public QWidget {
   void TestMasterList();    // start-up
   void LoadRequiredList();  // start-up
 
-  // Scan and results (app/scan).
-  void button10_actionPerformed();        // "Start"
-  void button11_actionPerformed();        // "Stop"
-  void button16_actionPerformed();        // "Clear"
-  void button9_actionPerformed();         // prune unresponsive servers
-  void button8_actionPerformed();         // "Go to selection"
-  void list1_actionPerformed(int index);  // results line activated
-  void button19_actionPerformed();        // HTML report
-  void menuItem8_actionPerformed();       // save the result list
+  // Scan and results: the Search Servers page's commands (scaffolding, issue 11: the old names
+  // forward to searchServersPage).
+  void button10_actionPerformed() { searchServersPage.StartScan(); }
+  void button11_actionPerformed() { searchServersPage.StopScan(); }
+  void button16_actionPerformed() { searchServersPage.ClearResults(); }
+  void button9_actionPerformed() { searchServersPage.PruneUnresponsiveServers(); }
+  void button8_actionPerformed() { searchServersPage.OpenSelectedResult(); }
+  void list1_actionPerformed(int index) { searchServersPage.OpenResultLine(index); }
+  void button19_actionPerformed() { searchServersPage.SaveHtmlReport(); }
+  void menuItem8_actionPerformed() { searchServersPage.SaveResultList(); }
 
   // Which page is visible (for tests and screenshots); nullptr when none.
   QWidget* VisiblePage();

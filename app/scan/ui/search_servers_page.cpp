@@ -1,0 +1,153 @@
+// The Search Servers page: its controls and the scan's commands (start, stop, clear, open a
+// result, prune unresponsive servers).
+#include "app/scan/ui/search_servers_page.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/io/int32_parse.h"
+#include "app/scan/scan_run.h"
+#include "app/scan/server_pruning.h"
+#include "app/scan/ui/probe_worker.h"
+#include "app/widgets/latin1.h"
+#include "app/widgets/widget_style.h"
+
+namespace orvandel {
+
+namespace {
+
+constexpr char kSessionFirst[] = "You have to complete a search session first.";
+
+}  // namespace
+
+SearchServersPage::SearchServersPage(Surroundings around, std::string data_dir, uint16_t port)
+    : around_(around), data_dir_(std::move(data_dir)), port_(port) {
+  Build();
+  Wire();
+}
+
+void SearchServersPage::Build() {
+  PlaceLabel(titleLabel, *this, "Search Servers", {11, 23, 156, 21});
+  titleLabel.setFont(NamedFont("TimesRoman", true, 20));
+  PlaceLabel(serverLogCaption, *this, "Servers searched so far:", {10, 39, 145, 19});
+  PlaceList(serverLogList, *this, {10, 55, 241, 251}, ListColours::kToolkitDefault);
+  PlaceLabel(resultsCaption, *this, "Search result", {260, 36, 93, 23});
+  PlaceList(resultsList, *this, {260, 54, 344, 322}, ListColours::kWhiteBackgroundOnly);
+  PlaceButton(startButton, *this, "Start", {10, 309, 93, 19});
+  PlaceButton(stopButton, *this, "Stop", {102, 309, 70, 19});
+  PlaceButton(clearButton, *this, "Clear", {172, 309, 81, 19});
+  PlaceButton(pruneButton, *this, "Del. unresponsive  servers", {10, 329, 242, 20});
+  PlaceField(timeoutField, *this, "10", {12, 354, 39, 16}, FieldColours::kWhiteBackgroundOnly);
+  PlaceLabel(timeoutCaption, *this, "Server timeout ( seconds )", {57, 350, 148, 23});
+  PlaceField(connectionsField, *this, "15", {12, 375, 39, 16}, FieldColours::kWhiteBackgroundOnly);
+  PlaceLabel(connectionsCaption, *this, "simultaneous connections", {56, 375, 150, 17});
+  PlaceButton(goToSelectionButton, *this, "Go to selection", {262, 378, 121, 22});
+  PlaceButton(saveReportButton, *this, "Save result as html doc.", {384, 378, 140, 22});
+  PlaceLabel(scanStatusLabel, *this, "", {9, 393, 251, 15});
+}
+
+void SearchServersPage::Wire() {
+  auto on = [this](QPushButton& button, void (SearchServersPage::*command)()) {
+    QObject::connect(&button, &QPushButton::clicked, this, [this, command] { (this->*command)(); });
+  };
+  on(startButton, &SearchServersPage::StartScan);
+  on(stopButton, &SearchServersPage::StopScan);
+  on(clearButton, &SearchServersPage::ClearResults);
+  on(pruneButton, &SearchServersPage::PruneUnresponsiveServers);
+  on(goToSelectionButton, &SearchServersPage::OpenSelectedResult);
+  on(saveReportButton, &SearchServersPage::SaveHtmlReport);
+  QObject::connect(&resultsList, &ListBox::lineActivated, this,
+                   [this](int index) { OpenResultLine(index); });
+}
+
+// REQUIRES: the GUI thread; the run already outdated.
+void SearchServersPage::EndOutdatedWorkers() {
+  for (auto& weak : workers_) {
+    if (auto worker = weak.lock())
+      worker->RequestQuit();
+  }
+  workers_.clear();
+}
+
+void SearchServersPage::StartScan() {
+  const auto timeout = ParseInt32(FromNumberField(timeoutField.text()));
+  const auto connections = ParseInt32(FromNumberField(connectionsField.text()));
+  if (!timeout || !connections)
+    return;
+  if (around_.server_list_box.Count() == 0) {
+    around_.interaction->ShowMessage("No servers found.");
+    return;
+  }
+  auto run = std::make_shared<ScanRun>();
+  run->groups = around_.required_list.Lines();
+  run->generation = state_.Start(run->groups);
+  EndOutdatedWorkers();
+  run->read_timeout_ms = static_cast<int64_t>(*timeout) * 1000;
+  run->port = port_;
+  const int32_t count = std::min(*connections, around_.servers.Count());
+  state_.Resume();
+  for (int32_t k = 0; k < count; ++k) {
+    std::shared_ptr<ProbeWorker> worker;
+    try {
+      worker = std::make_shared<ProbeWorker>(run, around_.servers, state_, serverLogList,
+                                             resultsList, scanStatusLabel);
+    } catch (const std::system_error& error) {
+      // The scan ends as "Stop" ends it: the servers reported so far stay.
+      StopScan();
+      around_.interaction->ShowMessage(ThreadRefusedMessage(error));
+      return;
+    }
+    workers_.push_back(worker);
+    around_.workers.Add(std::move(worker));
+  }
+  if (count <= 0)
+    return;
+  // The label reads the same after each start; the widget shows it only once this handler
+  // returns, so it is set once, after the last start, rather than in the workers' way each time.
+  state_.ShowTesting(run->generation);
+}
+
+void SearchServersPage::StopScan() {
+  state_.Stop();
+  // Every connection of the scan ends now, not at its read time-out.
+  for (auto& weak : workers_) {
+    if (auto worker = weak.lock())
+      worker->AbortConnection();
+  }
+}
+
+void SearchServersPage::ClearResults() {
+  MutexLock append(state_.append_mutex());
+  resultsList.Clear();
+  serverLogList.Clear();
+  state_.ForgetResultLinesLocked();
+}
+
+void SearchServersPage::OpenSelectedResult() {
+  OpenResultLine(resultsList.SelectedIndex());
+}
+
+void SearchServersPage::OpenResultLine(int index) {
+  if (const std::optional<std::string> address = state_.AddressOfLine(index))
+    around_.interaction->OpenAddress(*address);
+}
+
+void SearchServersPage::PruneUnresponsiveServers() {
+  if (!state_.Halted()) {
+    around_.interaction->ShowMessage(kSessionFirst);
+    return;
+  }
+  const PruneResult pruned = state_.PruneUnresponsive();
+  EndOutdatedWorkers();
+  const size_t kept = pruned.kept.size();
+  around_.server_count_label.SetText("Found " + std::to_string(kept) + " servers");
+  around_.interaction->ShowMessage(" Deleted " + std::to_string(pruned.dropped) +
+                                   " servers : " + std::to_string(kept) + " severs left");
+}
+
+}  // namespace orvandel
