@@ -16,15 +16,15 @@ TEST(Report, RefusesBeforeAnyScanEndedAndWhenNothingIsShown) {
   slow.greeting.delay_ms = 300;
   ScanWindow scan({AnsweringScript({"alt.test"}), slow});
   scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");
-  scan.window.button19.click();  // right after start-up
-  scan.window.button9.click();
+  scan.page.saveReportButton.click();  // right after start-up
+  scan.page.pruneButton.click();
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
-  scan.window.button16.click();
-  scan.window.button19.click();  // after "Clear"
-  scan.Start();                  // the slow server: the scan runs
-  scan.window.button19.click();
-  scan.window.button9.click();
+  scan.page.clearButton.click();
+  scan.page.saveReportButton.click();  // after "Clear"
+  scan.Start();                        // the slow server: the scan runs
+  scan.page.saveReportButton.click();
+  scan.page.pruneButton.click();
   ASSERT_TRUE(scan.WaitStopped());
   EXPECT_EQ(scan.fixture.ui.messages(),
             (std::vector<std::string>{kSessionFirst, kSessionFirst, "Found nothing to display.",
@@ -47,11 +47,11 @@ TEST(Report, WritesTheReportOfTheRowsAndOpensIt) {
   scan.Prepare(hosts, {"alt.test", "alt.none", "alt.<b>&"}, "1", "1");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
-  ASSERT_EQ(scan.window.list6.Lines()[2], hosts[2] + "   server not found");
+  ASSERT_EQ(scan.page.serverLogList.Lines()[2], hosts[2] + "   server not found");
 
   const std::string path = scan.fixture.dir.File("report.html");
   scan.fixture.ui.AnswerNextDialog(path);
-  scan.window.button19.click();
+  scan.page.saveReportButton.click();
 
   const auto dialogs = scan.fixture.ui.dialogs();
   ASSERT_EQ(dialogs.size(), 1u);
@@ -120,13 +120,13 @@ TEST(Report, RowsOfAnEarlierScanAreNotReportedAfterANewStart) {
   ASSERT_TRUE(scan.WaitStopped());
   // A new scan that probes nothing before it is stopped: its blocks list still holds the
   // first scan's block, but no row speaks for this scan.
-  scan.window.textField7.setText("0");
+  scan.page.connectionsField.setText("0");
   scan.Start();
-  scan.window.button11.click();
-  ASSERT_FALSE(scan.window.list1.Lines().empty());
+  scan.page.stopButton.click();
+  ASSERT_FALSE(scan.page.resultsList.Lines().empty());
   const std::string path = scan.fixture.dir.File("report.html");
   scan.fixture.ui.AnswerNextDialog(path);
-  scan.window.button19.click();
+  scan.page.saveReportButton.click();
   EXPECT_EQ(ReadBytes(path).find("<p><b>Server: </b>"), std::string::npos);
 }
 
@@ -142,7 +142,7 @@ TEST(Report, CoversTheRequiredListsCurrentCount) {
   scan.window.list5.RemoveAt(1);
   const std::string path = scan.fixture.dir.File("report.html");
   scan.fixture.ui.AnswerNextDialog(path);
-  scan.window.button19.click();
+  scan.page.saveReportButton.click();
   const std::string report = ReadBytes(path);
   EXPECT_NE(report.find("news://" + hosts[0] + "/alt.a'"), std::string::npos);
   EXPECT_EQ(report.find("alt.b"), std::string::npos);
@@ -156,7 +156,7 @@ TEST(Report, AFailedWriteSaysWhichFileAndWhyAndOpensNothing) {
   ASSERT_TRUE(scan.WaitStopped());
   const std::string path = scan.fixture.dir.File("missing/SearchResult.html");
   scan.fixture.ui.AnswerNextDialog(path);
-  scan.window.button19.click();
+  scan.page.saveReportButton.click();
   const auto messages = scan.fixture.ui.messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("Could not save " + path + ": ", 0), 0u) << messages[0];
@@ -170,9 +170,9 @@ TEST(Export, CancellingEitherDialogWritesAndOpensNothing) {
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
   scan.fixture.ui.AnswerNextDialog(std::nullopt);
-  scan.window.button19.click();
+  scan.page.saveReportButton.click();
   scan.fixture.ui.AnswerNextDialog(std::nullopt);
-  scan.window.menuItem8->trigger();
+  scan.window.saveSearchResultAction->trigger();
   EXPECT_EQ(scan.fixture.ui.dialogs().size(), 2u);
   EXPECT_TRUE(scan.fixture.ui.opened().empty());
   EXPECT_TRUE(scan.fixture.ui.messages().empty());
@@ -187,15 +187,15 @@ TEST(ResultList, HoldsTheLinesOfTwoBlocksWithCrLf) {
   ASSERT_TRUE(scan.WaitStopped());
   const std::string path = scan.fixture.dir.File("testresult.txt");
   scan.fixture.ui.AnswerNextDialog(path);
-  scan.window.menuItem8->trigger();
+  scan.window.saveSearchResultAction->trigger();
   const auto dialogs = scan.fixture.ui.dialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].title, "Save As");
   EXPECT_EQ(dialogs[0].file_name, "testresult.txt");
   std::string expected;
-  for (const auto& line : scan.window.list1.Lines())
+  for (const auto& line : scan.page.resultsList.Lines())
     expected += line + "\r\n";
-  EXPECT_EQ(scan.window.list1.Count(), 8);
+  EXPECT_EQ(scan.page.resultsList.Count(), 8);
   EXPECT_EQ(ReadBytes(path), expected);
   EXPECT_NE(expected.find("\r\n \r\n127.1     Speed"), std::string::npos);
   EXPECT_TRUE(scan.fixture.ui.opened().empty());
@@ -205,12 +205,12 @@ TEST(ResultList, AnEmptyResultsListGivesAnEmptyFileAndAFailureIsReported) {
   ScanWindow scan({AnsweringScript({})});
   const std::string path = scan.fixture.dir.File("testresult.txt");
   scan.fixture.ui.AnswerNextDialog(path);
-  scan.window.menuItem8->trigger();
+  scan.window.saveSearchResultAction->trigger();
   EXPECT_TRUE(Exists(path));
   EXPECT_EQ(ReadBytes(path), "");
   const std::string bad = scan.fixture.dir.File("missing/testresult.txt");
   scan.fixture.ui.AnswerNextDialog(bad);
-  scan.window.menuItem8->trigger();
+  scan.window.saveSearchResultAction->trigger();
   const auto messages = scan.fixture.ui.messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("Could not save " + bad + ": ", 0), 0u) << messages[0];

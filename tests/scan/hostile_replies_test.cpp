@@ -90,10 +90,10 @@ TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
       scan.Prepare({c.entry}, {"alt.test"}, "1", "1");
       scan.Start();
       ASSERT_TRUE(scan.WaitStopped());
-      EXPECT_EQ(scan.window.list6.Lines(), Lines{c.entry + c.log});
+      EXPECT_EQ(scan.page.serverLogList.Lines(), Lines{c.entry + c.log});
       EXPECT_EQ(scan.server.connections(), c.connects ? 1 : 0);
-      EXPECT_EQ(scan.window.list1.Count(), static_cast<int>(c.results));
-      EXPECT_EQ(scan.window.list4.Lines(), Lines{c.entry});  // the entry stays as written
+      EXPECT_EQ(scan.page.resultsList.Count(), static_cast<int>(c.results));
+      EXPECT_EQ(scan.servers.serverListBox.Lines(), Lines{c.entry});  // the entry stays as written
       // Marked unresponsive or not: pruning takes it out or keeps it.
       EXPECT_EQ(scan.PruneUnresponsive().size(), static_cast<size_t>(c.mark));
     }

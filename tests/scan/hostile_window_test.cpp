@@ -24,12 +24,12 @@ TEST(HugeLines, AMegabyteGreetingIsLoggedWholeAndShownCut) {
   ScanWindow scan({refuses});
   std::vector<std::string> hosts(40, "127.0.0.1");
   scan.Prepare(hosts, {}, "5", "15");
-  scan.window.menuItem3->trigger();
+  scan.window.searchServersAction->trigger();
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped(60000));
   const PeakGrowth drawing;
-  Pump(100);
-  ListBox& log = scan.window.list6;
+  ListBox& log = scan.page.serverLogList;
+  log.Flush();                            // every line reaches the widget
   for (int pass = 0; pass < 3; ++pass) {  // draw the rows shown, top, middle and end
     log.verticalScrollBar()->setValue(log.verticalScrollBar()->maximum() * pass / 2);
     (void)log.grab();

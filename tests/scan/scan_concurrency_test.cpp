@@ -24,15 +24,14 @@ TEST(ScanConcurrency, StartWhileAScanRunsKeepsTheEarlierWorkersOut) {
   ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 3; }));
   scan.Prepare({"127.0.0.01", "127.0.0.001"}, {"alt.test"}, "5", "2");
   scan.Start();
-  ASSERT_TRUE(scan.WaitStopped());  // also waits for the old workers' connections to close
-  Pump(100);
+  ASSERT_TRUE(scan.WaitStopped());  // also waits for the old workers to end
 
   const std::vector<std::string> lines = scan.ResultLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "new"), 2);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "old"), 0);
-  EXPECT_EQ(scan.window.list6.Count(), 2);
+  EXPECT_EQ(scan.page.serverLogList.Count(), 2);
   EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
   EXPECT_EQ(scan.RowAt(0)[1], "new");
   EXPECT_EQ(scan.RowAt(1)[1], "new");
   EXPECT_EQ(scan.server.connections(), 5);
@@ -51,7 +50,8 @@ TEST(ScanConcurrency, StartEndsEarlierWorkersStuckWithoutATimeOut) {
   scan.Prepare({"127.0.1"}, {"alt.test"}, "0", "2");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped(5000));
-  EXPECT_EQ(scan.window.list6.Lines(), std::vector<std::string>{"127.0.1   found 1 newsgroups"});
+  EXPECT_EQ(scan.page.serverLogList.Lines(),
+            std::vector<std::string>{"127.0.1   found 1 newsgroups"});
   EXPECT_EQ(scan.server.connections(), 3);
 }
 
@@ -61,12 +61,14 @@ TEST(ScanConcurrency, StartPressedRepeatedlyEndsWithOneCompleteScan) {
   ScanWindow scan({script});
   scan.Prepare(LoopbackNames(8), {"alt.test"}, "5", "4");
   for (int k = 0; k < 5; ++k) {
+    // Each "Start" comes while the previous one's workers are talking to servers.
+    const int connections = scan.server.connections();
     scan.Start();
-    Pump(7);
+    ASSERT_TRUE(WaitUntil([&] { return scan.server.connections() > connections; }));
   }
   ASSERT_TRUE(scan.WaitStopped());
   EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
-  const std::vector<std::string> lines = scan.window.list1.Lines();
+  const std::vector<std::string> lines = scan.page.resultsList.Lines();
   EXPECT_EQ(lines.size() % 4, 0u);  // whole blocks only
   EXPECT_EQ(scan.LineAddresses().size(), lines.size());
   EXPECT_TRUE(scan.PruneUnresponsive().empty());
@@ -92,15 +94,15 @@ TEST_P(StopWhileWaiting, EndsEveryConnectionAtOnce) {
   scan.Prepare(LoopbackNames(3), {"alt.test"}, "0", "3");
   scan.Start();
   ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 3; }));
-  scan.window.button11.click();
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  scan.page.stopButton.click();
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
   const std::vector<std::string> at_stop = scan.status_texts.Texts();
   ASSERT_TRUE(scan.server.WaitAllClosed());
-  Pump(100);
+  ASSERT_TRUE(scan.WaitWorkersEnded());
   EXPECT_EQ(scan.status_texts.Texts(), at_stop);  // no worker writes the label after "Stop"
-  EXPECT_EQ(scan.window.list6.Count(), 0);        // nothing counted: each count logs its server
-  EXPECT_EQ(scan.window.list1.Count(), 0);
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_EQ(scan.page.serverLogList.Count(), 0);  // nothing counted: each count logs its server
+  EXPECT_EQ(scan.page.resultsList.Count(), 0);
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
   EXPECT_EQ(scan.server.connections(), 3);  // nobody claimed another server
 }
 
@@ -131,7 +133,7 @@ TEST(ScanConcurrency, WorkersWaitingToReportWhenStopComesReportButLeaveTheLabel)
   scan.Prepare(LoopbackNames(3), {"alt.test"}, "5", "3");
   std::vector<std::string> at_stop;
   {
-    MutexLock append(scan.window.scanState.append_mutex());
+    MutexLock append(scan.page.state().append_mutex());
     scan.Start();
     // A row is stored in the same step as the worker's last look at halt before the lock.
     ASSERT_TRUE(WaitUntil([&] {
@@ -142,15 +144,14 @@ TEST(ScanConcurrency, WorkersWaitingToReportWhenStopComesReportButLeaveTheLabel)
       }
       return true;
     }));
-    scan.window.button11.click();
+    scan.page.stopButton.click();
     at_stop = scan.status_texts.Texts();
   }
-  ASSERT_TRUE(WaitUntil([&] { return scan.window.list6.Count() == 3; }));
-  Pump(50);
-  EXPECT_EQ(scan.window.list1.Count(), 3 * 4);
-  EXPECT_EQ(scan.window.list6.Count(), 3);
+  ASSERT_TRUE(scan.WaitWorkersEnded());
+  EXPECT_EQ(scan.page.resultsList.Count(), 3 * 4);
+  EXPECT_EQ(scan.page.serverLogList.Count(), 3);
   EXPECT_EQ(scan.status_texts.Texts(), at_stop);
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
 }
 
 TEST(ScanConcurrency, ClearWhileBlocksArriveKeepsBlocksWholeAndAddressesRight) {
@@ -163,16 +164,16 @@ TEST(ScanConcurrency, ClearWhileBlocksArriveKeepsBlocksWholeAndAddressesRight) {
   int clears = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        if (scan.window.list1.Count() > 0) {
-          scan.window.button16.click();
+        if (scan.page.resultsList.Count() > 0) {
+          scan.page.clearButton.click();
           ++clears;
         }
-        return scan.window.label29.Text() == "Stopped ";
+        return scan.page.scanStatusLabel.Text() == "Stopped ";
       },
       60000));
   ASSERT_TRUE(scan.server.WaitAllClosed());
   EXPECT_GT(clears, 0);
-  const std::vector<std::string> lines = scan.window.list1.Lines();
+  const std::vector<std::string> lines = scan.page.resultsList.Lines();
   const std::vector<std::string> addresses = scan.LineAddresses();
   ASSERT_EQ(addresses.size(), lines.size());
   ASSERT_EQ(lines.size() % 4, 0u);
@@ -200,19 +201,19 @@ TEST(ScanConcurrency, PruningRightAfterStop) {
   scan.Start();
   // One worker: servers 0 to 3 are done when the fifth connection waits for its greeting.
   ASSERT_TRUE(WaitUntil([&] { return scan.server.connections() == 5; }));
-  ASSERT_TRUE(WaitUntil([&] { return scan.window.list6.Count() == 4; }));
-  scan.window.button11.click();
-  scan.window.button9.click();
+  ASSERT_TRUE(WaitUntil([&] { return scan.page.serverLogList.Count() == 4; }));
+  scan.page.stopButton.click();
+  scan.page.pruneButton.click();
 
   const std::vector<std::string> kept = {hosts[0], hosts[2], hosts[4], hosts[5], hosts[6]};
-  EXPECT_EQ(scan.window.list4.Lines(), kept);
-  EXPECT_EQ(scan.window.label23.Text(), "Found 5 servers");
+  EXPECT_EQ(scan.servers.serverListBox.Lines(), kept);
+  EXPECT_EQ(scan.servers.finderStatusLabel.Text(), "Found 5 servers");
   EXPECT_EQ(scan.fixture.ui.messages(),
             std::vector<std::string>{" Deleted 2 servers : 5 severs left"});
   ASSERT_TRUE(scan.server.WaitAllClosed());
-  Pump(100);
-  EXPECT_EQ(scan.window.list4.Lines(), kept);
-  EXPECT_EQ(scan.window.serverList.Count(), 5);
+  ASSERT_TRUE(scan.WaitWorkersEnded());
+  EXPECT_EQ(scan.servers.serverListBox.Lines(), kept);
+  EXPECT_EQ(scan.servers.serverList.Count(), 5);
   // Rows moved with their servers.
   EXPECT_EQ(scan.RowAt(1)[0], hosts[2]);
   // The late refusal of old position 4 (now hosts[6]'s place) was dropped: pruning again drops
@@ -233,24 +234,19 @@ TEST(ScanConcurrency, DelDuringAProbeDoesNotMarkAnotherServer) {
   scan.Prepare(hosts, {}, "5", "1");
   scan.Start();
   ASSERT_TRUE(WaitUntil([&] { return scan.server.connections() == 2; }));
-  ASSERT_TRUE(RemoveServerAt(scan.window, 0));  // hosts[0], already counted
+  scan.PressDel(0);  // hosts[0], already counted
+  ASSERT_EQ(scan.servers.serverListBox.Count(), 2);
   ASSERT_TRUE(scan.WaitStopped());
-  EXPECT_EQ(scan.window.list6.Lines(),
+  EXPECT_EQ(scan.page.serverLogList.Lines(),
             (std::vector<std::string>{hosts[0] + "   found 0 newsgroups", hosts[1] + "   no",
                                       hosts[2] + "   found 0 newsgroups"}));
   EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
   EXPECT_EQ(scan.status_texts.Texts().back(), "Stopped ");
   // hosts[1] is marked at its new place (0), hosts[2] at 1.
   EXPECT_EQ(scan.PruneUnresponsive(), (std::vector<std::string>{hosts[1]}));
-  EXPECT_EQ(scan.window.list4.Lines(), (std::vector<std::string>{hosts[2]}));
+  EXPECT_EQ(scan.servers.serverListBox.Lines(), (std::vector<std::string>{hosts[2]}));
   EXPECT_EQ(scan.fixture.ui.messages(),
             std::vector<std::string>{" Deleted 1 servers : 1 severs left"});
-}
-
-// Selects line `index` of the server list box and presses "Del", as the user does.
-void PressDel(Quorvane& window, int index) {
-  window.list4.Select(index);
-  window.button24.click();
 }
 
 bool AnyNegative(const std::vector<std::string>& texts) {
@@ -267,16 +263,15 @@ TEST(ScanConcurrency, DeletingEveryServerDuringItsProbeCompletesTheScan) {
   scan.Prepare(LoopbackNames(2), {}, "5", "2");
   scan.Start();
   ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 2; }));
-  PressDel(scan.window, 1);
-  PressDel(scan.window, 0);
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
-  EXPECT_TRUE(scan.window.scanState.Halted());
+  scan.PressDel(1);
+  scan.PressDel(0);
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
+  EXPECT_TRUE(scan.page.state().Halted());
   ASSERT_TRUE(scan.WaitStopped());
-  Pump(50);
-  EXPECT_EQ(scan.window.list6.Count(), 0);
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_EQ(scan.page.serverLogList.Count(), 0);
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
   EXPECT_FALSE(AnyNegative(scan.status_texts.Texts()));
-  scan.window.button9.click();
+  scan.page.pruneButton.click();
   EXPECT_EQ(scan.fixture.ui.messages(),
             std::vector<std::string>{" Deleted 0 servers : 0 severs left"});
 }
@@ -296,23 +291,27 @@ TEST(ScanConcurrency, DelAnywhereDuringAScanCountsEveryServerStillListedOnce) {
     scan.Start();
     std::mt19937 random(seed);
     for (int k = 0; k < 10; ++k) {
-      Pump(static_cast<int>(random() % 25));
-      const int count = scan.window.list4.Count();
+      // Up to two more servers reached before each "Del", or none.
+      const int reached = scan.server.connections() + static_cast<int>(random() % 3);
+      ASSERT_TRUE(WaitUntil([&] {
+        return scan.server.connections() >= reached ||
+               scan.page.scanStatusLabel.Text() == "Stopped ";
+      }));
+      const int count = scan.servers.serverListBox.Count();
       if (count > 0)
-        PressDel(scan.window, static_cast<int>(random() % static_cast<unsigned>(count)));
+        scan.PressDel(static_cast<int>(random() % static_cast<unsigned>(count)));
     }
     ASSERT_TRUE(scan.WaitStopped());
-    Pump(50);
-    const std::vector<std::string> listed = scan.window.list4.Lines();
+    const std::vector<std::string> listed = scan.servers.serverListBox.Lines();
     std::map<std::string, int> logged;
-    for (const std::string& line : scan.window.list6.Lines())
+    for (const std::string& line : scan.page.serverLogList.Lines())
       ++logged[line.substr(0, line.find(' '))];
     for (const std::string& host : listed)
       EXPECT_EQ(logged[host], 1) << host;
     for (const auto& [host, times] : logged)
       EXPECT_EQ(times, 1) << host;
     EXPECT_FALSE(AnyNegative(scan.status_texts.Texts()));
-    EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+    EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
   }
 }
 
@@ -325,11 +324,10 @@ TEST(ScanConcurrency, ClearListDuringAScanCompletesIt) {
   scan.Prepare(LoopbackNames(4), {}, "5", "2");
   scan.Start();
   ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 2; }));
-  scan.window.button13.click();
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  scan.servers.clearServersButton.click();
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
   ASSERT_TRUE(scan.WaitStopped());
-  Pump(50);
-  EXPECT_EQ(scan.window.list6.Count(), 0);
+  EXPECT_EQ(scan.page.serverLogList.Count(), 0);
   EXPECT_EQ(scan.server.connections(), 2);
   EXPECT_FALSE(AnyNegative(scan.status_texts.Texts()));
 }

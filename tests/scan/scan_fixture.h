@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/servers/server_table.h"
+#include "tests/groups/worker_threads.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/gui_test.h"
 
@@ -57,32 +57,57 @@ class TextLog {
 class ScanWindow {
  public:
   explicit ScanWindow(std::vector<NntpScript> scripts)
-      : server(std::move(scripts)), fixture(server.port()), window(fixture.Open()) {
+      : server(std::move(scripts)),
+        fixture(server.port()),
+        window(fixture.Open()),
+        page(window.searchServersPage),
+        servers(window.findServersPage),
+        threads_at_open_(ProgramThreadCount()) {
     // Directly on the thread that sets the text: the widget shows only the latest of a burst.
-    QObject::connect(&window.label29, &SyncLabel::TextSet,
+    QObject::connect(&page.scanStatusLabel, &SyncLabel::TextSet,
                      [this](const std::string& text) { status_texts.Add(text); });
   }
 
   // Puts `hosts` in the server list, `groups` in the required list, and the two settings.
   void Prepare(const std::vector<std::string>& hosts, const std::vector<std::string>& groups,
                const std::string& timeout = "1", const std::string& connections = "3") {
-    ReplaceServers(window, hosts);
+    servers.serverList.Replace(hosts);
     window.list5.Replace(groups);
-    window.textField6.setText(QString::fromStdString(timeout));
-    window.textField7.setText(QString::fromStdString(connections));
+    page.timeoutField.setText(QString::fromStdString(timeout));
+    page.connectionsField.setText(QString::fromStdString(connections));
   }
 
-  void Start() { window.button10.click(); }
+  void Start() { page.startButton.click(); }
 
-  // Waits until the scan status label reads "Stopped " and every connection is closed.
+  // Whether no probe worker runs (nor a fake server's conversation): whatever they were going to
+  // write is written.
+  bool NoWorkerRuns() { return ProgramThreadCount() <= threads_at_open_; }
+  bool WaitWorkersEnded(int ms = 20000) {
+    return WaitUntil([&] { return NoWorkerRuns(); }, ms);
+  }
+
+  // Waits until the scan status label reads "Stopped ", every connection is closed and every
+  // worker has ended.
   bool WaitStopped(int ms = 20000) {
-    return WaitUntil([&] { return window.label29.Text() == "Stopped "; }, ms) &&
-           server.WaitAllClosed(ms);
+    return WaitUntil([&] { return page.scanStatusLabel.Text() == "Stopped "; }, ms) &&
+           server.WaitAllClosed(ms) && WaitWorkersEnded(ms);
+  }
+
+  // Selects line `index` of the server list box and presses "Del", as the user does.
+  void PressDel(int index) {
+    servers.serverListBox.Select(index);
+    servers.deleteServerButton.click();
+  }
+
+  // Activates line `index` of `list` as a double click or Enter does.
+  static void Activate(ListBox& list, int index) {
+    list.Flush();
+    emit list.activated(list.model()->index(index, 0));
   }
 
   // The results lines with each head line's speed text replaced by "#", which varies by run.
   std::vector<std::string> ResultLines() {
-    std::vector<std::string> lines = window.list1.Lines();
+    std::vector<std::string> lines = page.resultsList.Lines();
     for (auto& line : lines) {
       const size_t speed = line.find("     Speed");
       const size_t unit = line.find(" k/sec   post: ");
@@ -96,9 +121,9 @@ class ScanWindow {
   // Presses "Del. unresponsive  servers" and returns the servers it took out of the server list
   // (those the last probes marked unresponsive), in list order.
   std::vector<std::string> PruneUnresponsive() {
-    const std::vector<std::string> before = window.list4.Lines();
-    window.button9.click();
-    std::vector<std::string> after = window.list4.Lines();
+    const std::vector<std::string> before = servers.serverListBox.Lines();
+    page.pruneButton.click();
+    std::vector<std::string> after = servers.serverListBox.Lines();
     std::vector<std::string> dropped;
     size_t kept = 0;
     for (const std::string& host : before) {
@@ -112,14 +137,14 @@ class ScanWindow {
 
   // The result row a report shows for server `position`; empty past the last one.
   ResultRow RowAt(size_t position) {
-    const std::vector<ResultRow> rows = window.scanState.Rows();
+    const std::vector<ResultRow> rows = page.state().Rows();
     return position < rows.size() ? rows[position] : ResultRow();
   }
 
   // The address each results line opens ("Go to selection"), in line order.
   std::vector<std::string> LineAddresses() {
     std::vector<std::string> addresses;
-    while (const auto address = window.scanState.AddressOfLine(static_cast<int>(addresses.size())))
+    while (const auto address = page.state().AddressOfLine(static_cast<int>(addresses.size())))
       addresses.push_back(*address);
     return addresses;
   }
@@ -128,6 +153,11 @@ class ScanWindow {
   TextLog status_texts;   // every text of the scan status label; outlives the window
   WindowFixture fixture;
   Quorvane& window;
+  SearchServersPage& page;   // the page the scan runs on
+  FindServersPage& servers;  // the page of the server list
+
+ private:
+  int threads_at_open_;  // the program's threads before any worker started
 };
 
 }  // namespace orvandel::testing

@@ -52,12 +52,12 @@ TEST(Scan, FillsResultsLogLabelMarksAndLineTableInServerOrder) {
                 "news://" + hosts[0], "news://" + hosts[0], "news://" + hosts[0] + "/alt.test",
                 "news://" + hosts[0] + "/alt.other", "news://" + hosts[0], "news://" + hosts[1],
                 "news://" + hosts[1], "news://" + hosts[1] + "/alt.other", "news://" + hosts[1]}));
-  EXPECT_EQ(scan.window.list6.Lines(),
+  EXPECT_EQ(scan.page.serverLogList.Lines(),
             (std::vector<std::string>{
                 hosts[0] + "   found 2 newsgroups", hosts[1] + "   found 1 newsgroups",
                 hosts[2] + "   access denied", hosts[3] + "   found 0 newsgroups"}));
   EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
-  EXPECT_TRUE(scan.window.scanState.Halted());
+  EXPECT_TRUE(scan.page.state().Halted());
   const ResultRow zero = scan.RowAt(3);
   ASSERT_EQ(zero.size(), 6u);
   EXPECT_EQ(zero[4], "0 to 0");
@@ -120,7 +120,7 @@ TEST(Scan, BadServersEndOnlyTheirOwnProbe) {
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
 
-  EXPECT_EQ(Sorted(scan.window.list6.Lines()), Sorted(expected_log));
+  EXPECT_EQ(Sorted(scan.page.serverLogList.Lines()), Sorted(expected_log));
   EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
   // Three blocks (two good servers and the one whose count parsed before an overflow); each
   // stands whole, with its separator last.
@@ -150,11 +150,11 @@ TEST(Scan, RunsAsManyConnectionsAtOnceAsTheSettingSaysAndCountsDown) {
   ScanWindow scan({slow});
   scan.Prepare(LoopbackNames(10), {"alt.test"}, "5", "3");
   scan.Start();
-  EXPECT_EQ(scan.window.label29.Text(), "Testing 10 servers");
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Testing 10 servers");
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        const std::string text = scan.window.label29.Text();
+        const std::string text = scan.page.scanStatusLabel.Text();
         if (seen.empty() || seen.back() != text)
           seen.push_back(text);
         return text == "Stopped ";
@@ -173,7 +173,7 @@ TEST(Scan, RunsAsManyConnectionsAtOnceAsTheSettingSaysAndCountsDown) {
     EXPECT_LT(now, left) << text;
     left = now;
   }
-  EXPECT_EQ(scan.window.list6.Count(), 10);
+  EXPECT_EQ(scan.page.serverLogList.Count(), 10);
 }
 
 TEST(Scan, OneServerWithFifteenConnectionsStartsOneWorker) {
@@ -182,7 +182,7 @@ TEST(Scan, OneServerWithFifteenConnectionsStartsOneWorker) {
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
   EXPECT_EQ(scan.server.connections(), 1);
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
 }
 
 TEST(Scan, SettingsThatAreNotNumbersStartNothing) {
@@ -191,18 +191,19 @@ TEST(Scan, SettingsThatAreNotNumbersStartNothing) {
     ScanWindow scan({AnsweringScript({})});
     scan.Prepare({"127.0.0.1"}, {}, timeout, connections);
     scan.Start();
-    Pump(100);
-    EXPECT_EQ(scan.window.label29.Text(), "") << "'" << timeout << "' '" << connections << "'";
+    EXPECT_TRUE(scan.NoWorkerRuns());  // a worker's thread starts within "Start"
+    EXPECT_EQ(scan.page.scanStatusLabel.Text(), "")
+        << "'" << timeout << "' '" << connections << "'";
     EXPECT_EQ(scan.server.connections(), 0);
     EXPECT_TRUE(scan.fixture.ui.messages().empty());
   }
   // A character beyond ISO 8859-1 is no digit, even where its low 8 bits would be one.
   ScanWindow scan({AnsweringScript({})});
   scan.Prepare({"127.0.0.1"}, {}, "1", "1");
-  scan.window.textField7.setText(QString(QChar(0x0131)));  // low 8 bits: '1'
+  scan.page.connectionsField.setText(QString(QChar(0x0131)));  // low 8 bits: '1'
   scan.Start();
-  Pump(100);
-  EXPECT_EQ(scan.window.label29.Text(), "");
+  EXPECT_TRUE(scan.NoWorkerRuns());
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "");
   EXPECT_EQ(scan.server.connections(), 0);
 }
 
@@ -211,20 +212,20 @@ TEST(Scan, AnEmptyServerListSaysSo) {
   scan.Prepare({}, {"alt.test"});
   scan.Start();
   EXPECT_EQ(scan.fixture.ui.messages(), std::vector<std::string>{"No servers found."});
-  EXPECT_EQ(scan.window.label29.Text(), "");
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "");
 }
 
 TEST(Scan, NoConnectionsStartsNoWorkerUntilStop) {
   ScanWindow scan({AnsweringScript({})});
   scan.Prepare({"127.0.0.1"}, {}, "1", "0");
   scan.Start();
-  Pump(200);
-  EXPECT_EQ(scan.window.label29.Text(), "Searching... ");
+  EXPECT_TRUE(scan.NoWorkerRuns());
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Searching... ");
   EXPECT_EQ(scan.server.connections(), 0);
-  EXPECT_FALSE(scan.window.scanState.Halted());
-  scan.window.button11.click();
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
-  EXPECT_TRUE(scan.window.scanState.Halted());
+  EXPECT_FALSE(scan.page.state().Halted());
+  scan.page.stopButton.click();
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
+  EXPECT_TRUE(scan.page.state().Halted());
 }
 
 TEST(Scan, WithoutWantedNewsgroupsOnlyLogs) {
@@ -232,9 +233,10 @@ TEST(Scan, WithoutWantedNewsgroupsOnlyLogs) {
   scan.Prepare({"127.0.0.1", "127.1"}, {}, "1", "1");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
-  EXPECT_EQ(scan.window.list6.Lines(), (std::vector<std::string>{"127.0.0.1   found 0 newsgroups",
-                                                                 "127.1   found 0 newsgroups"}));
-  EXPECT_EQ(scan.window.list1.Count(), 0);
+  EXPECT_EQ(
+      scan.page.serverLogList.Lines(),
+      (std::vector<std::string>{"127.0.0.1   found 0 newsgroups", "127.1   found 0 newsgroups"}));
+  EXPECT_EQ(scan.page.resultsList.Count(), 0);
 }
 
 TEST(Scan, ARowHoldsACellForEveryWantedNewsgroupBeyondSixteen) {
@@ -265,8 +267,8 @@ TEST(Scan, MoreThanTwoThousandResultLinesEachKeepTheirAddress) {
   scan.Prepare(many, {"alt.test"}, "5", "20");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped(60000));
-  ASSERT_EQ(scan.window.list1.Count(), 2400);
-  const std::vector<std::string> lines = scan.window.list1.Lines();
+  ASSERT_EQ(scan.page.resultsList.Count(), 2400);
+  const std::vector<std::string> lines = scan.page.resultsList.Lines();
   const std::vector<std::string> addresses = scan.LineAddresses();
   ASSERT_EQ(addresses.size(), lines.size());
   for (size_t k = 0; k < lines.size(); k += 4) {
@@ -274,7 +276,7 @@ TEST(Scan, MoreThanTwoThousandResultLinesEachKeepTheirAddress) {
     EXPECT_EQ(addresses[k + 2], "news://" + host + "/alt.test") << k;
     EXPECT_EQ(addresses[k + 3], "news://" + host) << k;
   }
-  scan.window.list1_actionPerformed(2399);
+  scan.Activate(scan.page.resultsList, 2399);
   EXPECT_EQ(scan.fixture.ui.opened().back(), addresses[2399]);
 }
 
@@ -285,24 +287,24 @@ TEST(Scan, GoToSelectionOpensTheSelectedLinesOwnAddressAcrossTwoScans) {
   ASSERT_TRUE(scan.WaitStopped());
   scan.Prepare({"127.1"}, {"alt.test"}, "1", "1");
   scan.Start();
-  ASSERT_TRUE(WaitUntil([&] { return scan.window.list1.Count() == 8; }));
+  ASSERT_TRUE(WaitUntil([&] { return scan.page.resultsList.Count() == 8; }));
   ASSERT_TRUE(scan.WaitStopped());
 
-  scan.window.button8.click();  // no selection: nothing
+  scan.page.goToSelectionButton.click();  // no selection: nothing
   EXPECT_TRUE(scan.fixture.ui.opened().empty());
   const std::vector<std::pair<int, std::string>> cases = {
       {0, "news://127.0.0.1"}, {1, "news://127.0.0.1"}, {2, "news://127.0.0.1/alt.test"},
       {3, "news://127.0.0.1"}, {4, "news://127.1"},     {6, "news://127.1/alt.test"},
       {7, "news://127.1"}};
   for (const auto& [line, address] : cases) {
-    scan.window.list1.Select(line);
-    scan.window.button8.click();
+    scan.page.resultsList.Select(line);
+    scan.page.goToSelectionButton.click();
     EXPECT_EQ(scan.fixture.ui.opened().back(), address) << line;
   }
-  scan.window.list1_actionPerformed(6);
+  scan.Activate(scan.page.resultsList, 6);
   EXPECT_EQ(scan.fixture.ui.opened().back(), "news://127.1/alt.test");
   const size_t opened = scan.fixture.ui.opened().size();
-  scan.window.click(0);  // the server log list box's action does nothing
+  scan.Activate(scan.page.serverLogList, 0);  // the server log list box's action does nothing
   EXPECT_EQ(scan.fixture.ui.opened().size(), opened);
 }
 
@@ -311,16 +313,16 @@ TEST(Scan, ClearEmptiesBothListsAndTheLineCount) {
   scan.Prepare({"127.0.0.1"}, {"alt.test"}, "1", "1");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
-  scan.window.button16.click();
-  EXPECT_EQ(scan.window.list1.Count(), 0);
-  EXPECT_EQ(scan.window.list6.Count(), 0);
+  scan.page.clearButton.click();
+  EXPECT_EQ(scan.page.resultsList.Count(), 0);
+  EXPECT_EQ(scan.page.serverLogList.Count(), 0);
   EXPECT_TRUE(scan.LineAddresses().empty());
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
   EXPECT_EQ(scan.RowAt(0).size(), 5u);  // the results lines go; the row stays
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
   EXPECT_EQ(scan.LineAddresses().front(), "news://127.0.0.1");
-  EXPECT_EQ(scan.window.list1.Count(), 4);
+  EXPECT_EQ(scan.page.resultsList.Count(), 4);
 }
 
 // A probe first empties its server's row: nothing an earlier probe left is shown again.
@@ -350,18 +352,18 @@ TEST(Scan, EarlierRowsDoNotLeakIntoALaterProbe) {
 TEST(Scan, StartKeepsTheServerListsSelectionAndScrollPosition) {
   ScanWindow scan({AnsweringScript({})});
   scan.Prepare(LoopbackNames(80), {}, "1", "0");  // no connection: nothing is probed
-  ListBox& list = scan.window.list4;
+  ListBox& list = scan.servers.serverListBox;
   list.Select(60);
   list.scrollTo(list.model()->index(60, 0));
   const int scrolled = list.verticalScrollBar()->value();
   ASSERT_GT(scrolled, 0);
   scan.Start();
-  Pump(50);
-  EXPECT_EQ(scan.window.label29.Text(), "Searching... ");
+  list.Flush();  // whatever "Start" changed in the list box reaches the widget
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Searching... ");
   EXPECT_EQ(list.SelectedIndex(), 60);
   EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
-  EXPECT_EQ(scan.window.serverList.Count(), 80);
-  scan.window.button11.click();
+  EXPECT_EQ(scan.servers.serverList.Count(), 80);
+  scan.page.stopButton.click();
 }
 
 // The listing is read up to its 100th line (the status line counts) or its end line: a server
@@ -378,7 +380,7 @@ TEST(Scan, TheListingIsReadToItsHundredthLine) {
     scan.Prepare({"127.0.0.1"}, {}, "1", "1");
     scan.Start();
     ASSERT_TRUE(scan.WaitStopped());
-    EXPECT_EQ(scan.window.list6.Lines(), std::vector<std::string>{"127.0.0.1" + c.log})
+    EXPECT_EQ(scan.page.serverLogList.Lines(), std::vector<std::string>{"127.0.0.1" + c.log})
         << c.group_lines;
   }
 }
@@ -397,7 +399,7 @@ TEST(Scan, TheSpeedCountsTheListingsCharactersWithoutLineEnds) {
   scan.Prepare({"127.0.0.1"}, {"alt.test"}, "5", "1");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
-  const std::vector<std::string> lines = scan.window.list1.Lines();
+  const std::vector<std::string> lines = scan.page.resultsList.Lines();
   ASSERT_FALSE(lines.empty());
   const std::string head = lines[0];
   const size_t speed = head.find("     Speed") + 10;
@@ -417,13 +419,13 @@ TEST(Scan, StartForgetsTheMarksOfThePreviousScan) {
   scan.Prepare(hosts, {}, "5", "1");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
-  ASSERT_EQ(scan.window.list6.Lines(),
+  ASSERT_EQ(scan.page.serverLogList.Lines(),
             (std::vector<std::string>{hosts[0] + "   no", hosts[1] + "   found 0 newsgroups"}));
   scan.Start();  // the first server is now silent
   ASSERT_TRUE(WaitUntil([&] { return scan.server.open_connections() == 1; }));
-  scan.window.button11.click();
-  scan.window.button9.click();
-  EXPECT_EQ(scan.window.list4.Lines(), hosts);
+  scan.page.stopButton.click();
+  scan.page.pruneButton.click();
+  EXPECT_EQ(scan.servers.serverListBox.Lines(), hosts);
   EXPECT_EQ(scan.fixture.ui.messages(),
             std::vector<std::string>{" Deleted 0 servers : 2 severs left"});
 }
@@ -442,14 +444,14 @@ TEST(Scan, AThreadTheSystemRefusesEndsTheScanWithAMessage) {
     scan.Start();
   }
   EXPECT_EQ(scan.fixture.ui.messages(), std::vector<std::string>{kThreadRefused});
-  EXPECT_EQ(scan.window.label29.Text(), "Stopped ");
-  EXPECT_TRUE(scan.window.scanState.Halted());
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
+  EXPECT_TRUE(scan.page.state().Halted());
   EXPECT_TRUE(scan.server.WaitAllClosed(5000));  // well before the 30 s read time-out
-  EXPECT_EQ(scan.window.list4.Lines(), hosts);
-  scan.window.textField6.setText("1");
+  EXPECT_EQ(scan.servers.serverListBox.Lines(), hosts);
+  scan.page.timeoutField.setText("1");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
-  EXPECT_EQ(scan.window.list6.Count(), 4);
+  EXPECT_EQ(scan.page.serverLogList.Count(), 4);
   EXPECT_EQ(scan.fixture.ui.messages().size(), 1u);
 }
 
