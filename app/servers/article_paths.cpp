@@ -107,20 +107,45 @@ class Conversation {
   Conversation& operator=(const Conversation&) = delete;
 
   ArticlePathsResult Run() {
-    if (Open() && Greeted() && SelectGroup())
-      ReadPaths();
+    ArticlePathsResult result;
+    if (Open() && Greeted())
+      ReadGroups(result);
+    result.outcome = group_.outcome;
+    result.method = group_.method;
+    result.reply = group_.reply;
     Report();
     if (talking_)
       connection_.SendLine("QUIT");
     connection_.Close();
-    return result_;
+    return result;
   }
 
  private:
-  // Ends the conversation with `outcome`; the server's `reply` line says why, when it does.
+  // Reads the groups in order while GoesOnToNextGroup holds, each group's end in `result`.
+  void ReadGroups(ArticlePathsResult& result) {
+    for (size_t i = 0; i < request_.groups.size(); ++i) {
+      if (i > 0)
+        Report();  // the end of the group before
+      group_ = GroupPaths();
+      group_.group = request_.groups[i];
+      group_index_ = i;
+      if (SelectGroup())
+        ReadPaths();
+      result.wanted += group_.wanted;
+      result.read += group_.read;
+      result.groups.push_back(group_);
+      if (!GoesOnToNextGroup(group_.outcome) || out_of_step_)
+        return;
+    }
+    if (request_.groups.empty())
+      End(ArticlePathsOutcome::kRead);
+  }
+
+  // Ends the group's reading (or the conversation, before a group) with `outcome`; the server's
+  // `reply` line says why, when it does.
   bool End(ArticlePathsOutcome outcome, std::string_view reply = {}) {
-    result_.outcome = outcome;
-    result_.reply = std::string(reply);
+    group_.outcome = outcome;
+    group_.reply = std::string(reply);
     return false;
   }
 
@@ -182,7 +207,7 @@ class Conversation {
   }
 
   bool SelectGroup() {
-    const std::optional<int32_t> code = Ask("GROUP " + request_.group);
+    const std::optional<int32_t> code = Ask("GROUP " + group_.group);
     if (!code)
       return false;
     if (*code == kNoSuchGroup)
@@ -198,14 +223,14 @@ class Conversation {
       low_ = std::max(range->low, range->high - request_.articles + 1);
       // high - low + 1, unless that passes the type's end (the article numbers 0 to its end).
       const int64_t span = high_ - low_;
-      result_.wanted = span < std::numeric_limits<int64_t>::max() ? span + 1 : span;
+      group_.wanted = span < std::numeric_limits<int64_t>::max() ? span + 1 : span;
     }
     Report();
     return true;
   }
 
   void ReadPaths() {
-    if (result_.wanted <= 0) {
+    if (group_.wanted <= 0) {
       End(ArticlePathsOutcome::kRead);
       return;
     }
@@ -230,7 +255,7 @@ class Conversation {
   // Asks for the Path of every article in the range with `command`, and reads the headers when
   // the server sends them (`listing`). kLacks when the server lacks the command.
   Asked AskForHeaders(PathMethod method, const std::string& command, int32_t listing) {
-    result_.method = method;
+    group_.method = method;
     const std::optional<int32_t> code = Ask(command);
     if (!code)
       return Asked::kDone;
@@ -249,12 +274,17 @@ class Conversation {
   }
 
   // Reads "number value" lines up to the end line. A server never sends more lines than
-  // numbers were asked about: reading stops once that many lines about them were read, or as
-  // many other lines and kStraySlack more, so an endless listing ends too.
+  // numbers were asked about: a listing that goes on for kStraySlack lines more than that is
+  // left unread (and the connection, out of step, asks about no further group), so an endless
+  // listing ends too.
   void ReadHeaderListing() {
     constexpr int64_t kStraySlack = 100;
-    int64_t stray = 0;  // lines not about an article asked for
-    while (result_.read < result_.wanted && stray - kStraySlack < result_.wanted) {
+    int64_t stray = 0;  // lines not about an article asked for, or beyond as many as asked for
+    while (true) {
+      if (group_.read + stray - kStraySlack >= group_.wanted) {
+        out_of_step_ = true;
+        break;
+      }
       if (stopped_()) {
         End(ArticlePathsOutcome::kStopped);
         return;
@@ -266,7 +296,7 @@ class Conversation {
         break;
       const size_t blank = data->find(' ');
       const std::optional<int64_t> number = ParseArticleNumber(data->substr(0, blank));
-      if (!number || *number < low_ || *number > high_) {
+      if (!number || *number < low_ || *number > high_ || group_.read >= group_.wanted) {
         ++stray;
         continue;
       }
@@ -281,9 +311,9 @@ class Conversation {
   // in batches: one at a time, many servers take a delayed acknowledgement (about 40 ms) per
   // article.
   void ReadHeads() {
-    result_.method = PathMethod::kHead;
+    group_.method = PathMethod::kHead;
     int64_t sent = 0;
-    for (int64_t answered = 0; answered < result_.wanted; ++answered) {
+    for (int64_t answered = 0; answered < group_.wanted; ++answered) {
       if (stopped_()) {
         End(ArticlePathsOutcome::kStopped);
         return;
@@ -314,7 +344,7 @@ class Conversation {
   // send so that they leave together. False when the conversation ended.
   bool SendHeads(int64_t answered, int64_t* sent) {
     std::string commands;
-    for (; *sent < result_.wanted && *sent - answered < kHeadsInFlight; ++*sent)
+    for (; *sent < group_.wanted && *sent - answered < kHeadsInFlight; ++*sent)
       commands += (commands.empty() ? "HEAD " : "\r\nHEAD ") + std::to_string(low_ + *sent);
     if (!commands.empty() && !connection_.SendLine(commands))
       return Broken();
@@ -353,13 +383,15 @@ class Conversation {
   }
 
   void ArticleRead() {
-    ++result_.read;
+    ++group_.read;
     Report();
   }
 
   void Report() {
-    if (progress_)
-      progress_(ArticlePathsProgress{result_.read, result_.wanted, collector_.servers().size()});
+    if (progress_) {
+      progress_(ArticlePathsProgress{group_.read, group_.wanted, collector_.servers().size(),
+                                     group_index_});
+    }
   }
 
   LineConnection& connection_;
@@ -367,8 +399,10 @@ class Conversation {
   PathServerCollector& collector_;
   const std::function<bool()>& stopped_;
   const std::function<void(const ArticlePathsProgress&)>& progress_;
-  ArticlePathsResult result_;
+  GroupPaths group_;        // the group being read (before the first: the conversation's end)
+  size_t group_index_ = 0;  // its index in request_.groups
   std::string line_;      // the line read last
+  bool out_of_step_ = false;  // a listing was left unread: no further command can be answered
   bool talking_ = false;  // greeted, and no read or send has failed since: QUIT may be sent
   int64_t low_ = 0;       // the first article number asked about (when wanted > 0)
   int64_t high_ = 0;      // the last one
@@ -380,6 +414,10 @@ std::string ArticlePathsStatusText(const std::string& group, const ArticlePathsP
   return "Reading " + group + ": " + std::to_string(progress.read) + " of " +
          std::to_string(progress.wanted) + " articles, " + std::to_string(progress.servers) +
          " servers";
+}
+
+bool GoesOnToNextGroup(ArticlePathsOutcome outcome) {
+  return outcome == ArticlePathsOutcome::kRead || outcome == ArticlePathsOutcome::kNoSuchGroup;
 }
 
 bool LacksCommand(int32_t code) {

@@ -56,7 +56,7 @@ Harvest HarvestFrom(const std::string& entry, const std::string& group, int64_t 
   }
   LineConnection connection;
   PathServerCollector collector;
-  ArticlePathsRequest request{server->host, server->port, server->tls, group, articles, 10000};
+  ArticlePathsRequest request{server->host, server->port, server->tls, {group}, articles, 10000};
   harvest.result = ReadArticlePaths(
       connection, request, collector, [] { return false; }, nullptr);
   for (const PathServer& found : collector.servers())

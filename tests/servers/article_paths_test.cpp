@@ -114,7 +114,7 @@ PathRun ReadFrom(const NntpScript& script, int64_t articles = 3, int64_t timeout
   ArticlePathsRequest request;
   request.host = "127.0.0.1";
   request.port = server.port();
-  request.group = std::move(group);
+  request.groups = {std::move(group)};
   request.articles = articles;
   request.read_timeout_ms = timeout_ms;
   PathServerCollector collector;
@@ -496,9 +496,91 @@ TEST(ArticlePaths, NoServerNoConnection) {
   LineConnection connection;
   PathServerCollector collector;
   const ArticlePathsResult result = ReadArticlePaths(
-      connection, ArticlePathsRequest{"127.0.0.1", port, false, "alt.test"}, collector,
+      connection, ArticlePathsRequest{"127.0.0.1", port, false, {"alt.test"}}, collector,
       [] { return false; }, nullptr);
   EXPECT_EQ(result.outcome, ArticlePathsOutcome::kNoConnection);
+}
+
+// A server of several groups, each with its own articles; HDR answers about the group selected.
+NntpScript ScriptOfGroups(const std::map<std::string, FakeGroup>& groups) {
+  NntpScript script;
+  script.groups["alt.locked"] = FakeLine("480 authentication required");
+  for (const auto& [name, group] : groups)
+    script.groups[name] = FakeLine(group.selected);
+  auto selected = std::make_shared<std::string>();
+  script.custom = [groups, selected](const std::string& command) -> std::optional<FakeReply> {
+    if (command.rfind("GROUP ", 0) == 0) {
+      *selected = command.substr(6);
+      return std::nullopt;
+    }
+    const auto group = groups.find(*selected);
+    if (command.rfind("HDR ", 0) == 0 && group != groups.end())
+      return HeaderListing(group->second, group->second.hdr, command);
+    if (command == "QUIT")
+      return FakeLine("205 bye", FakeEnd::kClose);
+    return std::nullopt;
+  };
+  return script;
+}
+
+TEST(ArticlePaths, GroupsAreReadOneAfterAnotherOverOneConnection) {
+  const FakeGroup two{"211 2 1 2 alt.two", {{1, "root.example!two-a.example!x"},
+                                            {2, "root.example!five.example!two-b.example!x"}}};
+  struct Case {
+    Names groups;
+    ArticlePathsOutcome outcome;
+    Commands commands;
+    std::vector<ArticlePathsOutcome> each;
+    Names names;
+    int64_t read;
+  } cases[] = {
+      {{"alt.test", "alt.none", "alt.two"},
+       ArticlePathsOutcome::kRead,
+       {"GROUP alt.test", "HDR Path 3-5", "GROUP alt.none", "GROUP alt.two", "HDR Path 1-2",
+        "QUIT"},
+       {ArticlePathsOutcome::kRead, ArticlePathsOutcome::kNoSuchGroup, ArticlePathsOutcome::kRead},
+       {"root.example", "three.example", "four.example", "five.example", "two-a.example",
+        "two-b.example"},
+       5},
+      // A login wanted for one group ends the conversation: the next is not asked.
+      {{"alt.locked", "alt.test"},
+       ArticlePathsOutcome::kLoginWanted,
+       {"GROUP alt.locked", "QUIT"},
+       {ArticlePathsOutcome::kLoginWanted},
+       {},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.groups.front());
+    FakeNntpServer server(ScriptOfGroups({{"alt.test", kFive}, {"alt.two", two}}));
+    LineConnection connection;
+    PathServerCollector collector;
+    ArticlePathsRequest request{"127.0.0.1", server.port(), false, c.groups, 3, 2000};
+    std::vector<size_t> progress_groups;
+    const ArticlePathsResult result = ReadArticlePaths(
+        connection, request, collector, [] { return false; },
+        [&](const ArticlePathsProgress& progress) {
+          if (progress_groups.empty() || progress_groups.back() != progress.group)
+            progress_groups.push_back(progress.group);
+        });
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.read, c.read);
+    std::vector<ArticlePathsOutcome> each;
+    for (const GroupPaths& group : result.groups)
+      each.push_back(group.outcome);
+    EXPECT_EQ(each, c.each);
+    Names names;
+    for (const PathServer& found : collector.servers())
+      names.push_back(found.name);
+    EXPECT_EQ(names, c.names);
+    std::vector<size_t> expected_groups;
+    for (size_t i = 0; i < c.each.size(); ++i)
+      expected_groups.push_back(i);
+    EXPECT_EQ(progress_groups, expected_groups);
+    server.WaitAllClosed();
+    EXPECT_EQ(server.commands(), c.commands);
+    EXPECT_EQ(server.connections(), 1);
+  }
 }
 
 // Forty articles without HDR and XHDR: read by HEAD, a few commands ahead of the replies.
@@ -528,7 +610,7 @@ TEST(ArticlePaths, StopBetweenArticlesSendsNoMoreHeads) {
   PathServerCollector collector;
   bool stop = false;
   const ArticlePathsResult result = ReadArticlePaths(
-      connection, ArticlePathsRequest{"127.0.0.1", server.port(), false, "alt.test", 40, 2000},
+      connection, ArticlePathsRequest{"127.0.0.1", server.port(), false, {"alt.test"}, 40, 2000},
       collector, [&stop] { return stop; },
       [&stop](const ArticlePathsProgress& progress) { stop = progress.read == 2; });
   EXPECT_EQ(result.outcome, ArticlePathsOutcome::kStopped);
@@ -564,7 +646,7 @@ TEST(ArticlePaths, StopFromAnotherThreadEndsABlockedReadAtOnce) {
   });
   // No read time-out: only the Stop can end the wait.
   const ArticlePathsResult result = ReadArticlePaths(
-      connection, ArticlePathsRequest{"127.0.0.1", server.port(), false, "alt.test", 3, 0},
+      connection, ArticlePathsRequest{"127.0.0.1", server.port(), false, {"alt.test"}, 3, 0},
       collector, [&stop] { return stop.load(); },
       [&asked](const ArticlePathsProgress&) { asked = true; });
   stopper.join();
@@ -576,7 +658,7 @@ TEST(ArticlePaths, StoppedRightAfterConnectingAsksNothing) {
   LineConnection connection;
   PathServerCollector collector;
   const ArticlePathsResult result = ReadArticlePaths(
-      connection, ArticlePathsRequest{"127.0.0.1", server.port(), false, "alt.test", 3, 2000},
+      connection, ArticlePathsRequest{"127.0.0.1", server.port(), false, {"alt.test"}, 3, 2000},
       collector, [] { return true; }, nullptr);
   EXPECT_EQ(result.outcome, ArticlePathsOutcome::kStopped);
   server.WaitAllClosed();
