@@ -399,13 +399,13 @@ class Conversation {
   PathServerCollector& collector_;
   const std::function<bool()>& stopped_;
   const std::function<void(const ArticlePathsProgress&)>& progress_;
-  GroupPaths group_;        // the group being read (before the first: the conversation's end)
-  size_t group_index_ = 0;  // its index in request_.groups
-  std::string line_;      // the line read last
+  GroupPaths group_;          // the group being read (before the first: the conversation's end)
+  size_t group_index_ = 0;    // its index in request_.groups
+  std::string line_;          // the line read last
   bool out_of_step_ = false;  // a listing was left unread: no further command can be answered
-  bool talking_ = false;  // greeted, and no read or send has failed since: QUIT may be sent
-  int64_t low_ = 0;       // the first article number asked about (when wanted > 0)
-  int64_t high_ = 0;      // the last one
+  bool talking_ = false;      // greeted, and no read or send has failed since: QUIT may be sent
+  int64_t low_ = 0;           // the first article number asked about (when wanted > 0)
+  int64_t high_ = 0;          // the last one
 };
 
 }  // namespace
@@ -414,6 +414,75 @@ std::string ArticlePathsStatusText(const std::string& group, const ArticlePathsP
   return "Reading " + group + ": " + std::to_string(progress.read) + " of " +
          std::to_string(progress.wanted) + " articles, " + std::to_string(progress.servers) +
          " servers";
+}
+
+namespace {
+
+// The verdict in front of an end text.
+std::string EndVerdict(const ArticlePathsResult& result) {
+  const std::string reply = result.reply.empty() ? "" : " (" + result.reply + ")";
+  switch (result.outcome) {
+    case ArticlePathsOutcome::kRead:
+    case ArticlePathsOutcome::kNoSuchGroup:
+      return "Done";
+    case ArticlePathsOutcome::kNoConnection:
+      return "No connection";
+    case ArticlePathsOutcome::kRefused:
+      return "Refused" + reply;
+    case ArticlePathsOutcome::kLoginWanted:
+      return "The server wants a login" + reply;
+    case ArticlePathsOutcome::kUnanswered:
+      return "Unexpected reply" + reply;
+    case ArticlePathsOutcome::kLacksHeaders:
+      return "The server offers no headers" + reply;
+    case ArticlePathsOutcome::kFailed:
+      return "Connection lost or timed out";
+    case ArticlePathsOutcome::kStopped:
+      return "Stopped";
+  }
+  return "Failed";
+}
+
+}  // namespace
+
+std::string ArticlePathsEndText(const ArticlePathsResult& result, size_t servers) {
+  std::string text = EndVerdict(result) + ": " + std::to_string(result.read) + " articles read, " +
+                     std::to_string(servers) + " servers";
+  std::string missing;
+  for (const GroupPaths& group : result.groups) {
+    if (group.outcome == ArticlePathsOutcome::kNoSuchGroup)
+      missing += (missing.empty() ? "" : ", ") + group.group;
+  }
+  if (!missing.empty())
+    text += "; no such group: " + missing;
+  return text;
+}
+
+std::vector<std::string> SplitNewsgroups(std::string_view text) {
+  std::vector<std::string> groups;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find_first_of(", \t", at);
+    const std::string_view group = text.substr(at, end == std::string_view::npos ? end : end - at);
+    if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end())
+      groups.emplace_back(group);
+    if (end == std::string_view::npos)
+      break;
+    at = end + 1;
+  }
+  return groups;
+}
+
+std::optional<int64_t> ReadArticleCount(std::string_view text) {
+  constexpr int64_t kMost = 1000000000;
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos)
+    return std::nullopt;
+  const size_t last = text.find_last_not_of(" \t");
+  const std::optional<int64_t> count = ParseArticleNumber(text.substr(first, last - first + 1));
+  if (!count || *count < 1 || *count > kMost)
+    return std::nullopt;
+  return count;
 }
 
 bool GoesOnToNextGroup(ArticlePathsOutcome outcome) {

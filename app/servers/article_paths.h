@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/io/line_connection.h"
@@ -16,12 +18,12 @@
 namespace orvandel {
 
 struct ArticlePathsRequest {
-  std::string host;             // as ServerEntry::host: no brackets
-  uint16_t port = 119;          // 1 to 65535
-  bool tls = false;             // implicit TLS before the greeting
+  std::string host;                 // as ServerEntry::host: no brackets
+  uint16_t port = 119;              // 1 to 65535
+  bool tls = false;                 // implicit TLS before the greeting
   std::vector<std::string> groups;  // the newsgroups, asked in order, each sent as given
-  int64_t articles = 500;       // how many of each group's newest articles; 0 or less: none
-  int64_t read_timeout_ms = 0;  // as the probe's: 0 waits without limit; negative fails reads
+  int64_t articles = 500;           // how many of each group's newest articles; 0 or less: none
+  int64_t read_timeout_ms = 0;      // as the probe's: 0 waits without limit; negative fails reads
 };
 
 // How the headers were asked for.
@@ -63,9 +65,9 @@ struct ArticlePathsResult {
   // (kNoConnection, kRefused, kLoginWanted, kFailed, kStopped).
   ArticlePathsOutcome outcome = ArticlePathsOutcome::kFailed;
   PathMethod method = PathMethod::kNone;  // the last way the headers were asked for
-  std::string reply;   // the server's line that ended the conversation, when one did
-  int64_t wanted = 0;  // articles asked about, in all groups reached
-  int64_t read = 0;    // articles whose Path was read, in all groups reached
+  std::string reply;               // the server's line that ended the conversation, when one did
+  int64_t wanted = 0;              // articles asked about, in all groups reached
+  int64_t read = 0;                // articles whose Path was read, in all groups reached
   std::vector<GroupPaths> groups;  // each group reached, in order
 };
 
@@ -80,6 +82,20 @@ struct ArticlePathsProgress {
 // "Reading GROUP: READ of WANTED articles, SERVERS servers".
 std::string ArticlePathsStatusText(const std::string& group, const ArticlePathsProgress& progress);
 
+// What a reading's end says to the user, for the finder's status line and the command line:
+// "Done", "Stopped", or why the conversation ended (with the server's reply where one ended it),
+// then ": N articles read, M servers" (`servers`: the names found), and the groups the server
+// does not carry: "; no such group: a, b".
+std::string ArticlePathsEndText(const ArticlePathsResult& result, size_t servers);
+
+// The newsgroups a user typed, one or more, apart by commas, blanks or tabs, each once, in the
+// order typed. Empty when none.
+std::vector<std::string> SplitNewsgroups(std::string_view text);
+
+// How many articles a user asks to read per group: a whole number of 1 or more in decimal
+// digits, blanks around it ignored, up to 1,000,000,000. Nothing for anything else.
+std::optional<int64_t> ReadArticleCount(std::string_view text);
+
 // Replies to HDR and XHDR that mean the server lacks the command (unknown, not understood, not
 // offered): the conversation falls back to the next way of asking.
 bool LacksCommand(int32_t code);
@@ -90,8 +106,8 @@ bool LacksCommand(int32_t code);
 // connecting, before each command and before each line of a listing or head; a Stop from
 // another thread calls `connection.Abort()` as well, so a blocked read ends at once. `progress`
 // is called, on this thread, after each GROUP, after each article read, at the end of each group
-// but the last reached and at the end, and must not block. The connection is closed on return (after "QUIT" when the server was still talking).
-// REQUIRES: `connection` not connected yet.
+// but the last reached and at the end, and must not block. The connection is closed on return
+// (after "QUIT" when the server was still talking). REQUIRES: `connection` not connected yet.
 ArticlePathsResult ReadArticlePaths(
     LineConnection& connection, const ArticlePathsRequest& request, PathServerCollector& collector,
     const std::function<bool()>& stopped,

@@ -265,4 +265,16 @@ ServerMark KnownServers::MarkOf(std::string_view name) const {
   return ServerMark::kNew;
 }
 
+std::string FoundNameLine(const std::string& name, ServerMark mark) {
+  switch (mark) {
+    case ServerMark::kRoot:
+      return name + " (root server)";
+    case ServerMark::kListed:
+      return name + " (in the list)";
+    case ServerMark::kNew:
+      break;
+  }
+  return name;
+}
+
 }  // namespace orvandel

@@ -115,4 +115,8 @@ class KnownServers {
   std::unordered_set<std::string> listed_;  // the hosts of the list's entries, comparable
 };
 
+// A found name as the finder lists it: the name, then " (root server)" or " (in the list)" for
+// those marks.
+std::string FoundNameLine(const std::string& name, ServerMark mark);
+
 }  // namespace orvandel

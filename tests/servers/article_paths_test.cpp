@@ -391,6 +391,75 @@ TEST(ArticlePaths, StatusText) {
             "Reading alt.test: 120 of 500 articles, 37 servers");
 }
 
+TEST(ArticlePaths, EndText) {
+  auto result = [](ArticlePathsOutcome outcome, std::string reply, std::vector<GroupPaths> groups) {
+    ArticlePathsResult r;
+    r.outcome = outcome;
+    r.reply = std::move(reply);
+    r.read = 120;
+    r.groups = std::move(groups);
+    return r;
+  };
+  GroupPaths missing;
+  missing.group = "alt.none";
+  missing.outcome = ArticlePathsOutcome::kNoSuchGroup;
+  GroupPaths read;
+  read.group = "alt.test";
+  read.outcome = ArticlePathsOutcome::kRead;
+  const std::vector<std::pair<ArticlePathsResult, std::string>> cases = {
+      {result(ArticlePathsOutcome::kRead, "", {read}), "Done: 120 articles read, 37 servers"},
+      {result(ArticlePathsOutcome::kRead, "", {missing, read, missing}),
+       "Done: 120 articles read, 37 servers; no such group: alt.none, alt.none"},
+      {result(ArticlePathsOutcome::kNoSuchGroup, "411 no such group", {missing}),
+       "Done: 120 articles read, 37 servers; no such group: alt.none"},
+      {result(ArticlePathsOutcome::kLoginWanted, "480 authentication required", {}),
+       "The server wants a login (480 authentication required): 120 articles read, 37 servers"},
+      {result(ArticlePathsOutcome::kStopped, "", {read}), "Stopped: 120 articles read, 37 servers"},
+      {result(ArticlePathsOutcome::kNoConnection, "", {}),
+       "No connection: 120 articles read, 37 servers"},
+      {result(ArticlePathsOutcome::kRefused, "502 go away", {}),
+       "Refused (502 go away): 120 articles read, 37 servers"},
+      {result(ArticlePathsOutcome::kUnanswered, "999 what", {read}),
+       "Unexpected reply (999 what): 120 articles read, 37 servers"},
+      {result(ArticlePathsOutcome::kLacksHeaders, "500 no", {read}),
+       "The server offers no headers (500 no): 120 articles read, 37 servers"},
+      {result(ArticlePathsOutcome::kFailed, "", {read}),
+       "Connection lost or timed out: 120 articles read, 37 servers"},
+  };
+  for (const auto& [r, text] : cases)
+    EXPECT_EQ(ArticlePathsEndText(r, 37), text);
+}
+
+TEST(ArticlePaths, TypedNewsgroups) {
+  const std::vector<std::pair<std::string, Names>> cases = {
+      {"alt.test", {"alt.test"}},
+      {" alt.test, comp.test\talt.test ,,misc.test ", {"alt.test", "comp.test", "misc.test"}},
+      {"", {}},
+      {" , \t", {}},
+  };
+  for (const auto& [typed, groups] : cases)
+    EXPECT_EQ(SplitNewsgroups(typed), groups) << typed;
+}
+
+TEST(ArticlePaths, TypedArticleCounts) {
+  const std::vector<std::pair<std::string, std::optional<int64_t>>> cases = {
+      {"500", 500},
+      {" 10000 ", 10000},
+      {"1", 1},
+      {"1000000000", 1000000000},
+      {"1000000001", std::nullopt},
+      {"0", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {"5x", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& [typed, count] : cases)
+    EXPECT_EQ(ReadArticleCount(typed), count) << typed;
+}
+
 TEST(ArticlePaths, HeadUnfoldsAFoldedPath) {
   FakeGroup group = With(kFive, [](FakeGroup& g) { g.hdr = g.xhdr = "500 unknown"; });
   group.paths = {{5, "root.example!\r\n\tfolded.example!\r\n next.example!not-for-mail"}};
@@ -524,8 +593,9 @@ NntpScript ScriptOfGroups(const std::map<std::string, FakeGroup>& groups) {
 }
 
 TEST(ArticlePaths, GroupsAreReadOneAfterAnotherOverOneConnection) {
-  const FakeGroup two{"211 2 1 2 alt.two", {{1, "root.example!two-a.example!x"},
-                                            {2, "root.example!five.example!two-b.example!x"}}};
+  const FakeGroup two{
+      "211 2 1 2 alt.two",
+      {{1, "root.example!two-a.example!x"}, {2, "root.example!five.example!two-b.example!x"}}};
   struct Case {
     Names groups;
     ArticlePathsOutcome outcome;

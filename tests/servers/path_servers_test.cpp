@@ -222,5 +222,12 @@ TEST(KnownServers, WithoutARootIdentityOrAReadableRoot) {
   EXPECT_EQ(known.MarkOf("news.example.net"), ServerMark::kNew);
 }
 
+TEST(KnownServers, FoundNamesAreListedWithTheirMarks) {
+  EXPECT_EQ(FoundNameLine("news.example.net", ServerMark::kNew), "news.example.net");
+  EXPECT_EQ(FoundNameLine("news.example.net", ServerMark::kRoot), "news.example.net (root server)");
+  EXPECT_EQ(FoundNameLine("news.example.net", ServerMark::kListed),
+            "news.example.net (in the list)");
+}
+
 }  // namespace
 }  // namespace orvandel
