@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/io/lines_file.h"
+#include "app/servers/ui/article_finder_dialog.h"
 #include "app/shell/qt_interaction.h"
 #include "app/shell/widget_style.h"
 
@@ -122,6 +123,9 @@ void Quorvane::BuildMenus() {
   fileMenu.addSeparator();
   exitAction = fileMenu.addAction("Exit");
   findServersAction = projectMenu.addAction("Find Servers");
+  projectMenu.addAction("Find Servers in Articles...", this, [this] {
+    FindServersInArticles(*this, serverList, *interaction_, nntpPort);
+  });
   defineSearchAction = projectMenu.addAction("Define Search");
   projectMenu.addSeparator();
   searchServersAction = projectMenu.addAction("Search Servers");
