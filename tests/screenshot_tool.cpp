@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/groups/update_groups_dialog.h"
+#include "app/servers/ui/article_finder_dialog.h"
 #include "app/shell/quorvane.h"
 #include "tests/support/gui_test.h"
 
@@ -47,6 +48,15 @@ int main(int argc, char** argv) {
     dialog.show();
     orvandel::testing::Pump(300);
     const QString file = out + "/update-groups.png";
+    if (!dialog.grab().save(file))
+      ++failures;
+    std::printf("%s\n", file.toLocal8Bit().constData());
+  }
+  {  // the Find Servers in Articles dialog, shown without running its modal loop
+    orvandel::ArticleFinderDialog dialog(*window, window->serverList, ui, options.nntp_port);
+    dialog.show();
+    orvandel::testing::Pump(300);
+    const QString file = out + "/find-servers-in-articles.png";
     if (!dialog.grab().save(file))
       ++failures;
     std::printf("%s\n", file.toLocal8Bit().constData());

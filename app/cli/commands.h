@@ -11,4 +11,5 @@ int RunScanCommand(std::span<const std::string> args);
 int RunNewgroupsCommand(std::span<const std::string> args);
 int RunHarvestCommand(std::span<const std::string> args);
 int RunSearchCommand(std::span<const std::string> args);
+int RunArticlesCommand(std::span<const std::string> args);
 }  // namespace orvandel::cli

@@ -20,6 +20,7 @@ constexpr char kUsageText[] =
     "  newgroups [--servers FILE] [--days N] [--merge GROUPS_FILE]\n"
     "  harvest   URL... [--into FILE]\n"
     "  search    WORDS... [--groups FILE]\n"
+    "  articles  --server ENTRY --group G [-n N] [--into FILE]\n"
     "'orvandel-cli COMMAND --help' tells more of each; see also orvandel-cli(1).\n";
 
 int WriteUsage(bool to_standard_output) {
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
     return RunHarvestCommand(args);
   if (command == "search")
     return RunSearchCommand(args);
+  if (command == "articles")
+    return RunArticlesCommand(args);
   if (command == "--help" || command == "-h" || command == "help")
     return WriteUsage(true);
   if (command == "--version")

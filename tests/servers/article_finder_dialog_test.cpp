@@ -3,7 +3,6 @@
 // Stop, a newer "Find" and closing mid-way.
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/servers/ui/article_finder_dialog.h"
+#include "tests/servers/article_finder_support.h"
 #include "tests/support/fake_nntp_server.h"
-#include "tests/support/gui_test.h"
 
 namespace orvandel::testing {
 namespace {
@@ -70,44 +68,8 @@ class ArticleFinderDialogTest : public ::testing::Test {
   Quorvane& window() { return *fixture->window; }
   std::string Root() const { return "127.0.0.1:" + std::to_string(server->port()); }
 
-  // Chooses Project > Find Servers in Articles... and runs `inside` in the open dialog, which
-  // is closed afterwards when `inside` left it open.
   void InDialog(const std::function<void(ArticleFinderDialog&)>& inside) {
-    bool ran = false;
-    QTimer::singleShot(0, &window(), [&] {
-      auto* dialog = dynamic_cast<ArticleFinderDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) {
-        ADD_FAILURE() << "no Find Servers in Articles dialog";
-        return;
-      }
-      ran = true;
-      inside(*dialog);
-      if (dialog->isVisible())
-        dialog->reject();
-    });
-    MenuAction("Find Servers in Articles...")->trigger();
-    EXPECT_TRUE(ran);
-  }
-
-  QAction* MenuAction(const QString& text) {
-    for (QAction* action : window().projectMenu.actions()) {
-      if (action->text() == text)
-        return action;
-    }
-    ADD_FAILURE() << "no menu item " << text.toStdString();
-    return nullptr;
-  }
-
-  // Types the root server and presses "Find", then waits for the run's end in the status.
-  static void FindAndWait(ArticleFinderDialog& dialog, const std::string& root) {
-    dialog.rootField.setText(QString::fromStdString(root));
-    dialog.findButton.click();
-    EXPECT_TRUE(WaitUntil([&] { return !Running(dialog); })) << dialog.statusLabel.Text();
-  }
-
-  static bool Running(ArticleFinderDialog& dialog) {
-    const std::string status = dialog.statusLabel.Text();
-    return status.empty() || status == "Connecting.." || status.rfind("Reading ", 0) == 0;
+    InArticleFinderDialog(window(), inside);
   }
 
   std::unique_ptr<FakeNntpServer> server;
@@ -127,7 +89,7 @@ TEST_F(ArticleFinderDialogTest, ListsTheNamesWithTheirMarksAndAddsOnlyTheNewOnes
     EXPECT_EQ(dialog.stopButton.text(), "Stop");
     EXPECT_EQ(dialog.addToListButton.text(), "Add to list");
 
-    FindAndWait(dialog, Root());
+    FindInArticlesAndWait(dialog, Root());
     EXPECT_EQ(dialog.statusLabel.Text(), "Done: 5 articles read, 5 servers");
     EXPECT_EQ(dialog.namesList.Lines(),
               (Lines{"root.example (root server)", "one.example", "listed.example (in the list)",
@@ -203,7 +165,7 @@ TEST_F(ArticleFinderDialogTest, AServerThatWantsALoginIsReportedAndNotRetried) {
   for (NntpScript& script : {std::ref(at_greeting), std::ref(at_group)}) {
     Open({script});
     InDialog([&](ArticleFinderDialog& dialog) {
-      FindAndWait(dialog, Root());
+      FindInArticlesAndWait(dialog, Root());
       EXPECT_EQ(dialog.statusLabel.Text(),
                 "The server wants a login (480 authentication required): 0 articles read, 0 "
                 "servers");
@@ -244,7 +206,7 @@ TEST_F(ArticleFinderDialogTest, ANewerFindEndsTheEarlierRunAndOnlyItsNamesAreLis
     dialog.articlesField.setText("3");
     dialog.findButton.click();
     ASSERT_TRUE(WaitUntil([&] { return server->commands().size() == 2; }));
-    FindAndWait(dialog, Root());
+    FindInArticlesAndWait(dialog, Root());
     EXPECT_EQ(dialog.statusLabel.Text(), "Done: 3 articles read, 4 servers");
     EXPECT_EQ(dialog.namesList.Count(), 4);
     EXPECT_EQ(server->connections(), 2);

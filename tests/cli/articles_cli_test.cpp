@@ -1,0 +1,183 @@
+// orvandel-cli articles against scripted fake NNTP servers on 127.0.0.1: the names of the Path
+// headers written and appended to a server list in a temporary folder, groups on one
+// connection, a login wanted, Ctrl-C mid-way, and mistakes on the command line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/cli_process.h"
+#include "tests/support/fake_nntp_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Waits until `done()` holds or five seconds pass; returns whether it held.
+template <typename Predicate>
+bool Eventually(Predicate done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// alt.test (three articles) and alt.two (one), answered by HDR about the group selected.
+NntpScript TwoGroups() {
+  NntpScript script;
+  script.groups["alt.test"] = FakeLine("211 3 1 3 alt.test");
+  script.groups["alt.two"] = FakeLine("211 1 7 7 alt.two");
+  auto selected = std::make_shared<std::string>();
+  script.custom = [selected](const std::string& command) -> std::optional<FakeReply> {
+    if (command.rfind("GROUP ", 0) == 0) {
+      *selected = command.substr(6);
+      return std::nullopt;
+    }
+    if (command.rfind("HDR Path ", 0) == 0 && *selected == "alt.test") {
+      return FakeLines({"225 Headers follow", "1 root.example!one.example!not-for-mail",
+                        "2 root.example!Kept.Example!192.168.1.1!not-for-mail",
+                        "3 root.example!two.example!.POSTED!x", "."});
+    }
+    if (command.rfind("HDR Path ", 0) == 0)
+      return FakeLines({"225 Headers follow", "7 root.example!three.example!one.example!x", "."});
+    if (command == "QUIT")
+      return FakeLine("205 bye", FakeEnd::kClose);
+    return std::nullopt;
+  };
+  return script;
+}
+
+TEST(ArticlesCli, AppendsTheNewNamesAsAddToListDoes) {
+  FakeNntpServer server(TwoGroups());
+  TempDir dir;
+  WriteBytes(dir.File("servers.txt"), "kept.example:119\r\nother\r\n");
+  const std::string root = "127.0.0.1:" + std::to_string(server.port());
+  const CliRun run = RunCli({"articles", "--server", root, "--group", "alt.test,alt.none",
+                             "--group", "alt.two", "-n", "2", "--into", "servers.txt"},
+                            dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  // No status line where standard error is no terminal; the group not carried is named.
+  EXPECT_EQ(run.err, "orvandel-cli articles: " + root + ": no such group: alt.none\n");
+  EXPECT_EQ(run.out, "two.example\nthree.example\none.example\n");
+  EXPECT_EQ(ReadBytes(dir.File("servers.txt")),
+            "kept.example:119\r\nother\r\ntwo.example\r\nthree.example\r\none.example\r\n");
+  server.WaitAllClosed();
+  EXPECT_EQ(server.commands(), (Lines{"GROUP alt.test", "HDR Path 2-3", "GROUP alt.none",
+                                      "GROUP alt.two", "HDR Path 7-7", "QUIT"}));
+  EXPECT_EQ(server.connections(), 1);
+}
+
+TEST(ArticlesCli, WithoutIntoItWritesTheNamesButTheRootsAndTouchesNoFile) {
+  FakeNntpServer server(TwoGroups());
+  TempDir dir;
+  const CliRun run = RunCli(
+      {"articles", "--server", "127.0.0.1:" + std::to_string(server.port()), "--group", "alt.test"},
+      dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "one.example\nkept.example\ntwo.example\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(ArticlesCli, AServerThatCannotBeReadIsStatusThreeAndSaysWhy) {
+  NntpScript login;
+  login.greeting = FakeLine("480 authentication required");
+  FakeNntpServer wants_login(login);
+  uint16_t gone_port = 0;
+  {
+    FakeNntpServer gone;
+    gone_port = gone.port();
+  }
+  struct Case {
+    uint16_t port;
+    std::string message;
+  } cases[] = {
+      {wants_login.port(),
+       ": The server wants a login (480 authentication required): 0 articles read, 0 servers\n"},
+      {gone_port, ": No connection: 0 articles read, 0 servers\n"},
+  };
+  TempDir dir;
+  WriteBytes(dir.File("servers.txt"), "kept\r\n");
+  for (const Case& c : cases) {
+    const std::string root = "127.0.0.1:" + std::to_string(c.port);
+    const CliRun run = RunCli(
+        {"articles", "--server", root, "--group", "alt.test", "--into", "servers.txt"}, dir.path());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "orvandel-cli articles: " + root + c.message);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadBytes(dir.File("servers.txt")), "kept\r\n");
+  }
+  EXPECT_EQ(wants_login.connections(), 1);  // not retried
+}
+
+TEST(ArticlesCli, CtrlCEndsTheConnectionAndWritesWhatWasFound) {
+  NntpScript script;
+  script.groups["alt.test"] = FakeLine("211 5 1 5 alt.test");
+  script.custom = [](const std::string& command) -> std::optional<FakeReply> {
+    if (command.rfind("HDR ", 0) == 0)
+      return FakeReply{"225 Headers follow\r\n1 root.example!one.example!x\r\n", FakeEnd::kStall};
+    return std::nullopt;
+  };
+  FakeNntpServer server(script);
+  TempDir dir;
+  CliSetup setup;
+  setup.folder = dir.path();
+  CliProcess cli({"articles", "--server", "127.0.0.1:" + std::to_string(server.port()), "--group",
+                  "alt.test", "--into", "servers.txt"},
+                 setup);
+  ASSERT_TRUE(Eventually([&] { return server.commands().size() == 2; }));
+  // The listing's line comes with its first line; the reader has it long before this.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  cli.Interrupt();
+  const CliRun run = cli.Finish(5000);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "one.example\n");
+  EXPECT_EQ(ReadBytes(dir.File("servers.txt")), "one.example\r\n");
+  server.WaitAllClosed();
+}
+
+TEST(ArticlesCli, MistakesAreStatusTwoWithAMessageNamingThem) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {{"articles", "--group", "alt.test"}, "orvandel-cli articles: needs --server ENTRY"},
+      {{"articles", "--server", "127.0.0.1"}, "orvandel-cli articles: needs --group G"},
+      {{"articles", "--server", "127.0.0.1", "--group", " , "},
+       "orvandel-cli articles: needs --group G"},
+      {{"articles", "--server", "[::1", "--group", "alt.test"},
+       "orvandel-cli articles: --server: '[::1' is no server entry"},
+      {{"articles", "--server", "127.0.0.1", "--group", "alt.test", "-n", "0"},
+       "orvandel-cli articles: option '-n' takes a whole number from 1 to 1000000000, not '0'"},
+      {{"articles", "--server", "127.0.0.1", "--group", "alt.test", "alt.two"},
+       "orvandel-cli articles: takes no operand, not 'alt.two'"},
+      {{"articles", "--server"}, "orvandel-cli articles: option '--server' needs a value"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args, dir.path());
+    EXPECT_EQ(run.status, 2) << c.first_line;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  const CliRun help = RunCli({"articles", "--help"}, dir.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.substr(0, 58), "Usage: orvandel-cli articles --server ENTRY --group G [-n ");
+  EXPECT_NE(
+      RunCli({"--help"}).out.find("  articles  --server ENTRY --group G [-n N] [--into FILE]\n"),
+      std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvandel::testing
