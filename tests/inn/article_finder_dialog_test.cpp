@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/inn/fed_servers.h"
 #include "tests/inn/inn_server.h"
 #include "tests/servers/article_finder_support.h"
 
@@ -18,23 +19,6 @@ namespace orvandel::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines Sorted(Lines lines) {
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
-// The 40 valid server names the Path group's articles were fed with, in lower case.
-Lines FedServers() {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "path-servers.txt");
-  Lines names;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty())
-      names.push_back(line);
-  }
-  return names;
-}
 
 class InnArticleFinderDialog : public ::testing::Test {
  protected:

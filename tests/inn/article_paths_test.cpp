@@ -15,6 +15,7 @@
 #include "app/io/server_entry.h"
 #include "app/servers/article_paths.h"
 #include "app/servers/path_servers.h"
+#include "tests/inn/fed_servers.h"
 #include "tests/inn/inn_server.h"
 #include "tests/support/loopback_server.h"
 
@@ -22,23 +23,6 @@ namespace orvandel::testing {
 namespace {
 
 using Names = std::vector<std::string>;
-
-Names Sorted(Names names) {
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The 40 valid server names the Path group's articles were fed with, in lower case.
-Names FedServers() {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "path-servers.txt");
-  Names names;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty())
-      names.push_back(line);
-  }
-  return names;
-}
 
 struct Harvest {
   ArticlePathsResult result;
