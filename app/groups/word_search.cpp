@@ -1,14 +1,15 @@
 #include "app/groups/word_search.h"
 
 #include <fcntl.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <numeric>
 
+#include "app/base/substring_finder.h"
 #include "app/io/line_ends.h"
 #include "app/io/line_limit.h"
 #include "app/io/lines_file.h"
@@ -36,27 +37,76 @@ size_t EndOfLastLine(std::string_view text) {
   return last == std::string_view::npos ? 0 : last + 1;
 }
 
+// How many bytes at a chunk's start decide the order its words are looked for in. groups.txt is
+// kept sorted, so which word is rare changes along the file (comp. is in every line of one part
+// and in few elsewhere): each chunk is ordered by its own first bytes.
+constexpr size_t kSampleBytes = 16 << 10;
+
+// The distinct words of a search with a finder each, and the order a chunk is searched in: the
+// word fewest lines hold goes first (the anchor), since every line holding it is examined; the
+// others are checked in the same order, so a line that lacks one is given up on soonest.
+class ChunkPlan {
+ public:
+  // REQUIRES: `words` is not empty and holds no empty word.
+  explicit ChunkPlan(const std::vector<std::string>& words) {
+    finders_.reserve(words.size());
+    for (const auto& word : words) {
+      order_.push_back(finders_.size());
+      finders_.emplace_back(word);
+    }
+  }
+
+  // Orders the words by how often each occurs in `sample`; ties keep the longer word first.
+  void OrderBy(std::string_view sample) {
+    if (finders_.size() < 2)
+      return;
+    std::vector<size_t> counts;
+    counts.reserve(finders_.size());
+    for (const auto& finder : finders_)
+      counts.push_back(finder.Count(sample));
+    std::iota(order_.begin(), order_.end(), size_t{0});
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&counts](size_t a, size_t b) { return counts[a] < counts[b]; });
+  }
+
+  const SubstringFinder& anchor() const { return finders_[order_.front()]; }
+
+  // Whether `line`, which holds the anchor, holds every other word too.
+  bool HoldsTheOthers(std::string_view line) const {
+    for (size_t i = 1; i < order_.size(); ++i) {
+      if (line.find(finders_[order_[i]].needle()) == std::string_view::npos)
+        return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<SubstringFinder> finders_;  // one per word, in the matcher's order
+  std::vector<size_t> order_;             // indices into finders_, the anchor first
+};
+
 // Examines the complete lines of `text`; false when the listener asked to stop.
-bool SearchLines(std::string_view text, const WordMatcher& matcher, SearchListener& listener) {
-  const std::string& anchor = matcher.anchor();
+bool SearchLines(std::string_view text, ChunkPlan& plan, SearchListener& listener) {
+  plan.OrderBy(text.substr(0, kSampleBytes));
+  const SubstringFinder& anchor = plan.anchor();
+  const size_t anchor_size = anchor.needle().size();
   const char* const base = text.data();
   size_t pos = 0;  // always the start of a line
   while (pos < text.size()) {
-    const void* hit = ::memmem(base + pos, text.size() - pos, anchor.data(), anchor.size());
-    if (hit == nullptr)
+    const size_t at = anchor.Find(text, pos);
+    if (at == std::string_view::npos)
       break;
-    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - base);
     size_t start = at;
     // The matching line's ends, byte by byte: a line is short, a call would cost more.
     while (start > pos && !IsLineEndByte(base[start - 1]))
       --start;
-    size_t end = at + anchor.size();
+    size_t end = at + anchor_size;
     while (end < text.size() && !IsLineEndByte(base[end]))
       ++end;
     if (listener.StopRequested())
       return false;
     const std::string_view line = text.substr(start, end - start);
-    if (matcher.MatchesBesidesAnchor(line))
+    if (plan.HoldsTheOthers(line))
       listener.Matched(line);
     pos = end + 1;
   }
@@ -112,6 +162,7 @@ SearchEnd SearchMasterList(const std::string& path, const WordMatcher& matcher,
   // Room for an unfinished line of the longest allowed length and one chunk after it.
   // Not cleared first: only bytes read into it are ever looked at.
   const auto buffer = std::make_unique_for_overwrite<char[]>(kMaxLineBytes + kChunkBytes);
+  ChunkPlan plan(matcher.words());
   size_t kept = 0;  // bytes of an unfinished line at the start of buffer; never beyond the limit
   for (;;) {
     if (listener.StopRequested())
@@ -130,7 +181,7 @@ SearchEnd SearchMasterList(const std::string& path, const WordMatcher& matcher,
       return SearchEnd::kLineTooLong;
     // At the end of the file the unfinished rest is the last line.
     const size_t complete = at_end ? filled : EndOfLastLine(data);
-    if (!SearchLines(data.substr(0, complete), matcher, listener))
+    if (!SearchLines(data.substr(0, complete), plan, listener))
       return SearchEnd::kStopped;
     listener.ChunkDone();
     if (at_end)

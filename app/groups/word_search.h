@@ -2,8 +2,8 @@
 // over groups.txt that hands every matching line to a listener as it is found.
 //
 // The file is read in large sequential chunks and never held whole. Within a chunk the search
-// jumps from one occurrence of the most selective word (the anchor) to the next, so lines that
-// lack it cost no per-line work; only lines holding the anchor are checked for the other words.
+// jumps from one occurrence of the word rarest there (the anchor) to the next, so lines that lack
+// it cost no per-line work; only lines holding the anchor are checked for the other words.
 // The file is read as every file of lines is: only a regular file, and no line beyond
 // kMaxLineBytes, so the search holds at most a chunk and one line of the file at a time.
 #pragma once
@@ -31,8 +31,10 @@ class WordMatcher {
   // True when no line can match: no words, or a word holding a line end.
   bool MatchesNothing() const { return matches_nothing_; }
   bool Matches(std::string_view line) const;
-  // The word the search looks for first. REQUIRES: !MatchesNothing().
+  // The longest word, the one Matches() looks for first. REQUIRES: !MatchesNothing().
   const std::string& anchor() const { return words_.front(); }
+  // The distinct words, longest first.
+  const std::vector<std::string>& words() const { return words_; }
   // Matches() for a line already known to hold the anchor.
   bool MatchesBesidesAnchor(std::string_view line) const;
 

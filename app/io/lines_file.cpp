@@ -38,9 +38,10 @@ std::string TemporaryName(const std::string& target) {
       (static_cast<uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1) ^
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   const std::filesystem::path path(target);
-  return (std::filesystem::path(FolderOf(target)) /
-          ("." + path.filename().string() + ".tmp" + std::to_string(unique)))
-      .string();
+  // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "literal" + std::string.
+  std::string name = ".";
+  name.append(path.filename().string()).append(".tmp").append(std::to_string(unique));
+  return (std::filesystem::path(FolderOf(target)) / name).string();
 }
 
 // Whether `name` is one that TemporaryName gives for a target named `target_name`.

@@ -7,15 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/support/process_memory.h"
+#include "bench/support/timing.h"
 
 namespace {
 
@@ -51,13 +52,13 @@ Sample RunOnce(const std::string& probe, const char* mode) {
   return sample;
 }
 
+// The median of one field of the samples.
 template <typename Field>
-double Median(std::vector<Sample> samples, Field field) {
+double Median(const std::vector<Sample>& samples, Field field) {
   std::vector<double> values;
   for (const auto& s : samples)
     values.push_back(static_cast<double>(s.*field));
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return orvandel::bench::Median(std::move(values));
 }
 
 }  // namespace

@@ -117,6 +117,30 @@ TEST(SearchMasterList, FindsMatchesAcrossChunkBoundariesAndInLongLines) {
   EXPECT_EQ(found, expected);
 }
 
+// groups.txt is sorted, so which word is rare changes along the file: the lines found are those
+// holding every word, in file order, whichever word each part of the file is searched by.
+TEST(SearchMasterList, SameMatchesWhereverEachWordIsRare) {
+  std::string bytes;
+  Lines expected;
+  for (int i = 0; i < 300000; ++i) {
+    const std::string n = std::to_string(i);
+    std::string line;
+    if (i < 100000)  // "comp" in every line, "lang" in few
+      line = i % 50 == 0 ? "comp.lang." + n : "comp.os." + n;
+    else if (i < 200000)  // the other way round
+      line = i % 70 == 0 ? "alt.lang.comp" + n : "alt.lang." + n;
+    else  // both rare
+      line = i % 90 == 0   ? "rec.comp.lang" + n
+             : i % 45 == 0 ? "rec.lang." + n
+             : i % 30 == 0 ? "rec.comp." + n
+                           : "rec." + n;
+    if (line.find("comp") != std::string::npos && line.find("lang") != std::string::npos)
+      expected.push_back(line);
+    bytes += line + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  EXPECT_EQ(SearchFile(bytes, {"comp", "lang"}), expected);
+}
+
 TEST(SearchMasterList, MissingFileAndStop) {
   TempDir dir;
   Recorder recorder;

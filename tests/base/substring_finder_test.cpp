@@ -1,0 +1,95 @@
+// The fixed-string finder against std::string_view::find, which is plainly right: at every start,
+// at the ends of a text, across its 16-byte blocks, for every needle length the search meets.
+#include "app/base/substring_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orvandel {
+namespace {
+
+constexpr size_t kNone = std::string_view::npos;
+
+// `text` in a heap block of exactly its size, so that a read past its end is caught under ASan.
+class ExactBytes {
+ public:
+  explicit ExactBytes(std::string_view text)
+      : bytes_(std::make_unique<char[]>(text.size())), size_(text.size()) {
+    text.copy(bytes_.get(), text.size());
+  }
+  std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;  // the copy
+  size_t size_;                    // its length
+};
+
+TEST(SubstringFinder, FindsTheFirstOccurrenceFromAStart) {
+  const std::string long_text = std::string(100, 'x') + "needle" + std::string(40, 'x') + "needle";
+  const struct {
+    std::string_view text;
+    std::string_view needle;
+    size_t from;
+    size_t found;
+  } cases[] = {
+      {"comp.lang.c", "lang", 0, 5},
+      {"comp.lang.c", "lang", 5, 5},
+      {"comp.lang.c", "lang", 6, kNone},
+      {"comp.lang.c", "c", 1, 10},
+      {"comp.lang.c", "comp.lang.c", 0, 0},
+      {"comp.lang.c", "comp.lang.c.", 0, kNone},  // longer than the text
+      {"comp.lang.c", "lang", 12, kNone},         // a start beyond the text
+      {"comp.lang.c", "c", 11, kNone},
+      {"", "a", 0, kNone},
+      {"aaaa", "aa", 1, 1},                   // overlapping occurrences
+      {"lpxxlxxgxxlang", "lang", 0, 10},      // first and last byte in place, middle not
+      {long_text, "needle", 0, 100},          // past the first blocks
+      {long_text, "needle", 101, 146},        // at the very end, in the tail
+      {{"a\0b\0c", 5}, {"\0c", 2}, 0, 3},     // NUL bytes
+      {"fr.\xe9t\xe9.x", "\xe9t\xe9", 0, 3},  // bytes above 0x7F
+  };
+  for (const auto& c : cases) {
+    const ExactBytes text(c.text);
+    EXPECT_EQ(SubstringFinder(c.needle).Find(text.view(), c.from), c.found)
+        << c.needle << " in " << c.text << " from " << c.from;
+  }
+}
+
+// Every text of up to 70 bytes over a two-letter alphabet that a small generator gives, every
+// needle of 1 to 7 bytes, every start: the same answer as std::string_view::find, and the
+// overlapping count.
+TEST(SubstringFinder, AgreesWithPlainFindEverywhere) {
+  uint64_t state = 88172645463325252u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(next() % 71, 'a');
+    for (auto& c : text)
+      c = next() % 4 == 0 ? 'b' : 'a';
+    std::string needle(1 + next() % 7, 'a');
+    for (auto& c : needle)
+      c = next() % 4 == 0 ? 'b' : 'a';
+    const ExactBytes exact(text);
+    const SubstringFinder finder(needle);
+    size_t count = 0;
+    for (size_t from = 0; from <= text.size() + 1; ++from) {
+      const size_t expected = std::string_view(text).find(needle, from);
+      ASSERT_EQ(finder.Find(exact.view(), from), expected)
+          << needle << " in " << text << " from " << from;
+      if (from < text.size() && expected == from)
+        ++count;
+    }
+    ASSERT_EQ(finder.Count(exact.view()), count) << needle << " in " << text;
+  }
+}
+
+}  // namespace
+}  // namespace orvandel
