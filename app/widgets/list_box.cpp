@@ -65,19 +65,16 @@ void ListBoxViewModel::Reset(std::vector<std::string> lines) {
   endResetModel();
 }
 
-ListBox::ListBox(QWidget* parent) : QListView(parent), gui_thread_(std::this_thread::get_id()) {
+ListBox::ListBox(QWidget* parent)
+    : QListView(parent),
+      pacer_(kFlushIntervalMs, [this] { Flush(); }),
+      gui_thread_(std::this_thread::get_id()) {
   setModel(&view_model_);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);  // keeps 80,000 lines cheap to lay out
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(this, &QListView::activated, this,
           [this](const QModelIndex& index) { emit lineActivated(index.row()); });
-  pace_timer_.setSingleShot(true);
-  pace_timer_.setTimerType(Qt::PreciseTimer);  // never early: flushes stay the interval apart
-  connect(&pace_timer_, &QTimer::timeout, this, [this] {
-    last_flush_.start();
-    Flush();
-  });
 }
 
 ListBox::~ListBox() {
@@ -115,17 +112,11 @@ void ListBox::AfterChange() {
 }
 
 void ListBox::PacedFlush() {
-  const qint64 since = last_flush_.isValid() ? last_flush_.elapsed() : kFlushIntervalMs;
-  if (since >= kFlushIntervalMs) {
-    last_flush_.start();
-    Flush();
-  } else if (!pace_timer_.isActive()) {
-    pace_timer_.start(static_cast<int>(kFlushIntervalMs - since));
-  }
+  pacer_.Request();
 }
 
 void ListBox::Flush() {
-  pace_timer_.stop();
+  pacer_.Cancel();
   std::deque<Op> ops;
   {
     MutexLock lock(mutex_);

@@ -13,9 +13,7 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QElapsedTimer>
 #include <QListView>
-#include <QTimer>
 
 #include <deque>
 #include <optional>
@@ -25,6 +23,7 @@
 
 #include "app/base/mutex.h"
 #include "app/base/sinks.h"
+#include "app/widgets/flush_pacer.h"
 
 namespace orvandel {
 
@@ -87,7 +86,7 @@ class ListBox : public QListView, public LineSink, public LineSource {
   Q_INVOKABLE void Flush();
 
   // The shortest time between two flushes of worker changes.
-  static constexpr int kFlushIntervalMs = 15;
+  static constexpr int kFlushIntervalMs = kWidgetFlushIntervalMs;
 
  signals:
   // A line was activated: double click or Enter.
@@ -106,8 +105,7 @@ class ListBox : public QListView, public LineSink, public LineSource {
   Q_INVOKABLE void PacedFlush();
 
   ListBoxViewModel view_model_;       // GUI-thread copy shown by the widget
-  QElapsedTimer last_flush_;          // when the widget last caught up. GUI thread only
-  QTimer pace_timer_;                 // flushes once the interval has passed. GUI thread only
+  FlushPacer pacer_;                  // paces the flushes of worker changes. GUI thread only
   const std::thread::id gui_thread_;  // the thread that may touch the widget
   // Innermost: the list box takes no other lock while it holds this one.
   mutable Mutex mutex_;

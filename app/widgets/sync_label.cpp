@@ -6,7 +6,10 @@
 
 namespace orvandel {
 
-SyncLabel::SyncLabel(QWidget* parent) : QLabel(parent), gui_thread_(std::this_thread::get_id()) {
+SyncLabel::SyncLabel(QWidget* parent)
+    : QLabel(parent),
+      pacer_(kFlushIntervalMs, [this] { Flush(); }),
+      gui_thread_(std::this_thread::get_id()) {
   setTextFormat(Qt::PlainText);
 }
 
@@ -24,7 +27,7 @@ void SyncLabel::SetText(std::string text) {
   if (std::this_thread::get_id() == gui_thread_) {
     Flush();
   } else {
-    QMetaObject::invokeMethod(this, "Flush", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "PacedFlush", Qt::QueuedConnection);
   }
 }
 
@@ -33,7 +36,12 @@ std::string SyncLabel::Text() const {
   return text_;
 }
 
+void SyncLabel::PacedFlush() {
+  pacer_.Request();
+}
+
 void SyncLabel::Flush() {
+  pacer_.Cancel();
   QString shown;
   {
     MutexLock lock(mutex_);

@@ -1,5 +1,7 @@
 // A label whose text workers may set from their own threads. The text is kept under a lock and
-// reaches the widget through a queued call on the GUI thread (at once when set on it).
+// reaches the widget through a queued call on the GUI thread, paced as a list box's lines are:
+// the first text after a quiet spell at once, later ones at most one per
+// kFlushIntervalMs, always the latest. A text set on the GUI thread shows at once.
 #pragma once
 
 #include <QLabel>
@@ -9,6 +11,7 @@
 
 #include "app/base/mutex.h"
 #include "app/base/sinks.h"
+#include "app/widgets/flush_pacer.h"
 
 namespace orvandel {
 
@@ -29,12 +32,19 @@ class SyncLabel : public QLabel, public StatusSink {
   // GUI thread: shows the latest text now.
   Q_INVOKABLE void Flush();
 
+  // The shortest time between two texts a worker's changes show.
+  static constexpr int kFlushIntervalMs = kWidgetFlushIntervalMs;
+
  signals:
   // Every text given to SetText, in order, on the thread that set it, before the widget shows
   // it: the widget shows only the latest of texts set in quick succession.
   void TextSet(const std::string& text);
 
  private:
+  // GUI thread: a worker's queued request; flushes now or when the interval has passed.
+  Q_INVOKABLE void PacedFlush();
+
+  FlushPacer pacer_;                     // paces the texts of workers. GUI thread only
   const std::thread::id gui_thread_;     // the thread that may touch the widget
   mutable Mutex mutex_;                  // innermost: nothing else is taken while it is held
   std::string text_ GUARDED_BY(mutex_);  // the latest text, shown or about to be

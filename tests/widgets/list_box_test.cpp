@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEvent>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,20 @@ namespace orvandel {
 namespace {
 
 using testing::WaitUntil;
+
+// Counts the paint events of the widget it filters.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(int* paints) : paints_(paints) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      ++*paints_;
+    return false;
+  }
+
+ private:
+  int* paints_;  // where the count goes
+};
 
 TEST(ListBoxTest, WorkerAppendsReachTheWidgetInBatches) {
   ListBox box;
@@ -105,6 +120,33 @@ TEST(SyncLabelTest, WorkerTextReachesTheWidget) {
   worker.join();
   EXPECT_EQ(label.Text(), "100 servers left to test");
   ASSERT_TRUE(WaitUntil([&] { return label.text() == "100 servers left to test"; }));
+}
+
+// A worker's texts in quick succession cost one repaint per interval, not one per text; the
+// latest always shows, and one set on the GUI thread shows at once.
+TEST(SyncLabelTest, AStreamOfWorkerTextsIsShownAtAPacedRate) {
+  SyncLabel label;
+  label.resize(200, 20);
+  label.show();
+  int paints = 0;
+  PaintCounter counter(&paints);
+  label.installEventFilter(&counter);
+  std::atomic<bool> done{false};
+  QElapsedTimer clock;
+  clock.start();
+  std::thread worker([&] {
+    for (int i = 0; i < 400; ++i) {
+      label.SetText(std::to_string(i) + " servers left to test");
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    done = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return done && label.text() == "399 servers left to test"; }));
+  const qint64 elapsed = clock.elapsed();
+  worker.join();
+  EXPECT_LE(paints, elapsed / SyncLabel::kFlushIntervalMs + 2);
+  label.SetText("Stopped ");
+  EXPECT_EQ(label.text(), "Stopped ");
 }
 
 // A line is shown whole up to kShownChars characters; a longer one shows that many and "…",

@@ -1,0 +1,40 @@
+// Pacing a widget's catching up with its workers: a widget that shows what worker threads write
+// flushes at most once per interval, so changes that arrive faster than the eye cost one repaint
+// per interval rather than one per change; the first change after a quiet spell shows at once.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+
+namespace orvandel {
+
+// The shortest time between two paced flushes of a list box or a label.
+inline constexpr int kWidgetFlushIntervalMs = 15;
+
+// GUI thread only.
+class FlushPacer {
+ public:
+  // `flush` shows every waiting change; it is called on the GUI thread, never from Request's
+  // caller's stack after the pacer is gone.
+  FlushPacer(int interval_ms, std::function<void()> flush);
+  FlushPacer(const FlushPacer&) = delete;
+  FlushPacer& operator=(const FlushPacer&) = delete;
+
+  // A worker's change waits: flushes now when the interval since the last paced flush has
+  // passed, otherwise once it has.
+  void Request();
+  // The widget caught up by other means (a change made on the GUI thread): no flush is owed.
+  void Cancel() { timer_.stop(); }
+
+ private:
+  void FlushNow();
+
+  const int interval_ms_;        // the shortest time between two paced flushes
+  std::function<void()> flush_;  // what a flush does
+  QElapsedTimer last_flush_;     // when the last paced flush ran; invalid before the first
+  QTimer timer_;                 // the flush owed once the interval has passed
+};
+
+}  // namespace orvandel
