@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_scripts.h"
@@ -80,6 +81,22 @@ TEST(CliAgainstInn, NewgroupsFindsTheGroupCreatedAtItsStart) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string(inn::kNewGroup) + "\n");
   EXPECT_EQ(ReadBytes(dir.File("groups.txt")), Lines({"alt.test", inn::kNewGroup}));
+}
+
+TEST(CliAgainstInn, NewgroupsAsksTlsAndHostPortEntries) {
+  const InnServer server = ReadInnServer();
+  ORVANDEL_REQUIRE_INN(server);
+  const std::vector<std::string> entries = {
+      "nntps://127.0.0.1:" + std::to_string(server.tls_port()),
+      "[::1]:" + std::to_string(server.plain_port())};
+  for (const std::string& entry : entries) {
+    SCOPED_TRACE(entry);
+    TempDir dir;
+    WriteBytes(dir.File("servers.txt"), Lines({entry}));
+    const CliRun run = RunCli({"newgroups", "--days", "1"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(inn::kNewGroup) + "\n");
+  }
 }
 
 }  // namespace
