@@ -41,9 +41,10 @@ struct ProbeRequest {
 struct ProbeResult {
   ProbeOutcome outcome = ProbeOutcome::kFailed;
   std::string greeting_text;  // refused: the greeting line from its fifth character on
-  ResultRow row;      // the cells learned, also when the probe failed part-way; the TLS verdict
-  int32_t found = 0;  // wanted newsgroups whose estimated count is above 0
-  std::optional<float> speed;  // the speed figure (SpeedFigure) the speed cell shows, once measured
+  // The cells learned, also when the probe failed part-way, and a TLS server's verdict.
+  ResultRow row;
+  int32_t found = 0;           // wanted newsgroups whose estimated count is above 0
+  std::optional<float> speed;  // the speed figure (SpeedFigure) of the speed cell, once measured
 };
 
 // The most lines of the listing read for the speed figure.
