@@ -574,6 +574,7 @@ TEST(ArticlePaths, NoServerNoConnection) {
 NntpScript ScriptOfGroups(const std::map<std::string, FakeGroup>& groups) {
   NntpScript script;
   script.groups["alt.locked"] = FakeLine("480 authentication required");
+  script.groups["alt.endless"] = FakeLine("211 5 1 5 alt.endless");
   for (const auto& [name, group] : groups)
     script.groups[name] = FakeLine(group.selected);
   auto selected = std::make_shared<std::string>();
@@ -582,6 +583,8 @@ NntpScript ScriptOfGroups(const std::map<std::string, FakeGroup>& groups) {
       *selected = command.substr(6);
       return std::nullopt;
     }
+    if (command.rfind("HDR ", 0) == 0 && *selected == "alt.endless")
+      return FakeReply{"225 Headers follow\r\n3 a.example!x\r\n", FakeEnd::kRepeat};
     const auto group = groups.find(*selected);
     if (command.rfind("HDR ", 0) == 0 && group != groups.end())
       return HeaderListing(group->second, group->second.hdr, command);
@@ -619,6 +622,13 @@ TEST(ArticlePaths, GroupsAreReadOneAfterAnotherOverOneConnection) {
        {ArticlePathsOutcome::kLoginWanted},
        {},
        0},
+      // A listing that does not end is left unread: no reply after it could be told from it.
+      {{"alt.endless", "alt.test"},
+       ArticlePathsOutcome::kRead,
+       {"GROUP alt.endless", "HDR Path 3-5"},
+       {ArticlePathsOutcome::kRead},
+       {"a.example"},
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.groups.front());
