@@ -10,8 +10,8 @@
 
 #include "app/io/lines_file.h"
 #include "app/servers/ui/article_finder_dialog.h"
-#include "app/shell/qt_interaction.h"
-#include "app/shell/widget_style.h"
+#include "app/widgets/qt_interaction.h"
+#include "app/widgets/widget_style.h"
 
 namespace orvandel {
 

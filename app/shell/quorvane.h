@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "app/base/settings.h"
+#include "app/base/worker.h"
 #include "app/groups/ui/discovery.h"
 #include "app/groups/ui/word_search.h"
 #include "app/scan/ui/scan_state.h"
@@ -36,11 +38,9 @@
 #include "app/servers/ui/server_list.h"
 #include "app/shell/about_page.h"
 #include "app/shell/help_page.h"
-#include "app/shell/interaction.h"
-#include "app/shell/list_box.h"
-#include "app/shell/settings.h"
-#include "app/shell/sync_label.h"
-#include "app/shell/worker.h"
+#include "app/widgets/interaction.h"
+#include "app/widgets/list_box.h"
+#include "app/widgets/sync_label.h"
 
 namespace orvandel {
 

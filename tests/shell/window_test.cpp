@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/message_box.h"
+#include "app/widgets/message_box.h"
 #include "tests/support/gui_test.h"
 
 namespace orvandel {
