@@ -227,9 +227,8 @@ void Quorvane::WireControls() {
   on(button22, &QPushButton::clicked, &Quorvane::button22_actionPerformed);
   on(button14, &QPushButton::clicked, &Quorvane::button14_actionPerformed);
 
-  // Search Servers page: the page wires its own controls; the server log list box's action is
-  // the window's.
-  QObject::connect(&list6, &ListBox::lineActivated, this, [this](int index) { click(index); });
+  // Search Servers page: the page wires its own controls; activating a server log line does
+  // nothing.
 }
 
 void Quorvane::RunStartUp() {
@@ -286,7 +285,6 @@ void Quorvane::OpenServerList() {
   if (findServersPage.OpenServerList())
     ShowFindServersPage();
 }
-void Quorvane::click(int) {}
 
 void Quorvane::ShowMessage(const std::string& text) {
   interaction_->ShowMessage(text);

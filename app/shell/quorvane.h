@@ -271,7 +271,6 @@ class Quorvane : public QWidget {
   void menuItem7_actionPerformed() { ShowHelpPage(); }
   void menuItem9_actionPerformed() { ShowAboutPage(); }
   void menuItem10_actionPerformed() { Exit(); }
-  void click(int index);  // server log list box: does nothing
 
   // Server list and web addresses: the Find Servers page's commands (scaffolding, issue 11: the
   // old names forward to findServersPage).
