@@ -6,6 +6,7 @@
 #include "app/io/lines_file.h"
 #include "app/scan/html_report.h"
 #include "app/scan/ui/search_servers_page.h"
+#include "app/widgets/page_messages.h"
 
 namespace orvandel {
 
@@ -21,7 +22,7 @@ std::string SaveFailedMessage(const std::string& path, const std::string& reason
 void SearchServersPage::SaveHtmlReport() {
   Interaction& interaction = *around_.interaction;
   if (!state_.Halted()) {
-    interaction.ShowMessage("You have to complete a search session first.");
+    interaction.ShowMessage(kCompleteSearchFirstMessage);
     return;
   }
   if (resultsList.Count() == 0) {

@@ -14,16 +14,12 @@
 #include "app/scan/scan_run.h"
 #include "app/scan/server_pruning.h"
 #include "app/scan/ui/probe_worker.h"
+#include "app/servers/server_count_text.h"
 #include "app/widgets/latin1.h"
+#include "app/widgets/page_messages.h"
 #include "app/widgets/widget_style.h"
 
 namespace orvandel {
-
-namespace {
-
-constexpr char kSessionFirst[] = "You have to complete a search session first.";
-
-}  // namespace
 
 SearchServersPage::SearchServersPage(Surroundings around, std::string data_dir, uint16_t port)
     : around_(around), data_dir_(std::move(data_dir)), port_(port) {
@@ -80,7 +76,7 @@ void SearchServersPage::StartScan() {
   if (!timeout || !connections)
     return;
   if (around_.server_list_box.Count() == 0) {
-    around_.interaction->ShowMessage("No servers found.");
+    around_.interaction->ShowMessage(kNoServersMessage);
     return;
   }
   auto run = std::make_shared<ScanRun>();
@@ -139,13 +135,13 @@ void SearchServersPage::OpenResultLine(int index) {
 
 void SearchServersPage::PruneUnresponsiveServers() {
   if (!state_.Halted()) {
-    around_.interaction->ShowMessage(kSessionFirst);
+    around_.interaction->ShowMessage(kCompleteSearchFirstMessage);
     return;
   }
   const PruneResult pruned = state_.PruneUnresponsive();
   EndOutdatedWorkers();
   const size_t kept = pruned.kept.size();
-  around_.server_count_label.SetText("Found " + std::to_string(kept) + " servers");
+  around_.server_count_label.SetText(FoundServersText(static_cast<int32_t>(kept)));
   around_.interaction->ShowMessage(" Deleted " + std::to_string(pruned.dropped) +
                                    " servers : " + std::to_string(kept) + " severs left");
 }
