@@ -15,19 +15,6 @@
 
 namespace orvandel {
 
-namespace {
-
-// Controls of the Define Newsgroup List page, front first. Raising them back to front leaves
-// the match list box backmost and the download hint panel in front of it.
-template <typename... Widgets>
-void StackFrontFirst(Widgets&... widgets) {
-  QWidget* front_first[] = {&widgets...};
-  for (size_t i = sizeof...(Widgets); i-- > 0;)
-    front_first[i]->raise();
-}
-
-}  // namespace
-
 Quorvane::Quorvane(QuorvaneOptions options)
     : dataDir(options.data_dir),
       nntpPort(options.nntp_port),
@@ -151,46 +138,9 @@ void Quorvane::BuildFindServersPage() {
 }
 
 void Quorvane::BuildDefineNewsgroupPage() {
-  PlacePage(panel2, *this, {4, 23, 612, 407}, QColor(192, 192, 216), SystemControlColour());
-  PlaceLabel(label18, panel2, "Define Newsgroup List", {9, 23, 188, 25});
-  label18.setFont(NamedFont("TimesRoman", true, 18));
-  PlaceLabel(label1, panel2, "Search for groups containing:", {8, 43, 169, 19});
-  PlaceField(textField1, panel2, "", {9, 63, 230, 22}, FieldColours::kBlackOnWhite);
-  PlaceButton(button15, panel2, "Search", {240, 62, 54, 24});
-  PlaceLabel(label2, panel2, "Manually add group", {307, 44, 164, 23});
-  PlaceField(textField2, panel2, "", {307, 62, 229, 23}, FieldColours::kBlackOnWhite);
-  PlaceButton(button6, panel2, "Submit", {540, 61, 56, 25});
-  PlaceLabel(label33, panel2, "Matches found", {9, 84, 228, 14});
-  PlaceLabel(label3, panel2, "Required NewsGroup List", {307, 81, 259, 23});
-
-  // The download hint panel: no colours of its own, so it shows the page's.
-  panel7.setParent(&panel2);
-  panel7.setGeometry(10, 104, 285, 274);
-  PlaceLabel(label24, panel7, "To search for newsgroups", {57, 22, 169, 23});
-  label24.setFont(NamedFont("Dialog", true, 12));
-  PlaceLabel(label25, panel7, "Download this list of 80,000: ", {56, 41, 180, 23});
-  label25.setFont(NamedFont("Dialog", true, 12));
-  PlaceButton(button14, panel7, "Download Group.zip", {69, 67, 128, 20});
-  SetColours(button14, QColor(Qt::black), SystemControlColour(), QPalette::Button);
-  PlaceLabel(label26, panel7, "Unzip this file in the same ", {59, 93, 146, 23});
-  PlaceLabel(label27, panel7, "directory as Orvandel", {62, 112, 146, 23});
-  panel7.setAutoFillBackground(true);
-  panel7.setVisible(false);
-
-  PlaceList(list7, panel2, {8, 101, 288, 279}, ListColours::kBlackOnWhite);
-  PlaceList(list5, panel2, {307, 100, 291, 279}, ListColours::kBlackOnWhite);
-  PlaceButton(button20, panel2, "Update NewsGroups", {7, 382, 131, 19});
-  PlaceButton(button21, panel2, "Stop", {138, 382, 68, 19});
-  PlaceButton(button2, panel2, "Add group >", {207, 382, 90, 19});
-  button2.setFont(NamedFont("Dialog", false, 12));
-  PlaceButton(button3, panel2, "Del", {307, 380, 58, 21});
-  PlaceButton(button4, panel2, "up", {365, 380, 48, 21});
-  PlaceButton(button5, panel2, "Down", {414, 380, 54, 21});
-  PlaceButton(button22, panel2, "Clear all", {468, 380, 70, 21});
-
-  StackFrontFirst(panel7, textField1, list5, button22, button6, textField2, label2, label18,
-                  button5, button4, button3, button2, label3, button15, label1, button21, button20,
-                  label33, list7);
+  // The page builds its own controls; the window places it among the pages.
+  PlacePage(defineNewsgroupsPage, *this, {4, 23, 612, 407}, QColor(192, 192, 216),
+            SystemControlColour());
 }
 
 void Quorvane::WireControls() {
@@ -213,19 +163,8 @@ void Quorvane::WireControls() {
 
   // Find Servers page: the page wires its own controls.
 
-  // Define Newsgroup List page
-  on(button15, &QPushButton::clicked, &Quorvane::button15_actionPerformed);
-  on(textField1, &QLineEdit::returnPressed, &Quorvane::textField1_actionPerformed);
-  on(textField2, &QLineEdit::returnPressed, &Quorvane::textField2_actionPerformed);
-  on(button6, &QPushButton::clicked, &Quorvane::button6_actionPerformed);
+  // Define Newsgroup List page: the page wires its own controls but "Update NewsGroups".
   on(button20, &QPushButton::clicked, &Quorvane::button20_actionPerformed);
-  on(button21, &QPushButton::clicked, &Quorvane::button21_actionPerformed);
-  on(button2, &QPushButton::clicked, &Quorvane::button2_actionPerformed);
-  on(button3, &QPushButton::clicked, &Quorvane::button3_actionPerformed);
-  on(button4, &QPushButton::clicked, &Quorvane::button4_actionPerformed);
-  on(button5, &QPushButton::clicked, &Quorvane::button5_actionPerformed);
-  on(button22, &QPushButton::clicked, &Quorvane::button22_actionPerformed);
-  on(button14, &QPushButton::clicked, &Quorvane::button14_actionPerformed);
 
   // Search Servers page: the page wires its own controls; activating a server log line does
   // nothing.

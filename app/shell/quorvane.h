@@ -29,6 +29,7 @@
 
 #include "app/base/settings.h"
 #include "app/base/worker.h"
+#include "app/groups/ui/define_newsgroups_page.h"
 #include "app/groups/ui/discovery.h"
 #include "app/groups/ui/word_search.h"
 #include "app/scan/ui/scan_state.h"
@@ -111,8 +112,8 @@ class Quorvane : public QWidget {
   // ---- scan state (before the Find Servers page, whose server list tells it of its changes) ----
   // The Search Servers page: its controls, the scan's state and its probe workers.
   SearchServersPage searchServersPage{
-      {interaction_, workers, findServersPage.serverList, findServersPage.serverListBox, list5,
-       findServersPage.finderStatusLabel},
+      {interaction_, workers, findServersPage.serverList, findServersPage.serverListBox,
+       defineNewsgroupsPage.requiredList, findServersPage.finderStatusLabel},
       dataDir,
       nntpPort};
   // Scaffolding, issue 11: the scan's state under its old name.
@@ -133,6 +134,9 @@ class Quorvane : public QWidget {
   // ---- end of server-list additions ----
 
   // ---- state added by the newsgroup subsystem (app/groups) ----
+  // The Define Newsgroup List page: its controls, the word search and the required list.
+  DefineNewsgroupsPage defineNewsgroupsPage{interaction_, workers, dataDir, settings};
+  WordSearch& wordSearch = defineNewsgroupsPage.wordSearch;  // scaffolding, issue 11
 
   // ---- end of newsgroup additions ----
 
@@ -219,16 +223,33 @@ class Quorvane : public QWidget {
   ListBox& list4 = findServersPage.serverListBox;
   SyncLabel& label23 = findServersPage.finderStatusLabel;
 
-  // Define Newsgroup List page
-  QWidget panel2;
-  QLabel label18, label1, label2, label33, label3;
-  QLineEdit textField1, textField2;
-  QPushButton button15, button6, button20, button21, button2, button3, button4, button5, button22;
-  ListBox list7;   // match list box
-  ListBox list5;   // required list box
-  QWidget panel7;  // download hint panel
-  QLabel label24, label25, label26, label27;
-  QPushButton button14;
+  // Define Newsgroup List page: scaffolding, issue 11, the old names of defineNewsgroupsPage's
+  // controls.
+  QWidget& panel2 = defineNewsgroupsPage;
+  QLabel& label18 = defineNewsgroupsPage.titleLabel;
+  QLabel& label1 = defineNewsgroupsPage.searchCaption;
+  QLabel& label2 = defineNewsgroupsPage.groupFieldCaption;
+  QLabel& label33 = defineNewsgroupsPage.matchListCaption;
+  QLabel& label3 = defineNewsgroupsPage.requiredListCaption;
+  QLineEdit& textField1 = defineNewsgroupsPage.searchField;
+  QLineEdit& textField2 = defineNewsgroupsPage.groupField;
+  QPushButton& button15 = defineNewsgroupsPage.searchButton;
+  QPushButton& button6 = defineNewsgroupsPage.submitGroupButton;
+  QPushButton& button20 = defineNewsgroupsPage.updateGroupsButton;
+  QPushButton& button21 = defineNewsgroupsPage.stopSearchButton;
+  QPushButton& button2 = defineNewsgroupsPage.addMatchButton;
+  QPushButton& button3 = defineNewsgroupsPage.deleteRequiredButton;
+  QPushButton& button4 = defineNewsgroupsPage.moveUpButton;
+  QPushButton& button5 = defineNewsgroupsPage.moveDownButton;
+  QPushButton& button22 = defineNewsgroupsPage.clearRequiredButton;
+  ListBox& list7 = defineNewsgroupsPage.matchList;
+  ListBox& list5 = defineNewsgroupsPage.requiredList;
+  QWidget& panel7 = defineNewsgroupsPage.downloadHintPanel;
+  QLabel& label24 = defineNewsgroupsPage.hintSearchLabel;
+  QLabel& label25 = defineNewsgroupsPage.hintDownloadLabel;
+  QLabel& label26 = defineNewsgroupsPage.hintUnzipLabel;
+  QLabel& label27 = defineNewsgroupsPage.hintFolderLabel;
+  QPushButton& button14 = defineNewsgroupsPage.downloadGroupListButton;
 
   // About page and Help Topics page
   AboutPage aboutPage;
@@ -249,7 +270,6 @@ class Quorvane : public QWidget {
   SyncLabel mes;   // status label of the dialog
 
   // ---- newsgroup parts built over the Define Newsgroup List page's controls ----
-  WordSearch wordSearch{list7, [this] { list7.Clear(); }, workers, DataFile("groups.txt")};
   Discovery discovery{list4, groups, mes, workers, nntpPort};  // fills the new-groups list box
   // ---- end of newsgroup parts ----
 
@@ -290,23 +310,13 @@ class Quorvane : public QWidget {
   void LoadWebAddresses() { findServersPage.LoadWebAddresses(); }  // start-up
   void LoadServerList() { findServersPage.LoadServerList(); }      // start-up
 
-  // Newsgroups (app/groups).
-  void button15_actionPerformed();    // word search
-  void textField1_actionPerformed();  // Enter in the search field
-  void button21_actionPerformed();    // stop the word search
-  void button14_actionPerformed();    // "Download Group.zip"
-  void button2_actionPerformed();     // "Add group >"
-  void button3_actionPerformed();     // "Del"
-  void button4_actionPerformed();     // "up"
-  void button5_actionPerformed();     // "Down"
-  void button6_actionPerformed();     // "Submit"
-  void textField2_actionPerformed();  // Enter in the manual group field
-  void button22_actionPerformed();    // "Clear all"
-  void button20_actionPerformed();    // "Update NewsGroups"
-  void save_test();
-  void newnews();           // empties the new-groups list box and starts a discovery run
-  void TestMasterList();    // start-up
-  void LoadRequiredList();  // start-up
+  // Newsgroups (app/groups): the Define Newsgroup List page's commands (scaffolding, issue 11:
+  // the old names forward to defineNewsgroupsPage).
+  void button20_actionPerformed();  // "Update NewsGroups"
+  void newnews();                   // empties the new-groups list box and starts a discovery run
+  void save_test() { defineNewsgroupsPage.SaveRequiredList(); }
+  void TestMasterList() { defineNewsgroupsPage.CheckMasterList(); }     // start-up
+  void LoadRequiredList() { defineNewsgroupsPage.LoadRequiredList(); }  // start-up
 
   // Scan and results: the Search Servers page's commands (scaffolding, issue 11: the old names
   // forward to searchServersPage).

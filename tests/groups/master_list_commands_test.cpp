@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/base/settings.h"
+#include "app/groups/ui/define_newsgroups_page.h"
 #include "app/groups/ui/word_search.h"
 #include "tests/groups/worker_threads.h"
 #include "tests/support/gui_test.h"
@@ -33,39 +35,39 @@ const char kMasterList[] =
 TEST(WordSearch, ListsEveryLineHoldingAllWordsThenTheClosingLine) {
   WindowFixture f;
   WriteBytes(f.dir.File("groups.txt"), kMasterList);
-  Quorvane& w = f.Open();
+  DefineNewsgroupsPage& page = f.Open().defineNewsgroupsPage;
   const Lines expected = {"comp.lang.c", "de.comp.lang.java", "comp.lang.c", "alt.comp.lang",
                           kFinished};
-  EXPECT_EQ(SearchFor(w, "comp lang"), expected);
+  EXPECT_EQ(SearchFor(page, "comp lang"), expected);
   // Extra blanks and another order give the same list; a new search empties the old one.
-  EXPECT_EQ(SearchFor(w, "   lang    comp  "), expected);
-  EXPECT_EQ(SearchFor(w, "Lang"), Lines{kFinished});
-  EXPECT_EQ(SearchFor(w, ""), Lines{kFinished});
-  EXPECT_EQ(SearchFor(w, "   "), Lines{kFinished});
-  EXPECT_EQ(SearchFor(w, "comp.lang.c c c c c c c c ."),
+  EXPECT_EQ(SearchFor(page, "   lang    comp  "), expected);
+  EXPECT_EQ(SearchFor(page, "Lang"), Lines{kFinished});
+  EXPECT_EQ(SearchFor(page, ""), Lines{kFinished});
+  EXPECT_EQ(SearchFor(page, "   "), Lines{kFinished});
+  EXPECT_EQ(SearchFor(page, "comp.lang.c c c c c c c c ."),
             (Lines{"comp.lang.c", "comp.lang.c", kFinished}));
-  EXPECT_EQ(SearchFor(w, "comp.lang.c c c c c c c c . ."), Lines{kFinished});
+  EXPECT_EQ(SearchFor(page, "comp.lang.c c c c c c c c . ."), Lines{kFinished});
   EXPECT_TRUE(f.ui.messages().empty());
 }
 
 TEST(WordSearch, EnterInTheSearchFieldSearches) {
   WindowFixture f;
   WriteBytes(f.dir.File("groups.txt"), "a.b\nc.d");
-  Quorvane& w = f.Open();
-  w.textField1.setText("d");
-  emit w.textField1.returnPressed();
-  EXPECT_TRUE(WaitUntil([&] { return w.list7.Count() == 2; }));
-  EXPECT_EQ(w.list7.Lines(), (Lines{"c.d", kFinished}));
+  DefineNewsgroupsPage& page = f.Open().defineNewsgroupsPage;
+  page.searchField.setText("d");
+  emit page.searchField.returnPressed();
+  EXPECT_TRUE(WaitUntil([&] { return page.matchList.Count() == 2; }));
+  EXPECT_EQ(page.matchList.Lines(), (Lines{"c.d", kFinished}));
 }
 
 TEST(WordSearch, WithoutAMasterListOnlyTheClosingLine) {
   WindowFixture f;
-  Quorvane& w = f.Open();
-  EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
-  EXPECT_EQ(SearchFor(w, "comp"), Lines{kFinished});
+  DefineNewsgroupsPage& page = f.Open().defineNewsgroupsPage;
+  EXPECT_TRUE(page.downloadHintPanel.isVisibleTo(&page));
+  EXPECT_EQ(SearchFor(page, "comp"), Lines{kFinished});
   // A master list that cannot be read ends the same way.
   std::filesystem::create_directory(f.dir.File("groups.txt"));
-  EXPECT_EQ(SearchFor(w, "comp"), Lines{kFinished});
+  EXPECT_EQ(SearchFor(page, "comp"), Lines{kFinished});
   EXPECT_TRUE(f.ui.messages().empty());
 }
 
@@ -178,30 +180,31 @@ TEST(WordSearch, ANewSearchEndsTheRunningOneBeforeEmptyingTheList) {
 TEST(WordSearch, AThreadTheSystemRefusesEndsTheSearchWithAMessage) {
   WindowFixture f;
   WriteBytes(f.dir.File("groups.txt"), kMasterList);
-  Quorvane& w = f.Open();
-  w.textField1.setText("comp");
+  DefineNewsgroupsPage& page = f.Open().defineNewsgroupsPage;
+  page.searchField.setText("comp");
   {
     const testing::RefuseThreadsAfter refusal(0);
-    w.button15.click();
+    page.searchButton.click();
   }
   EXPECT_EQ(f.ui.messages(), Lines{testing::kThreadRefused});
-  EXPECT_EQ(w.list7.Count(), 0);
-  EXPECT_EQ(SearchFor(w, "sci"), (Lines{"sci.lang", kFinished}));
+  EXPECT_EQ(page.matchList.Count(), 0);
+  EXPECT_EQ(SearchFor(page, "sci"), (Lines{"sci.lang", kFinished}));
   EXPECT_EQ(testing::ReadBytes(f.dir.File("groups.txt")), kMasterList);
 }
 
 TEST(DownloadHint, OpensTheArchiveAddressAndHidesThePanelWhenThatStarts) {
   WindowFixture f;
-  Quorvane& w = f.Open();
-  ASSERT_TRUE(w.panel7.isVisibleTo(&w.panel2));
+  DefineNewsgroupsPage& page = f.Open().defineNewsgroupsPage;
+  ASSERT_TRUE(page.downloadHintPanel.isVisibleTo(&page));
+  const std::string archive = Settings().group_zip;  // the window's default
   f.ui.SetOpenSucceeds(false);
-  w.button14.click();
-  EXPECT_EQ(f.ui.opened(), Lines{w.settings.group_zip});
-  EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
+  page.downloadGroupListButton.click();
+  EXPECT_EQ(f.ui.opened(), Lines{archive});
+  EXPECT_TRUE(page.downloadHintPanel.isVisibleTo(&page));
   f.ui.SetOpenSucceeds(true);
-  w.button14.click();
-  EXPECT_EQ(f.ui.opened(), (Lines{w.settings.group_zip, w.settings.group_zip}));
-  EXPECT_FALSE(w.panel7.isVisibleTo(&w.panel2));
+  page.downloadGroupListButton.click();
+  EXPECT_EQ(f.ui.opened(), (Lines{archive, archive}));
+  EXPECT_FALSE(page.downloadHintPanel.isVisibleTo(&page));
   EXPECT_TRUE(f.ui.messages().empty());
 }
 

@@ -15,14 +15,19 @@ inline constexpr char kFinishedSearching[] = "Finished searching.";
 
 // Types `text` into the search field, presses "Search" and returns the match list box once its
 // closing line is there.
-inline std::vector<std::string> SearchFor(Quorvane& w, const std::string& text) {
-  w.textField1.setText(QString::fromLatin1(text.c_str()));
-  w.button15.click();
+inline std::vector<std::string> SearchFor(DefineNewsgroupsPage& page, const std::string& text) {
+  page.searchField.setText(QString::fromLatin1(text.c_str()));
+  page.searchButton.click();
   EXPECT_TRUE(WaitUntil([&] {
-    auto last = w.list7.LineAt(w.list7.Count() - 1);
+    auto last = page.matchList.LineAt(page.matchList.Count() - 1);
     return last && *last == kFinishedSearching;
   })) << text;
-  return w.list7.Lines();
+  return page.matchList.Lines();
+}
+
+// The same on the window's page (scaffolding, issue 11, for callers holding the window).
+inline std::vector<std::string> SearchFor(Quorvane& w, const std::string& text) {
+  return SearchFor(w.defineNewsgroupsPage, text);
 }
 
 }  // namespace orvandel::testing

@@ -1,9 +1,10 @@
-// The required newsgroup list: its commands, test.txt and its start-up load.
+// The Define Newsgroup List page's required newsgroup list: its commands, test.txt and its
+// start-up load.
 #include <optional>
 #include <string>
 
+#include "app/groups/ui/define_newsgroups_page.h"
 #include "app/io/lines_file.h"
-#include "app/shell/quorvane.h"
 #include "app/widgets/latin1.h"
 
 namespace orvandel {
@@ -28,7 +29,7 @@ void MoveSelected(ListBox& list, int step) {
 
 }  // namespace
 
-void Quorvane::LoadRequiredList() {
+void DefineNewsgroupsPage::LoadRequiredList() {
   const std::string path = DataFile("test.txt");
   LinesRead read = ReadLinesFile(path);
   // A file that exists but cannot be opened is kept (the default would be renamed over it),
@@ -38,58 +39,54 @@ void Quorvane::LoadRequiredList() {
   if (read.status == ReadStatus::kMissing) {
     // The default list, shown also when its file cannot be written (a read-only folder).
     WriteFileReplacing(path, "alt.test");
-    list5.Append("alt.test");
+    requiredList.Append("alt.test");
     return;
   }
   // A file that fails part-way keeps the lines read so far and is never replaced.
-  list5.AppendMany(std::move(read.lines));
+  requiredList.AppendMany(std::move(read.lines));
 }
 
-void Quorvane::save_test() {
-  WriteLinesFile(DataFile("test.txt"), list5.Lines());
+void DefineNewsgroupsPage::SaveRequiredList() {
+  WriteLinesFile(DataFile("test.txt"), requiredList.Lines());
 }
 
-void Quorvane::button2_actionPerformed() {
-  const std::optional<std::string> match = list7.LineAt(list7.SelectedIndex());
+void DefineNewsgroupsPage::AddMatchToRequired() {
+  const std::optional<std::string> match = matchList.LineAt(matchList.SelectedIndex());
   if (!match)
     return;
-  list5.Append(*match);
-  save_test();
+  requiredList.Append(*match);
+  SaveRequiredList();
 }
 
-void Quorvane::button3_actionPerformed() {
-  const int selected = list5.SelectedIndex();
+void DefineNewsgroupsPage::DeleteSelectedRequired() {
+  const int selected = requiredList.SelectedIndex();
   if (selected < 0)
     return;
-  list5.RemoveAt(selected);
+  requiredList.RemoveAt(selected);
   // The line that took its place; none after the last line.
-  list5.Select(selected < list5.Count() ? selected : -1);
-  save_test();
+  requiredList.Select(selected < requiredList.Count() ? selected : -1);
+  SaveRequiredList();
 }
 
-void Quorvane::button4_actionPerformed() {
-  MoveSelected(list5, -1);
-  save_test();
+void DefineNewsgroupsPage::MoveRequiredUp() {
+  MoveSelected(requiredList, -1);
+  SaveRequiredList();
 }
 
-void Quorvane::button5_actionPerformed() {
-  MoveSelected(list5, +1);
-  save_test();
+void DefineNewsgroupsPage::MoveRequiredDown() {
+  MoveSelected(requiredList, +1);
+  SaveRequiredList();
 }
 
-void Quorvane::button6_actionPerformed() {
-  std::string name = FromTyped(textField2.text());
+void DefineNewsgroupsPage::AddTypedGroup() {
+  std::string name = FromTyped(groupField.text());
   if (!name.empty())
-    list5.Append(std::move(name));
-  save_test();
+    requiredList.Append(std::move(name));
+  SaveRequiredList();
 }
 
-void Quorvane::textField2_actionPerformed() {
-  button6_actionPerformed();
-}
-
-void Quorvane::button22_actionPerformed() {
-  list5.Clear();
+void DefineNewsgroupsPage::ClearRequiredList() {
+  requiredList.Clear();
 }
 
 }  // namespace orvandel

@@ -1,0 +1,134 @@
+// The Define Newsgroup List page: its controls, the master list's start-up check, the word
+// search and the download hint.
+#include "app/groups/ui/define_newsgroups_page.h"
+
+#include <system_error>
+
+#include "app/io/lines_file.h"
+#include "app/widgets/latin1.h"
+#include "app/widgets/widget_style.h"
+
+namespace orvandel {
+
+namespace {
+
+// Path of data file `name` in folder `dir`.
+std::string PathIn(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".")
+    return name;
+  return dir + "/" + name;
+}
+
+// Controls of the page, front first. Raising them back to front leaves the match list box
+// backmost and the download hint panel in front of it.
+template <typename... Widgets>
+void StackFrontFirst(Widgets&... widgets) {
+  QWidget* front_first[] = {&widgets...};
+  for (size_t i = sizeof...(Widgets); i-- > 0;)
+    front_first[i]->raise();
+}
+
+}  // namespace
+
+DefineNewsgroupsPage::DefineNewsgroupsPage(Interaction* const& interaction, WorkerSet& workers,
+                                           std::string data_dir, Settings settings)
+    : wordSearch(
+          matchList, [this] { matchList.Clear(); }, workers, PathIn(data_dir, "groups.txt")),
+      interaction_(interaction),
+      data_dir_(std::move(data_dir)),
+      settings_(std::move(settings)) {
+  Build();
+  Wire();
+}
+
+void DefineNewsgroupsPage::Build() {
+  PlaceLabel(titleLabel, *this, "Define Newsgroup List", {9, 23, 188, 25});
+  titleLabel.setFont(NamedFont("TimesRoman", true, 18));
+  PlaceLabel(searchCaption, *this, "Search for groups containing:", {8, 43, 169, 19});
+  PlaceField(searchField, *this, "", {9, 63, 230, 22}, FieldColours::kBlackOnWhite);
+  PlaceButton(searchButton, *this, "Search", {240, 62, 54, 24});
+  PlaceLabel(groupFieldCaption, *this, "Manually add group", {307, 44, 164, 23});
+  PlaceField(groupField, *this, "", {307, 62, 229, 23}, FieldColours::kBlackOnWhite);
+  PlaceButton(submitGroupButton, *this, "Submit", {540, 61, 56, 25});
+  PlaceLabel(matchListCaption, *this, "Matches found", {9, 84, 228, 14});
+  PlaceLabel(requiredListCaption, *this, "Required NewsGroup List", {307, 81, 259, 23});
+
+  // The download hint panel: no colours of its own, so it shows the page's.
+  downloadHintPanel.setParent(this);
+  downloadHintPanel.setGeometry(10, 104, 285, 274);
+  PlaceLabel(hintSearchLabel, downloadHintPanel, "To search for newsgroups", {57, 22, 169, 23});
+  hintSearchLabel.setFont(NamedFont("Dialog", true, 12));
+  PlaceLabel(hintDownloadLabel, downloadHintPanel,
+             "Download this list of 80,000: ", {56, 41, 180, 23});
+  hintDownloadLabel.setFont(NamedFont("Dialog", true, 12));
+  PlaceButton(downloadGroupListButton, downloadHintPanel, "Download Group.zip", {69, 67, 128, 20});
+  SetColours(downloadGroupListButton, QColor(Qt::black), SystemControlColour(), QPalette::Button);
+  PlaceLabel(hintUnzipLabel, downloadHintPanel, "Unzip this file in the same ", {59, 93, 146, 23});
+  PlaceLabel(hintFolderLabel, downloadHintPanel, "directory as Orvandel", {62, 112, 146, 23});
+  downloadHintPanel.setAutoFillBackground(true);
+  downloadHintPanel.setVisible(false);
+
+  PlaceList(matchList, *this, {8, 101, 288, 279}, ListColours::kBlackOnWhite);
+  PlaceList(requiredList, *this, {307, 100, 291, 279}, ListColours::kBlackOnWhite);
+  PlaceButton(updateGroupsButton, *this, "Update NewsGroups", {7, 382, 131, 19});
+  PlaceButton(stopSearchButton, *this, "Stop", {138, 382, 68, 19});
+  PlaceButton(addMatchButton, *this, "Add group >", {207, 382, 90, 19});
+  addMatchButton.setFont(NamedFont("Dialog", false, 12));
+  PlaceButton(deleteRequiredButton, *this, "Del", {307, 380, 58, 21});
+  PlaceButton(moveUpButton, *this, "up", {365, 380, 48, 21});
+  PlaceButton(moveDownButton, *this, "Down", {414, 380, 54, 21});
+  PlaceButton(clearRequiredButton, *this, "Clear all", {468, 380, 70, 21});
+
+  StackFrontFirst(downloadHintPanel, searchField, requiredList, clearRequiredButton,
+                  submitGroupButton, groupField, groupFieldCaption, titleLabel, moveDownButton,
+                  moveUpButton, deleteRequiredButton, addMatchButton, requiredListCaption,
+                  searchButton, searchCaption, stopSearchButton, updateGroupsButton,
+                  matchListCaption, matchList);
+}
+
+void DefineNewsgroupsPage::Wire() {
+  auto on = [this](auto& sender, auto signal, void (DefineNewsgroupsPage::*command)()) {
+    QObject::connect(&sender, signal, this, [this, command] { (this->*command)(); });
+  };
+  on(searchButton, &QPushButton::clicked, &DefineNewsgroupsPage::StartWordSearch);
+  on(searchField, &QLineEdit::returnPressed, &DefineNewsgroupsPage::StartWordSearch);
+  on(groupField, &QLineEdit::returnPressed, &DefineNewsgroupsPage::AddTypedGroup);
+  on(submitGroupButton, &QPushButton::clicked, &DefineNewsgroupsPage::AddTypedGroup);
+  on(stopSearchButton, &QPushButton::clicked, &DefineNewsgroupsPage::StopWordSearch);
+  on(addMatchButton, &QPushButton::clicked, &DefineNewsgroupsPage::AddMatchToRequired);
+  on(deleteRequiredButton, &QPushButton::clicked, &DefineNewsgroupsPage::DeleteSelectedRequired);
+  on(moveUpButton, &QPushButton::clicked, &DefineNewsgroupsPage::MoveRequiredUp);
+  on(moveDownButton, &QPushButton::clicked, &DefineNewsgroupsPage::MoveRequiredDown);
+  on(clearRequiredButton, &QPushButton::clicked, &DefineNewsgroupsPage::ClearRequiredList);
+  on(downloadGroupListButton, &QPushButton::clicked, &DefineNewsgroupsPage::DownloadGroupList);
+}
+
+std::string DefineNewsgroupsPage::DataFile(const std::string& name) const {
+  return PathIn(data_dir_, name);
+}
+
+void DefineNewsgroupsPage::CheckMasterList() {
+  // Nothing is read here: only whether the master list opens as the word search and the merge
+  // open it. A folder, a FIFO or a device in its place counts as missing.
+  if (!OpenRegularFile(DataFile("groups.txt")).valid())
+    downloadHintPanel.setVisible(true);
+}
+
+void DefineNewsgroupsPage::StartWordSearch() {
+  try {
+    wordSearch.Start(FromTyped(searchField.text()));
+  } catch (const std::system_error& error) {
+    interaction_->ShowMessage(ThreadRefusedMessage(error));
+  }
+}
+
+void DefineNewsgroupsPage::StopWordSearch() {
+  wordSearch.Stop();
+}
+
+void DefineNewsgroupsPage::DownloadGroupList() {
+  if (interaction_->OpenAddress(settings_.group_zip))
+    downloadHintPanel.setVisible(false);
+}
+
+}  // namespace orvandel

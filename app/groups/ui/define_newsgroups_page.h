@@ -1,0 +1,91 @@
+// The Define Newsgroup List page: the word search over the master list (groups.txt), the
+// required newsgroup list (kept in test.txt) and the hint to download the master list when it
+// is missing.
+//
+// Controls are touched on the GUI thread only; the word search's worker writes the match list
+// from its own thread, through the list's LineSink.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <string>
+
+#include "app/base/settings.h"
+#include "app/base/worker.h"
+#include "app/groups/ui/word_search.h"
+#include "app/widgets/interaction.h"
+#include "app/widgets/list_box.h"
+
+namespace orvandel {
+
+class DefineNewsgroupsPage : public QWidget {
+ public:
+  // Builds the page's controls in their places; the window places the page itself.
+  // REQUIRES: on the GUI thread; `workers` and the Interaction `*interaction` points to (which
+  // may be set only after this constructor, before the first command) outlive the page.
+  DefineNewsgroupsPage(Interaction* const& interaction, WorkerSet& workers, std::string data_dir,
+                       Settings settings);
+  DefineNewsgroupsPage(const DefineNewsgroupsPage&) = delete;
+  DefineNewsgroupsPage& operator=(const DefineNewsgroupsPage&) = delete;
+
+  // ---- commands ----
+  void StartWordSearch();         // "Search", Enter in the search field
+  void StopWordSearch();          // "Stop"
+  void DownloadGroupList();       // "Download Group.zip": hides the hint once the address opens
+  void AddMatchToRequired();      // "Add group >": the selected match
+  void DeleteSelectedRequired();  // "Del"
+  void MoveRequiredUp();          // "up"
+  void MoveRequiredDown();        // "Down"
+  void AddTypedGroup();           // "Submit", Enter in the group field
+  void ClearRequiredList();       // "Clear all": saved only by the next saving command
+  // test.txt follows the required list's changes; a failure is ignored, since nobody asked for
+  // this write.
+  void SaveRequiredList();
+  // Start-up: shows the download hint when groups.txt does not open as a file; loads test.txt
+  // (written with the default list when missing).
+  void CheckMasterList();
+  void LoadRequiredList();
+
+  // ---- controls, in the order they are built ----
+  QLabel titleLabel;
+  QLabel searchCaption;
+  QLineEdit searchField;
+  QPushButton searchButton;
+  QLabel groupFieldCaption;
+  QLineEdit groupField;
+  QPushButton submitGroupButton;
+  QLabel matchListCaption;
+  QLabel requiredListCaption;
+  QWidget downloadHintPanel;  // over the match list while groups.txt is missing
+  QLabel hintSearchLabel;
+  QLabel hintDownloadLabel;
+  QPushButton downloadGroupListButton;
+  QLabel hintUnzipLabel;
+  QLabel hintFolderLabel;
+  ListBox matchList;
+  ListBox requiredList;
+  QPushButton updateGroupsButton;
+  QPushButton stopSearchButton;
+  QPushButton addMatchButton;
+  QPushButton deleteRequiredButton;
+  QPushButton moveUpButton;
+  QPushButton moveDownButton;
+  QPushButton clearRequiredButton;
+
+  // The newest word search, which fills matchList. Any thread.
+  WordSearch wordSearch;
+
+ private:
+  void Build();
+  void Wire();
+  std::string DataFile(const std::string& name) const;
+
+  Interaction* const& interaction_;  // whom the page asks (the window's, set once it is built)
+  const std::string data_dir_;       // folder of groups.txt and test.txt
+  const Settings settings_;          // the address of the master list's archive
+};
+
+}  // namespace orvandel
