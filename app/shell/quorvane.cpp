@@ -84,11 +84,11 @@ void Quorvane::BuildWindow() {
   creditsLabel.setVisible(true);
   menuBar.setVisible(true);
 
-  panel3.setVisible(false);
-  panel1.setVisible(true);
+  searchServersPage.setVisible(false);
+  findServersPage.setVisible(true);
   panel2.setVisible(false);
-  panel4.setVisible(false);
-  panel5.setVisible(false);
+  aboutPage.setVisible(false);
+  helpPage.setVisible(false);
   WireControls();
   menuBar.raise();
 }
@@ -182,11 +182,11 @@ void Quorvane::RunStartUp() {
 }
 
 void Quorvane::HideAllPages() {
-  panel1.setVisible(false);
+  findServersPage.setVisible(false);
   panel2.setVisible(false);
-  panel3.setVisible(false);
-  panel4.setVisible(false);
-  panel5.setVisible(false);
+  searchServersPage.setVisible(false);
+  aboutPage.setVisible(false);
+  helpPage.setVisible(false);
 }
 
 void Quorvane::ShowPage(QWidget& page) {
@@ -195,7 +195,8 @@ void Quorvane::ShowPage(QWidget& page) {
 }
 
 QWidget* Quorvane::VisiblePage() {
-  for (QWidget* page : {&panel1, &panel2, &panel3, &panel4, &panel5}) {
+  QWidget* const pages[] = {&findServersPage, &panel2, &searchServersPage, &aboutPage, &helpPage};
+  for (QWidget* page : pages) {
     if (page->isVisibleTo(this))
       return page;
   }
@@ -203,19 +204,19 @@ QWidget* Quorvane::VisiblePage() {
 }
 
 void Quorvane::ShowFindServersPage() {
-  ShowPage(panel1);
+  ShowPage(findServersPage);
 }
 void Quorvane::ShowDefineSearchPage() {
   ShowPage(panel2);
 }
 void Quorvane::ShowSearchServersPage() {
-  ShowPage(panel3);
+  ShowPage(searchServersPage);
 }
 void Quorvane::ShowHelpPage() {
-  ShowPage(panel5);
+  ShowPage(helpPage);
 }
 void Quorvane::ShowAboutPage() {
-  ShowPage(panel4);
+  ShowPage(aboutPage);
 }
 void Quorvane::Exit() {
   interaction_->EndProcess(0);

@@ -32,7 +32,7 @@ TEST(StartUp, FirstStartInAnEmptyFolderCreatesTheDefaults) {
   EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
   EXPECT_TRUE(w.panel7.geometry().intersects(w.list7.geometry()));
   EXPECT_TRUE(f.ui.messages().empty());
-  EXPECT_FALSE(w.halt.load());
+  EXPECT_FALSE(w.searchServersPage.state().Halted());
 }
 
 TEST(StartUp, SecondStartReadsTheDefaultsBack) {

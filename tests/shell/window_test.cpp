@@ -57,7 +57,7 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
   struct Case {
     QAction* item;
     QWidget* page;
-  } cases[] = {{w.searchServersAction, &w.panel3},
+  } cases[] = {{w.searchServersAction, &w.searchServersPage},
                {w.defineSearchAction, &w.panel2},
                {w.helpTopicsAction, &w.helpPage},
                {w.aboutAction, &w.aboutPage},
@@ -66,7 +66,8 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
     c.item->trigger();
     EXPECT_EQ(w.VisiblePage(), c.page) << c.item->text().toStdString();
     int visible = 0;
-    QWidget* const pages[] = {&w.findServersPage, &w.panel2, &w.panel3, &w.aboutPage, &w.helpPage};
+    QWidget* const pages[] = {&w.findServersPage, &w.panel2, &w.searchServersPage, &w.aboutPage,
+                              &w.helpPage};
     for (QWidget* page : pages)
       visible += page->isVisibleTo(&w);
     EXPECT_EQ(visible, 1);
@@ -104,7 +105,7 @@ TEST(Window, ControlsStandWhereTheyBelong) {
     QWidget* page;
     QRect geometry;
   } cases[] = {
-      {&w.panel3, &w, {4, 22, 613, 411}},
+      {&w.searchServersPage, &w, {4, 22, 613, 411}},
       {&w.findServersPage, &w, {3, 20, 612, 410}},
       {&w.panel2, &w, {4, 23, 612, 407}},
       {&w.aboutPage, &w, {97, 88, 427, 235}},
@@ -118,9 +119,9 @@ TEST(Window, ControlsStandWhereTheyBelong) {
       {&w.list7, &w.panel2, {8, 101, 288, 279}},
       {&w.button14, &w.panel7, {69, 67, 128, 20}},
       {&w.button22, &w.panel2, {468, 380, 70, 21}},
-      {&w.list1, &w.panel3, {260, 54, 344, 322}},
-      {&w.button9, &w.panel3, {10, 329, 242, 20}},
-      {&w.label29, &w.panel3, {9, 393, 251, 15}},
+      {&w.searchServersPage.resultsList, &w.searchServersPage, {260, 54, 344, 322}},
+      {&w.searchServersPage.pruneButton, &w.searchServersPage, {10, 329, 242, 20}},
+      {&w.searchServersPage.scanStatusLabel, &w.searchServersPage, {9, 393, 251, 15}},
       {&w.helpPage.helpTextArea, &w.helpPage, {25, 71, 526, 324}},
       {&w.aboutPage.logoCanvas, &w.aboutPage, {0, 0, 600, 600}},
   };
@@ -128,9 +129,9 @@ TEST(Window, ControlsStandWhereTheyBelong) {
     EXPECT_EQ(c.control->parentWidget(), c.page) << c.control->metaObject()->className();
     EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->metaObject()->className();
   }
-  EXPECT_EQ(w.button9.text(), "Del. unresponsive  servers");
-  EXPECT_EQ(w.textField6.text(), "10");
-  EXPECT_EQ(w.textField7.text(), "15");
+  EXPECT_EQ(w.searchServersPage.pruneButton.text(), "Del. unresponsive  servers");
+  EXPECT_EQ(w.searchServersPage.timeoutField.text(), "10");
+  EXPECT_EQ(w.searchServersPage.connectionsField.text(), "15");
   EXPECT_EQ(w.findServersPage.webAddressField.text(), "http://");
   EXPECT_EQ(w.findServersPage.webAddressHint.text(),
             "Enter a web address. Use ctrl/v to past from the clipboard.");
@@ -286,7 +287,8 @@ TEST(Looks, ButtonsAreFlatInTheirFaceColour) {
   WindowFixture f;
   Quorvane& w = f.Open();
   w.searchServersAction->trigger();
-  for (QPushButton* button : {&w.button10, &w.button9, &w.button19})
+  for (QPushButton* button : {&w.searchServersPage.startButton, &w.searchServersPage.pruneButton,
+                              &w.searchServersPage.saveReportButton})
     EXPECT_TRUE(HasFlatFace(*button, QColor(160, 160, 170)));
   w.defineSearchAction->trigger();
   EXPECT_TRUE(HasFlatFace(w.button14, w.button14.palette().color(QPalette::Button)));
