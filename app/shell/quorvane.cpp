@@ -86,7 +86,7 @@ void Quorvane::BuildWindow() {
 
   searchServersPage.setVisible(false);
   findServersPage.setVisible(true);
-  panel2.setVisible(false);
+  defineNewsgroupsPage.setVisible(false);
   aboutPage.setVisible(false);
   helpPage.setVisible(false);
   WireControls();
@@ -183,7 +183,7 @@ void Quorvane::RunStartUp() {
 
 void Quorvane::HideAllPages() {
   findServersPage.setVisible(false);
-  panel2.setVisible(false);
+  defineNewsgroupsPage.setVisible(false);
   searchServersPage.setVisible(false);
   aboutPage.setVisible(false);
   helpPage.setVisible(false);
@@ -195,7 +195,8 @@ void Quorvane::ShowPage(QWidget& page) {
 }
 
 QWidget* Quorvane::VisiblePage() {
-  QWidget* const pages[] = {&findServersPage, &panel2, &searchServersPage, &aboutPage, &helpPage};
+  QWidget* const pages[] = {&findServersPage, &defineNewsgroupsPage, &searchServersPage, &aboutPage,
+                            &helpPage};
   for (QWidget* page : pages) {
     if (page->isVisibleTo(this))
       return page;
@@ -207,7 +208,7 @@ void Quorvane::ShowFindServersPage() {
   ShowPage(findServersPage);
 }
 void Quorvane::ShowDefineSearchPage() {
-  ShowPage(panel2);
+  ShowPage(defineNewsgroupsPage);
 }
 void Quorvane::ShowSearchServersPage() {
   ShowPage(searchServersPage);

@@ -133,10 +133,11 @@ void ExpectOutcome(Quorvane& w, const std::string& file, Hostile hostile, const 
   } else if (file == "websites.txt") {
     EXPECT_EQ(w.findServersPage.webAddressList.Lines(), kept);  // no default addresses either
   } else if (file == "test.txt") {
-    EXPECT_EQ(w.list5.Lines(), kept);  // no default "alt.test" either
+    EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), kept);  // no default "alt.test" either
   } else if (file == "groups.txt") {
     // What cannot be opened as a file counts as missing, as for the search and the merge.
-    EXPECT_EQ(w.panel7.isVisibleTo(&w.panel2), !OpensAsFile(hostile));
+    EXPECT_EQ(w.defineNewsgroupsPage.downloadHintPanel.isVisibleTo(&w.defineNewsgroupsPage),
+              !OpensAsFile(hostile));
     Lines listed = kept;
     listed.push_back(kFinished);
     EXPECT_EQ(SearchFor(w, "comp"), listed);
@@ -193,11 +194,11 @@ TEST(HostileFiles, AReadOnlyDataFolderStillGetsTheDefaultLists) {
     const testing::PermissionsHold permissions;  // the folder is read-only for root too
     Quorvane& w = f.Open();
     const Settings defaults;
-    EXPECT_EQ(w.list5.Lines(), Lines{"alt.test"});
+    EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), Lines{"alt.test"});
     EXPECT_EQ(w.findServersPage.webAddressList.Lines(),
               (Lines{defaults.first_server_page, defaults.second_server_page}));
     EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
-    EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
+    EXPECT_TRUE(w.defineNewsgroupsPage.downloadHintPanel.isVisibleTo(&w.defineNewsgroupsPage));
     EXPECT_TRUE(f.ui.messages().empty());
     f.window.reset();
   }

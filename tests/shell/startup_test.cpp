@@ -21,7 +21,7 @@ TEST(StartUp, FirstStartInAnEmptyFolderCreatesTheDefaults) {
   EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), "alt.test");
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")),
             defaults.first_server_page + "\r\n" + defaults.second_server_page);
-  EXPECT_EQ(w.list5.Lines(), Lines{"alt.test"});
+  EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), Lines{"alt.test"});
   EXPECT_EQ(w.findServersPage.webAddressList.Lines(),
             (Lines{defaults.first_server_page, defaults.second_server_page}));
   EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
@@ -29,8 +29,9 @@ TEST(StartUp, FirstStartInAnEmptyFolderCreatesTheDefaults) {
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "");
   EXPECT_FALSE(testing::Exists(f.dir.File("servers.txt")));
   // No master list: the download hint panel covers the match list box.
-  EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
-  EXPECT_TRUE(w.panel7.geometry().intersects(w.list7.geometry()));
+  EXPECT_TRUE(w.defineNewsgroupsPage.downloadHintPanel.isVisibleTo(&w.defineNewsgroupsPage));
+  EXPECT_TRUE(w.defineNewsgroupsPage.downloadHintPanel.geometry().intersects(
+      w.defineNewsgroupsPage.matchList.geometry()));
   EXPECT_TRUE(f.ui.messages().empty());
   EXPECT_FALSE(w.searchServersPage.state().Halted());
 }
@@ -40,7 +41,7 @@ TEST(StartUp, SecondStartReadsTheDefaultsBack) {
   f.Open();
   f.window.reset();
   Quorvane& again = f.Open();
-  EXPECT_EQ(again.list5.Lines(), Lines{"alt.test"});
+  EXPECT_EQ(again.defineNewsgroupsPage.requiredList.Lines(), Lines{"alt.test"});
   EXPECT_EQ(again.findServersPage.webAddressList.Count(), 2);
   EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), "alt.test");
 }
@@ -52,7 +53,7 @@ TEST(StartUp, LoadsExistingFilesWithAnyLineEnds) {
   WriteBytes(f.dir.File("servers.txt"), "news.a.example\nnews.b.example\r\rnews.a.example");
   WriteBytes(f.dir.File("test.txt"), "comp.lang.c\rde.test\r");
   Quorvane& w = f.Open();
-  EXPECT_FALSE(w.panel7.isVisibleTo(&w.panel2));
+  EXPECT_FALSE(w.defineNewsgroupsPage.downloadHintPanel.isVisibleTo(&w.defineNewsgroupsPage));
   // An empty websites.txt is an empty list, not the defaults.
   EXPECT_EQ(w.findServersPage.webAddressList.Count(), 0);
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), "");
@@ -61,7 +62,7 @@ TEST(StartUp, LoadsExistingFilesWithAnyLineEnds) {
   EXPECT_EQ(w.findServersPage.serverList.Count(), 4);
   EXPECT_EQ(w.findServersPage.serverList.Entries(), servers);
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 4 servers");
-  EXPECT_EQ(w.list5.Lines(), (Lines{"comp.lang.c", "de.test"}));
+  EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), (Lines{"comp.lang.c", "de.test"}));
 }
 
 TEST(StartUp, FilesThatOpenButCannotBeReadAreNeverReplaced) {
@@ -73,7 +74,7 @@ TEST(StartUp, FilesThatOpenButCannotBeReadAreNeverReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(f.dir.File("websites.txt")));
   EXPECT_TRUE(std::filesystem::is_directory(f.dir.File("test.txt")));
   EXPECT_EQ(w.findServersPage.webAddressList.Count(), 0);
-  EXPECT_EQ(w.list5.Count(), 0);
+  EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Count(), 0);
   EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
             "");  // a failed read does not set the count
@@ -90,7 +91,7 @@ TEST(StartUp, FilesThatExistButCannotBeOpenedAreNeverReplaced) {
     EXPECT_TRUE(std::filesystem::is_symlink(f.dir.File(name))) << name;
   }
   EXPECT_EQ(w.findServersPage.webAddressList.Count(), 0);
-  EXPECT_EQ(w.list5.Count(), 0);
+  EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Count(), 0);
 }
 
 TEST(StartUp, BytesAboveAsciiRoundTripThroughTheLists) {
@@ -98,7 +99,7 @@ TEST(StartUp, BytesAboveAsciiRoundTripThroughTheLists) {
   const std::string name = "de.alt.gr\xfc\xdf";
   WriteBytes(f.dir.File("test.txt"), name + "\r\n");
   Quorvane& w = f.Open();
-  ASSERT_EQ(w.list5.Lines(), Lines{name});
+  ASSERT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), Lines{name});
   w.save_test();
   EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), name + "\r\n");
 }
@@ -107,7 +108,7 @@ TEST(StartUp, EmptyLinesOfTheRequiredListAreKept) {
   WindowFixture f;
   WriteBytes(f.dir.File("test.txt"), "\r\nalt.a\n\n\ralt.b\r\n\r\n");
   Quorvane& w = f.Open();
-  EXPECT_EQ(w.list5.Lines(), (Lines{"", "alt.a", "", "", "alt.b", ""}));
+  EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), (Lines{"", "alt.a", "", "", "alt.b", ""}));
 }
 
 TEST(StartUp, DataFilesThatAreLinksAreReadAndWrittenThrough) {
@@ -118,9 +119,9 @@ TEST(StartUp, DataFilesThatAreLinksAreReadAndWrittenThrough) {
   // A link to a file yet to be made gets the default written to that file.
   std::filesystem::create_symlink("store/pages.txt", f.dir.File("websites.txt"));
   Quorvane& w = f.Open();
-  EXPECT_EQ(w.list5.Lines(), Lines{"alt.a"});
-  w.textField2.setText("alt.b");
-  w.button6.click();
+  EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), Lines{"alt.a"});
+  w.defineNewsgroupsPage.groupField.setText("alt.b");
+  w.defineNewsgroupsPage.submitGroupButton.click();
   EXPECT_TRUE(std::filesystem::is_symlink(f.dir.File("test.txt")));
   EXPECT_EQ(ReadBytes(f.dir.File("store/wanted.txt")), "alt.a\r\nalt.b\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink(f.dir.File("websites.txt")));

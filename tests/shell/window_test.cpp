@@ -58,7 +58,7 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
     QAction* item;
     QWidget* page;
   } cases[] = {{w.searchServersAction, &w.searchServersPage},
-               {w.defineSearchAction, &w.panel2},
+               {w.defineSearchAction, &w.defineNewsgroupsPage},
                {w.helpTopicsAction, &w.helpPage},
                {w.aboutAction, &w.aboutPage},
                {w.findServersAction, &w.findServersPage}};
@@ -66,8 +66,8 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
     c.item->trigger();
     EXPECT_EQ(w.VisiblePage(), c.page) << c.item->text().toStdString();
     int visible = 0;
-    QWidget* const pages[] = {&w.findServersPage, &w.panel2, &w.searchServersPage, &w.aboutPage,
-                              &w.helpPage};
+    QWidget* const pages[] = {&w.findServersPage, &w.defineNewsgroupsPage, &w.searchServersPage,
+                              &w.aboutPage, &w.helpPage};
     for (QWidget* page : pages)
       visible += page->isVisibleTo(&w);
     EXPECT_EQ(visible, 1);
@@ -107,7 +107,7 @@ TEST(Window, ControlsStandWhereTheyBelong) {
   } cases[] = {
       {&w.searchServersPage, &w, {4, 22, 613, 411}},
       {&w.findServersPage, &w, {3, 20, 612, 410}},
-      {&w.panel2, &w, {4, 23, 612, 407}},
+      {&w.defineNewsgroupsPage, &w, {4, 23, 612, 407}},
       {&w.aboutPage, &w, {97, 88, 427, 235}},
       {&w.helpPage, &w, {5, 21, 611, 410}},
       {&w.creditsLabel, &w, {144, 407, 362, 25}},
@@ -115,10 +115,12 @@ TEST(Window, ControlsStandWhereTheyBelong) {
       {&w.findServersPage.serverListBox, &w.findServersPage, {356, 112, 247, 256}},
       {&w.findServersPage.saveServersButton, &w.findServersPage, {508, 369, 82, 21}},
       {&w.findServersPage.finderStatusLabel, &w.findServersPage, {11, 389, 225, 19}},
-      {&w.panel7, &w.panel2, {10, 104, 285, 274}},
-      {&w.list7, &w.panel2, {8, 101, 288, 279}},
-      {&w.button14, &w.panel7, {69, 67, 128, 20}},
-      {&w.button22, &w.panel2, {468, 380, 70, 21}},
+      {&w.defineNewsgroupsPage.downloadHintPanel, &w.defineNewsgroupsPage, {10, 104, 285, 274}},
+      {&w.defineNewsgroupsPage.matchList, &w.defineNewsgroupsPage, {8, 101, 288, 279}},
+      {&w.defineNewsgroupsPage.downloadGroupListButton,
+       &w.defineNewsgroupsPage.downloadHintPanel,
+       {69, 67, 128, 20}},
+      {&w.defineNewsgroupsPage.clearRequiredButton, &w.defineNewsgroupsPage, {468, 380, 70, 21}},
       {&w.searchServersPage.resultsList, &w.searchServersPage, {260, 54, 344, 322}},
       {&w.searchServersPage.pruneButton, &w.searchServersPage, {10, 329, 242, 20}},
       {&w.searchServersPage.scanStatusLabel, &w.searchServersPage, {9, 393, 251, 15}},
@@ -145,16 +147,17 @@ TEST(Window, ControlsStandWhereTheyBelong) {
 TEST(Window, DefineNewsgroupPageStacksTheHintPanelInFrontAndTheMatchListBackmost) {
   WindowFixture f;
   Quorvane& w = f.Open();
-  const QObjectList children = w.panel2.children();  // back to front
+  const QObjectList children = w.defineNewsgroupsPage.children();  // back to front
   QList<QWidget*> widgets;
   for (QObject* child : children) {
     if (auto* widget = qobject_cast<QWidget*>(child))
       widgets << widget;
   }
   ASSERT_FALSE(widgets.isEmpty());
-  EXPECT_EQ(widgets.front(), &w.list7);
-  EXPECT_EQ(widgets.back(), &w.panel7);
-  EXPECT_LT(widgets.indexOf(&w.list5), widgets.indexOf(&w.textField1));
+  EXPECT_EQ(widgets.front(), &w.defineNewsgroupsPage.matchList);
+  EXPECT_EQ(widgets.back(), &w.defineNewsgroupsPage.downloadHintPanel);
+  EXPECT_LT(widgets.indexOf(&w.defineNewsgroupsPage.requiredList),
+            widgets.indexOf(&w.defineNewsgroupsPage.searchField));
 }
 
 TEST(Window, ExitAndTheCloseControlEndTheProcessWithZero) {
@@ -291,7 +294,9 @@ TEST(Looks, ButtonsAreFlatInTheirFaceColour) {
                               &w.searchServersPage.saveReportButton})
     EXPECT_TRUE(HasFlatFace(*button, QColor(160, 160, 170)));
   w.defineSearchAction->trigger();
-  EXPECT_TRUE(HasFlatFace(w.button14, w.button14.palette().color(QPalette::Button)));
+  EXPECT_TRUE(HasFlatFace(
+      w.defineNewsgroupsPage.downloadGroupListButton,
+      w.defineNewsgroupsPage.downloadGroupListButton.palette().color(QPalette::Button)));
 }
 
 // Tab, as the user presses it in `window`.
