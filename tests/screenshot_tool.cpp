@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "app/groups/update_groups_dialog.h"
+#include "app/groups/ui/update_groups_dialog.h"
 #include "app/servers/ui/article_finder_dialog.h"
 #include "app/shell/quorvane.h"
 #include "tests/support/gui_test.h"
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", file.toLocal8Bit().constData());
   }
   {  // the Update groups dialog, shown without running its modal loop
-    orvandel::UpdateGroupsDialog dialog(*window);
+    orvandel::UpdateGroupsDialog dialog(*window, window->defineNewsgroupsPage.updateGroups);
     dialog.show();
     orvandel::testing::Pump(300);
     const QString file = out + "/update-groups.png";

@@ -144,9 +144,6 @@ void Quorvane::BuildDefineNewsgroupPage() {
 }
 
 void Quorvane::WireControls() {
-  auto on = [this](auto& sender, auto signal, void (Quorvane::*handler)()) {
-    QObject::connect(&sender, signal, this, [this, handler] { (this->*handler)(); });
-  };
   auto on_action = [this](QAction* action, void (Quorvane::*handler)()) {
     QObject::connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
@@ -163,8 +160,7 @@ void Quorvane::WireControls() {
 
   // Find Servers page: the page wires its own controls.
 
-  // Define Newsgroup List page: the page wires its own controls but "Update NewsGroups".
-  on(button20, &QPushButton::clicked, &Quorvane::button20_actionPerformed);
+  // Define Newsgroup List page: the page wires its own controls.
 
   // Search Servers page: the page wires its own controls; activating a server log line does
   // nothing.

@@ -31,6 +31,7 @@
 #include "app/base/worker.h"
 #include "app/groups/ui/define_newsgroups_page.h"
 #include "app/groups/ui/discovery.h"
+#include "app/groups/ui/update_groups_dialog.h"
 #include "app/groups/ui/word_search.h"
 #include "app/scan/ui/scan_state.h"
 #include "app/scan/ui/search_servers_page.h"
@@ -135,8 +136,19 @@ class Quorvane : public QWidget {
 
   // ---- state added by the newsgroup subsystem (app/groups) ----
   // The Define Newsgroup List page: its controls, the word search and the required list.
-  DefineNewsgroupsPage defineNewsgroupsPage{interaction_, workers, dataDir, settings};
-  WordSearch& wordSearch = defineNewsgroupsPage.wordSearch;  // scaffolding, issue 11
+  // The Define Newsgroup List page: its controls, the word search, the required list and the
+  // Update groups dialog's parts; the discovery asks the servers of the server list box.
+  DefineNewsgroupsPage defineNewsgroupsPage{interaction_, workers, findServersPage.serverListBox,
+                                            nntpPort,     dataDir, settings};
+  // Scaffolding, issue 11: the old names of the page's word search and of the Update groups
+  // dialog's parts.
+  WordSearch& wordSearch = defineNewsgroupsPage.wordSearch;
+  QLineEdit& days = defineNewsgroupsPage.updateGroups.daysField;
+  QLineEdit& sec = defineNewsgroupsPage.updateGroups.timeoutField;
+  QLineEdit& thread = defineNewsgroupsPage.updateGroups.connectionsField;
+  ListBox& groups = defineNewsgroupsPage.updateGroups.newGroupsList;
+  SyncLabel& mes = defineNewsgroupsPage.updateGroups.discoveryStatusLabel;
+  Discovery& discovery = defineNewsgroupsPage.updateGroups.discovery;
 
   // ---- end of newsgroup additions ----
 
@@ -263,16 +275,6 @@ class Quorvane : public QWidget {
   QLabel& label14 = helpPage.titleLabel;
   QPlainTextEdit& textArea2 = helpPage.helpTextArea;
 
-  // Components of the "Update groups" dialog, created once with the window and placed into the
-  // dialog each time it opens.
-  QLineEdit days, sec, thread;
-  ListBox groups;  // new-groups list box
-  SyncLabel mes;   // status label of the dialog
-
-  // ---- newsgroup parts built over the Define Newsgroup List page's controls ----
-  Discovery discovery{list4, groups, mes, workers, nntpPort};  // fills the new-groups list box
-  // ---- end of newsgroup parts ----
-
   // ================= handlers =================
   // Page switching and ending (app/shell): each shows its page alone.
   void ShowFindServersPage();    // Project > Find Servers
@@ -312,8 +314,8 @@ class Quorvane : public QWidget {
 
   // Newsgroups (app/groups): the Define Newsgroup List page's commands (scaffolding, issue 11:
   // the old names forward to defineNewsgroupsPage).
-  void button20_actionPerformed();  // "Update NewsGroups"
-  void newnews();                   // empties the new-groups list box and starts a discovery run
+  void button20_actionPerformed() { defineNewsgroupsPage.OpenUpdateGroupsDialog(); }
+  void newnews() { defineNewsgroupsPage.updateGroups.StartDiscovery(); }
   void save_test() { defineNewsgroupsPage.SaveRequiredList(); }
   void TestMasterList() { defineNewsgroupsPage.CheckMasterList(); }     // start-up
   void LoadRequiredList() { defineNewsgroupsPage.LoadRequiredList(); }  // start-up

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/io/line_connection.h"
-#include "app/servers/server_table.h"
 #include "tests/groups/discovery_support.h"
 #include "tests/support/peak_memory.h"
 
@@ -117,19 +116,21 @@ TEST_F(DiscoveryTest, HostileServersGetAClearOutcome) {
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Quorvane& w = Open({c.script}, 0);
-    ReplaceServers(w, {c.entry});
+    Open({c.script}, 0);
+    window().findServersPage.serverList.Replace({c.entry});
     InDialog([&](UpdateGroupsDialog& dialog) {
-      w.sec.setText("1");
+      parts().timeoutField.setText("1");
       FindGroups(dialog);
       EXPECT_TRUE(server->WaitAllClosed());
-      EXPECT_EQ(w.groups.Lines(), c.names);
+      EXPECT_EQ(parts().newGroupsList.Lines(), c.names);
       EXPECT_EQ(server->commands(), c.commands);
-      EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: " + std::to_string(c.names.size()));
+      EXPECT_EQ(parts().discoveryStatusLabel.Text(),
+                "Servers left 0 Newsgroups found: " + std::to_string(c.names.size()));
       Press(dialog, "Clear");
       Press(dialog, "Ok");
     });
-    EXPECT_EQ(w.list4.Lines(), Lines{c.entry});  // the entry stays as written
+    // The entry stays as written.
+    EXPECT_EQ(window().findServersPage.serverListBox.Lines(), Lines{c.entry});
   }
 }
 
@@ -138,7 +139,7 @@ TEST_F(DiscoveryTest, HostileServersGetAClearOutcome) {
 TEST_F(DiscoveryTest, EndlessHelpLinesKeepMemoryBoundedUntilStop) {
   NntpScript script = NewGroupsScript();
   script.help = FakeReply{std::string(kLimit - 2, 'h') + "\r\n", FakeEnd::kRepeat};
-  Quorvane& w = Open({script});
+  Open({script});
   InDialog([&](UpdateGroupsDialog& dialog) {
     ASSERT_TRUE(testing::ResetPeakResident());
     const int64_t before = testing::ResidentBytes();
@@ -153,8 +154,8 @@ TEST_F(DiscoveryTest, EndlessHelpLinesKeepMemoryBoundedUntilStop) {
     EXPECT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
     EXPECT_TRUE(server->WaitAllClosed());
     EXPECT_EQ(server->commands(), Lines{"help"});
-    EXPECT_EQ(w.groups.Count(), 0);
-    EXPECT_EQ(w.mes.Text(), "Stoped");
+    EXPECT_EQ(parts().newGroupsList.Count(), 0);
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
     Press(dialog, "Ok");
   });
 }

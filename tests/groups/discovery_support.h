@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/groups/update_groups_dialog.h"
+#include "app/groups/ui/define_newsgroups_page.h"
+#include "app/groups/ui/update_groups_dialog.h"
 #include "tests/groups/worker_threads.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/gui_test.h"
@@ -52,6 +53,9 @@ class DiscoveryTest : public ::testing::Test {
     return opened;
   }
   Quorvane& window() { return *fixture->window; }
+  DefineNewsgroupsPage& page() { return window().defineNewsgroupsPage; }
+  // The Update groups dialog's fields, new-groups list and status label, kept between openings.
+  UpdateGroupsDialog::Parts& parts() { return page().updateGroups; }
   std::string File(const std::string& name) { return fixture->dir.File(name); }
 
   // Presses "Update NewsGroups" and runs `inside` in the open dialog; `inside` is to close it
@@ -71,7 +75,7 @@ class DiscoveryTest : public ::testing::Test {
         dialog->accept();
       }
     });
-    window().button20.click();
+    page().updateGroupsButton.click();
     EXPECT_TRUE(ran);
   }
 
@@ -85,9 +89,12 @@ class DiscoveryTest : public ::testing::Test {
   void FindGroups(UpdateGroupsDialog& dialog, int timeout_ms = 5000) {
     Press(dialog, "Find groups");
     EXPECT_TRUE(WaitUntil(
-        [&] { return window().mes.Text().rfind("Servers left 0 ", 0) == 0 && WorkersEnded(); },
+        [&] {
+          return parts().discoveryStatusLabel.Text().rfind("Servers left 0 ", 0) == 0 &&
+                 WorkersEnded();
+        },
         timeout_ms))
-        << window().mes.Text();
+        << parts().discoveryStatusLabel.Text();
   }
 
   static void Press(UpdateGroupsDialog& dialog, const QString& caption) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/servers/server_table.h"
 #include "tests/groups/discovery_support.h"
 #include "tests/support/thread_refusal.h"
 
@@ -30,15 +29,15 @@ using testing::WaitUntil;
 constexpr char kWarning[] = "This is only an exsperimentle add-on!.";
 
 TEST_F(DiscoveryTest, NoServersNoDialog) {
-  Quorvane& w = Open({NewGroupsScript()}, 0);
-  w.button20.click();
+  Open({NewGroupsScript()}, 0);
+  page().updateGroupsButton.click();
   EXPECT_EQ(fixture->ui.messages(), Lines{"No servers found."});
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(server->connections(), 0);
 }
 
-TEST_F(DiscoveryTest, TheDialogShowsTheWindowsComponentsWithTheirDefaults) {
-  Quorvane& w = Open({NewGroupsScript()});
+TEST_F(DiscoveryTest, TheDialogShowsItsPartsWithTheirDefaults) {
+  Open({NewGroupsScript()});
   InDialog([&](UpdateGroupsDialog& dialog) {
     EXPECT_EQ(fixture->ui.messages(), Lines{kWarning});
     EXPECT_EQ(dialog.windowTitle(), "Update groups");
@@ -49,19 +48,21 @@ TEST_F(DiscoveryTest, TheDialogShowsTheWindowsComponentsWithTheirDefaults) {
       QRect geometry;
     };
     const std::vector<Place> places = {
-        {&w.days, {16, 26, 40, 20}},   {&w.sec, {16, 49, 39, 21}},
-        {&w.thread, {16, 73, 40, 23}}, {&w.groups, {16, 112, 282, 135}},
-        {&w.mes, {15, 275, 211, 23}},
+        {&parts().daysField, {16, 26, 40, 20}},
+        {&parts().timeoutField, {16, 49, 39, 21}},
+        {&parts().connectionsField, {16, 73, 40, 23}},
+        {&parts().newGroupsList, {16, 112, 282, 135}},
+        {&parts().discoveryStatusLabel, {15, 275, 211, 23}},
     };
     for (const auto& place : places) {
       EXPECT_EQ(place.widget->parentWidget(), &dialog);
       EXPECT_EQ(place.widget->geometry(), place.geometry);
       EXPECT_TRUE(place.widget->isVisible());
     }
-    EXPECT_EQ(w.days.text(), "100");
-    EXPECT_EQ(w.sec.text(), "10");
-    EXPECT_EQ(w.thread.text(), "15");
-    EXPECT_EQ(w.groups.Count(), 0);
+    EXPECT_EQ(parts().daysField.text(), "100");
+    EXPECT_EQ(parts().timeoutField.text(), "10");
+    EXPECT_EQ(parts().connectionsField.text(), "15");
+    EXPECT_EQ(parts().newGroupsList.Count(), 0);
     QStringList captions;
     for (QLabel* label : dialog.findChildren<QLabel*>())
       captions << label->text();
@@ -83,39 +84,40 @@ TEST_F(DiscoveryTest, TheDialogShowsTheWindowsComponentsWithTheirDefaults) {
     QApplication::sendEvent(&dialog, &escape);
     testing::Pump(20);
     EXPECT_TRUE(dialog.isVisible());
-    w.days.setText("5");
-    w.mes.SetText("kept");
+    parts().daysField.setText("5");
+    parts().discoveryStatusLabel.SetText("kept");
     Press(dialog, "Ok");
   });
-  // The components outlive the dialog, out of it; the status label keeps its text, the fields
+  // The parts outlive the dialog, out of it; the status label keeps its text, the fields
   // start from their defaults again.
-  for (QWidget* component :
-       std::initializer_list<QWidget*>{&w.days, &w.sec, &w.thread, &w.groups, &w.mes}) {
+  for (QWidget* component : std::initializer_list<QWidget*>{
+           &parts().daysField, &parts().timeoutField, &parts().connectionsField,
+           &parts().newGroupsList, &parts().discoveryStatusLabel}) {
     EXPECT_EQ(component->parentWidget(), nullptr);
     EXPECT_FALSE(component->isVisible());
   }
-  EXPECT_EQ(w.mes.Text(), "Stoped");
+  EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
   InDialog([&](UpdateGroupsDialog& dialog) {
-    EXPECT_EQ(w.days.text(), "100");
-    EXPECT_EQ(w.mes.text(), "Stoped");
+    EXPECT_EQ(parts().daysField.text(), "100");
+    EXPECT_EQ(parts().discoveryStatusLabel.text(), "Stoped");
     Press(dialog, "Ok");
   });
   EXPECT_EQ(fixture->ui.messages(), (Lines{kWarning, kWarning}));
 }
 
 TEST_F(DiscoveryTest, AsksTheServerForGroupsSinceTheStartDateAndListsThem) {
-  Quorvane& w = Open({NewGroupsScript()});
+  Open({NewGroupsScript()});
   InDialog([&](UpdateGroupsDialog& dialog) {
     FindGroups(dialog);
     EXPECT_EQ(server->commands(), (Lines{"help", "date", "newgroups 231206 010101"}));
-    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
-    EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 2");
+    EXPECT_EQ(parts().newGroupsList.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Servers left 0 Newsgroups found: 2");
     EXPECT_EQ(server->connections(), 1);
     Press(dialog, "Ok");
   });
   EXPECT_EQ(testing::ReadBytes(File("groups.txt")), "alt.new.one\r\nalt.test\r\ncomp.new.two\r\n");
-  EXPECT_EQ(w.groups.Count(), 0);
-  EXPECT_EQ(w.mes.Text(), "Stoped");
+  EXPECT_EQ(parts().newGroupsList.Count(), 0);
+  EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
 }
 
 struct HelpCase {
@@ -154,12 +156,12 @@ TEST_F(DiscoveryTest, TheHelpTextDecidesTheDateWidth) {
     SCOPED_TRACE(c.what);
     NntpScript script = NewGroupsScript();
     script.help = c.help;
-    Quorvane& w = Open({script});
+    Open({script});
     InDialog([&](UpdateGroupsDialog& dialog) {
       FindGroups(dialog);
       ASSERT_TRUE(server->WaitAllClosed());
       EXPECT_EQ(server->commands(), c.commands);
-      EXPECT_EQ(w.groups.Count(), c.commands.size() == 3 ? 2 : 0);
+      EXPECT_EQ(parts().newGroupsList.Count(), c.commands.size() == 3 ? 2 : 0);
       Press(dialog, "Clear");
       Press(dialog, "Ok");
     });
@@ -194,9 +196,9 @@ TEST_F(DiscoveryTest, TheStartDateIsTheServersDateLessTheDays) {
     SCOPED_TRACE(std::string(c.date_reply) + " less " + c.days);
     NntpScript script = NewGroupsScript();
     script.date = FakeLine(c.date_reply);
-    Quorvane& w = Open({script});
+    Open({script});
     InDialog([&](UpdateGroupsDialog& dialog) {
-      w.days.setText(c.days);
+      parts().daysField.setText(c.days);
       FindGroups(dialog);
       EXPECT_EQ(NewgroupsCommand(), c.request);
       Press(dialog, "Clear");
@@ -209,11 +211,12 @@ TEST_F(DiscoveryTest, ListingLinesGiveTheirFirstWord) {
   NntpScript script = NewGroupsScript();
   script.newgroups = FakeLines({"231 follows", "alt.one 1 1 y", "   alt.two\t1",
                                 "fr.\xe9t\xe9 2 1 y", "alt.three", "", "alt.after.blank", "."});
-  Quorvane& w = Open({script});
+  Open({script});
   InDialog([&](UpdateGroupsDialog& dialog) {
     FindGroups(dialog);
     // A blank line ends the server: the names before it stay.
-    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.one", "alt.two\t1", "fr.\xe9t\xe9", "alt.three"}));
+    EXPECT_EQ(parts().newGroupsList.Lines(),
+              (Lines{"alt.one", "alt.two\t1", "fr.\xe9t\xe9", "alt.three"}));
     Press(dialog, "Ok");
   });
   EXPECT_EQ(testing::ReadBytes(File("groups.txt")),
@@ -242,11 +245,11 @@ TEST_F(DiscoveryTest, StallsAndErrorRepliesEndAtTheReadTimeOut) {
     SCOPED_TRACE(c.what);
     NntpScript script = NewGroupsScript();
     script.newgroups = c.newgroups;
-    Quorvane& w = Open({script});
+    Open({script});
     InDialog([&](UpdateGroupsDialog& dialog) {
-      w.sec.setText("1");
+      parts().timeoutField.setText("1");
       FindGroups(dialog);
-      EXPECT_EQ(w.groups.Lines(), c.names);
+      EXPECT_EQ(parts().newGroupsList.Lines(), c.names);
       Press(dialog, "Clear");
       Press(dialog, "Ok");
     });
@@ -275,14 +278,15 @@ TEST_F(DiscoveryTest, ServersThatDoNotGreetOrAnswerArePassedOver) {
     SCOPED_TRACE(c.what);
     NntpScript script = NewGroupsScript();
     script.greeting = c.greeting;
-    Quorvane& w = Open({script});
+    Open({script});
     InDialog([&](UpdateGroupsDialog& dialog) {
-      w.sec.setText(c.sec);
+      parts().timeoutField.setText(c.sec);
       FindGroups(dialog);
       EXPECT_EQ(server->commands().empty(), !c.asked);
-      EXPECT_EQ(w.groups.Count(), c.asked ? 2 : 0);
-      EXPECT_EQ(w.mes.Text(), c.asked ? "Servers left 0 Newsgroups found: 2"
-                                      : "Servers left 0 Newsgroups found: 0");
+      EXPECT_EQ(parts().newGroupsList.Count(), c.asked ? 2 : 0);
+      EXPECT_EQ(parts().discoveryStatusLabel.Text(), c.asked
+                                                         ? "Servers left 0 Newsgroups found: 2"
+                                                         : "Servers left 0 Newsgroups found: 0");
       Press(dialog, "Clear");
       Press(dialog, "Ok");
     });
@@ -299,9 +303,9 @@ TEST_F(DiscoveryTest, WorkersShareTheServersAndAskEachOnce) {
     SCOPED_TRACE(c.servers);
     NntpScript script = NewGroupsScript();
     script.reply_delay_ms = 20;  // so that the workers overlap
-    Quorvane& w = Open({script}, c.servers);
+    Open({script}, c.servers);
     InDialog([&](UpdateGroupsDialog& dialog) {
-      w.thread.setText(c.threads);
+      parts().connectionsField.setText(c.threads);
       FindGroups(dialog);
       EXPECT_EQ(server->connections(), c.servers);
       EXPECT_LE(server->max_busy_conversations(), c.most_at_once);
@@ -311,8 +315,9 @@ TEST_F(DiscoveryTest, WorkersShareTheServersAndAskEachOnce) {
       EXPECT_EQ(helps, c.servers);
       // Every server reports the same two names, and two servers reporting the same names list
       // them twice: the run ends only once every server has been asked to the end.
-      EXPECT_EQ(w.groups.Count(), 2 * c.servers);
-      EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: " + std::to_string(2 * c.servers));
+      EXPECT_EQ(parts().newGroupsList.Count(), 2 * c.servers);
+      EXPECT_EQ(parts().discoveryStatusLabel.Text(),
+                "Servers left 0 Newsgroups found: " + std::to_string(2 * c.servers));
       Press(dialog, "Ok");
     });
     EXPECT_EQ(testing::ReadBytes(File("groups.txt")),
@@ -339,18 +344,19 @@ TEST_F(DiscoveryTest, EveryNameOfEveryAnsweringServerIsListed) {
     script.reply_delay_ms = 3;  // the refused connection fails while these are still asked
     scripts.push_back(script);
   }
-  Quorvane& w = Open(scripts, 0);
+  Open(scripts, 0);
   // Three spellings of 127.0.0.1 and a loopback address where nothing listens.
-  ReplaceServers(w, {"127.0.0.1", "127.0.0.01", "127.0.0.001", "127.0.0.9"});
+  window().findServersPage.serverList.Replace(
+      {"127.0.0.1", "127.0.0.01", "127.0.0.001", "127.0.0.9"});
   InDialog([&](UpdateGroupsDialog& dialog) {
-    ASSERT_EQ(w.thread.text(), "15");
+    ASSERT_EQ(parts().connectionsField.text(), "15");
     for (int run = 0; run < 40; ++run) {
       SCOPED_TRACE("run " + std::to_string(run));
       FindGroups(dialog);
-      Lines names = w.groups.Lines();
+      Lines names = parts().newGroupsList.Lines();
       std::sort(names.begin(), names.end());
       ASSERT_EQ(names, every_name);
-      ASSERT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 9");
+      ASSERT_EQ(parts().discoveryStatusLabel.Text(), "Servers left 0 Newsgroups found: 9");
     }
     Press(dialog, "Clear");
     Press(dialog, "Ok");
@@ -361,14 +367,14 @@ TEST_F(DiscoveryTest, EveryNameOfEveryAnsweringServerIsListed) {
 TEST_F(DiscoveryTest, ThreadFieldThatIsNoNumberStartsNoWorker) {
   for (const char* threads : {"x", "", "1.5", "0", "-3"}) {
     SCOPED_TRACE(threads);
-    Quorvane& w = Open({NewGroupsScript()});
+    Open({NewGroupsScript()});
     InDialog([&](UpdateGroupsDialog& dialog) {
-      w.thread.setText(threads);
-      w.groups.Append("old");
+      parts().connectionsField.setText(threads);
+      parts().newGroupsList.Append("old");
       Press(dialog, "Find groups");
       testing::Pump(50);
-      EXPECT_EQ(w.mes.Text(), "Connecting..");
-      EXPECT_EQ(w.groups.Count(), 0);
+      EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Connecting..");
+      EXPECT_EQ(parts().newGroupsList.Count(), 0);
       EXPECT_EQ(server->connections(), 0);
       Press(dialog, "Ok");
     });
@@ -383,20 +389,20 @@ NntpScript HoldingScript() {
 }
 
 TEST_F(DiscoveryTest, StopKeepsTheNamesAndShowsStoped) {
-  Quorvane& w = Open({HoldingScript()});
+  Open({HoldingScript()});
   InDialog([&](UpdateGroupsDialog& dialog) {
-    w.sec.setText("1");
+    parts().timeoutField.setText("1");
     Press(dialog, "Find groups");
-    ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return parts().newGroupsList.Count() == 1; }));
     Press(dialog, "Stop");
-    EXPECT_EQ(w.mes.Text(), "Stoped");
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
     Press(dialog, "Stop");
-    EXPECT_EQ(w.mes.Text(), "Stoped");
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
     // The worker's connection ends at once; it counts its server but writes no status.
     ASSERT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
     testing::Pump(20);
-    EXPECT_EQ(w.mes.Text(), "Stoped");
-    EXPECT_EQ(w.groups.Lines(), Lines{"alt.first"});
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
+    EXPECT_EQ(parts().newGroupsList.Lines(), Lines{"alt.first"});
     Press(dialog, "Clear");
     Press(dialog, "Ok");
   });
@@ -410,16 +416,17 @@ TEST_F(DiscoveryTest, StopEndsEveryConnectionOfTheRunAtOnce) {
   in_help.help = FakeLines({"100 help", "newgroups yymmdd hhmmss"}, FakeEnd::kStall);
   NntpScript in_date = NewGroupsScript();
   in_date.date = FakeSilence();
-  Quorvane& w = Open({silent, in_help, in_date, HoldingScript()}, 4);
+  Open({silent, in_help, in_date, HoldingScript()}, 4);
   InDialog([&](UpdateGroupsDialog& dialog) {
-    w.sec.setText("0");
+    parts().timeoutField.setText("0");
     Press(dialog, "Find groups");
-    ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() == 1 && server->commands().size() == 6; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return parts().newGroupsList.Count() == 1 && server->commands().size() == 6; }));
     Press(dialog, "Stop");
     ASSERT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
     EXPECT_TRUE(server->WaitAllClosed());
-    EXPECT_EQ(w.mes.Text(), "Stoped");
-    EXPECT_EQ(w.groups.Lines(), Lines{"alt.first"});
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
+    EXPECT_EQ(parts().newGroupsList.Lines(), Lines{"alt.first"});
     Press(dialog, "Ok");
   });
 }
@@ -434,17 +441,17 @@ TEST_F(DiscoveryTest, NamesReadAfterStopAreNotListed) {
   listing.push_back(".");
   NntpScript script = NewGroupsScript();
   script.newgroups = FakeLines(listing);
-  Quorvane& w = Open({script});
+  Open({script});
   InDialog([&](UpdateGroupsDialog& dialog) {
     for (int run = 0; run < 5; ++run) {
       SCOPED_TRACE("run " + std::to_string(run));
       Press(dialog, "Find groups");
-      ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() >= 50; }));
+      ASSERT_TRUE(WaitUntil([&] { return parts().newGroupsList.Count() >= 50; }));
       Press(dialog, "Stop");
-      const int listed = w.groups.Count();
+      const int listed = parts().newGroupsList.Count();
       ASSERT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
       testing::Pump(20);
-      EXPECT_EQ(w.groups.Count(), listed);
+      EXPECT_EQ(parts().newGroupsList.Count(), listed);
       EXPECT_LT(listed, 100000);
     }
     Press(dialog, "Clear");
@@ -457,21 +464,21 @@ TEST_F(DiscoveryTest, NamesReadAfterStopAreNotListed) {
 TEST_F(DiscoveryTest, TheReadTimeOutIsTheSecondsField) {
   NntpScript slow = NewGroupsScript();
   slow.reply_delay_ms = 600;
-  Quorvane& w = Open({slow});
+  Open({slow});
   InDialog([&](UpdateGroupsDialog& dialog) {
-    w.sec.setText("1");
+    parts().timeoutField.setText("1");
     FindGroups(dialog);
-    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
+    EXPECT_EQ(parts().newGroupsList.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
     Press(dialog, "Clear");
     Press(dialog, "Ok");
   });
   NntpScript silent = NewGroupsScript();
   silent.greeting = FakeSilence();
-  Quorvane& again = Open({silent});
+  Open({silent});
   InDialog([&](UpdateGroupsDialog& dialog) {
-    again.sec.setText("1");
+    parts().timeoutField.setText("1");
     FindGroups(dialog);
-    EXPECT_EQ(again.groups.Count(), 0);
+    EXPECT_EQ(parts().newGroupsList.Count(), 0);
     Press(dialog, "Ok");
   });
 }
@@ -479,16 +486,16 @@ TEST_F(DiscoveryTest, TheReadTimeOutIsTheSecondsField) {
 TEST_F(DiscoveryTest, ClearDuringARunEmptiesTheListThatThenFillsAgain) {
   NntpScript late = NewGroupsScript();
   late.greeting.delay_ms = 300;
-  Quorvane& w = Open({NewGroupsScript(), late}, 2);
+  Open({NewGroupsScript(), late}, 2);
   InDialog([&](UpdateGroupsDialog& dialog) {
-    w.thread.setText("1");
+    parts().connectionsField.setText("1");
     Press(dialog, "Find groups");
-    ASSERT_TRUE(WaitUntil([&] { return w.groups.Count() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return parts().newGroupsList.Count() == 2; }));
     Press(dialog, "Clear");
-    EXPECT_EQ(w.groups.Count(), 0);
+    EXPECT_EQ(parts().newGroupsList.Count(), 0);
     ASSERT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
-    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
-    EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 2");
+    EXPECT_EQ(parts().newGroupsList.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Servers left 0 Newsgroups found: 2");
     Press(dialog, "Ok");
   });
 }
@@ -497,9 +504,9 @@ TEST_F(DiscoveryTest, WorkersOfAnEarlierRunTakeNoPartInANewerOne) {
   // The first connection is held silent; the second answers.
   NntpScript silent = NewGroupsScript();
   silent.greeting = FakeReply{"", FakeEnd::kStall};
-  Quorvane& w = Open({silent, NewGroupsScript()}, 1);
+  Open({silent, NewGroupsScript()}, 1);
   InDialog([&](UpdateGroupsDialog& dialog) {
-    w.sec.setText("1");
+    parts().timeoutField.setText("1");
     Press(dialog, "Find groups");
     ASSERT_TRUE(WaitUntil([&] { return server->connections() == 1; }));
     // A new run while the first worker still waits for its greeting; it ends once the earlier
@@ -507,8 +514,8 @@ TEST_F(DiscoveryTest, WorkersOfAnEarlierRunTakeNoPartInANewerOne) {
     FindGroups(dialog);
     testing::Pump(20);
     // The earlier worker listed nothing, wrote no status and claimed no server of the new run.
-    EXPECT_EQ(w.groups.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
-    EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: 2");
+    EXPECT_EQ(parts().newGroupsList.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Servers left 0 Newsgroups found: 2");
     EXPECT_EQ(server->connections(), 2);
     Press(dialog, "Ok");
   });
@@ -519,20 +526,20 @@ TEST_F(DiscoveryTest, WorkersOfAnEarlierRunTakeNoPartInANewerOne) {
 TEST_F(DiscoveryTest, AThreadTheSystemRefusesEndsTheRunWithAMessage) {
   NntpScript silent = NewGroupsScript();
   silent.greeting = FakeSilence();
-  Quorvane& w = Open({silent, NewGroupsScript(), NewGroupsScript(), NewGroupsScript()}, 3);
+  Open({silent, NewGroupsScript(), NewGroupsScript(), NewGroupsScript()}, 3);
   InDialog([&](UpdateGroupsDialog& dialog) {
-    w.sec.setText("30");
-    w.thread.setText("3");
+    parts().timeoutField.setText("30");
+    parts().connectionsField.setText("3");
     {
       const testing::RefuseThreadsAfter refusal(1);
       Press(dialog, "Find groups");
     }
     EXPECT_EQ(fixture->ui.messages(), (Lines{kWarning, testing::kThreadRefused}));
-    EXPECT_EQ(w.mes.Text(), "Stoped");
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
     EXPECT_TRUE(server->WaitAllClosed(5000));  // well before the 30 s read time-out
-    w.sec.setText("1");
+    parts().timeoutField.setText("1");
     FindGroups(dialog);
-    EXPECT_GE(w.groups.Count(), 4);  // the silent script may fall to one of them
+    EXPECT_GE(parts().newGroupsList.Count(), 4);  // the silent script may fall to one of them
     Press(dialog, "Clear");
     Press(dialog, "Ok");
   });

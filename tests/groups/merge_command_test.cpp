@@ -24,12 +24,12 @@ class MergeCommand : public DiscoveryTest {
   // Opens the dialog, puts `found` in the new-groups list box as servers would, presses "Ok".
   void OkWith(const Lines& found) {
     InDialog([&](UpdateGroupsDialog& dialog) {
-      window().groups.AppendMany(found);
+      parts().newGroupsList.AppendMany(found);
       Press(dialog, "Ok");
       EXPECT_FALSE(dialog.isVisible());
     });
-    EXPECT_EQ(window().groups.Count(), 0);
-    EXPECT_EQ(window().mes.Text(), "Stoped");
+    EXPECT_EQ(parts().newGroupsList.Count(), 0);
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
     EXPECT_TRUE(fixture->ui.messages().size() >= 1);
     EXPECT_EQ(fixture->ui.messages().back(), "This is only an exsperimentle add-on!.");
   }
@@ -96,13 +96,14 @@ TEST_F(MergeCommand, EveryNewNameOfTenThousandIsInserted) {
 }
 
 TEST_F(MergeCommand, ShowsEachStageInTheListBox) {
-  Quorvane& w = Open({NewGroupsScript()}, 1, "alt.a\n");
+  Open({NewGroupsScript()}, 1, "alt.a\n");
   Lines shown;
   QObject::connect(
-      w.groups.model(), &QAbstractItemModel::rowsInserted,
+      parts().newGroupsList.model(), &QAbstractItemModel::rowsInserted,
       [&](const QModelIndex&, int first, int last) {
         for (int row = first; row <= last; ++row) {
-          shown.push_back(w.groups.model()->index(row, 0).data().toString().toStdString());
+          shown.push_back(
+              parts().newGroupsList.model()->index(row, 0).data().toString().toStdString());
         }
       });
   OkWith({"alt.b"});
@@ -111,19 +112,19 @@ TEST_F(MergeCommand, ShowsEachStageInTheListBox) {
 }
 
 TEST_F(MergeCommand, WithoutAMasterListTheFoundNamesBecomeIt) {
-  Quorvane& w = Open({NewGroupsScript()}, 1, nullptr);
-  EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
+  Open({NewGroupsScript()}, 1, nullptr);
+  EXPECT_TRUE(page().downloadHintPanel.isVisibleTo(&page()));
   OkWith({"alt.d", "alt.C", "alt.c", "alt.c", "-x"});
   EXPECT_EQ(ReadBytes(File("groups.txt")), "alt.c\r\nalt.C\r\nalt.d\r\n");
   // Three lines or more: the download hint is no longer needed.
-  EXPECT_FALSE(w.panel7.isVisibleTo(&w.panel2));
+  EXPECT_FALSE(page().downloadHintPanel.isVisibleTo(&page()));
 }
 
 TEST_F(MergeCommand, TheHintStaysWhenTheMergedListIsShort) {
-  Quorvane& w = Open({NewGroupsScript()}, 1, nullptr);
+  Open({NewGroupsScript()}, 1, nullptr);
   OkWith({"alt.a", "alt.b"});
   EXPECT_EQ(ReadBytes(File("groups.txt")), "alt.a\r\nalt.b\r\n");
-  EXPECT_TRUE(w.panel7.isVisibleTo(&w.panel2));
+  EXPECT_TRUE(page().downloadHintPanel.isVisibleTo(&page()));
 }
 
 TEST_F(MergeCommand, OkWithNothingFoundLeavesTheFileAlone) {
@@ -135,7 +136,7 @@ TEST_F(MergeCommand, OkWithNothingFoundLeavesTheFileAlone) {
   EXPECT_EQ(ReadBytes(File("groups.txt")), "alt.b\r\nalt.a\r\nalt.c\r\n");
   WriteBytes(File("groups.txt"), "alt.x\n");
   InDialog([&](UpdateGroupsDialog& dialog) {
-    EXPECT_EQ(window().groups.Count(), 0);
+    EXPECT_EQ(parts().newGroupsList.Count(), 0);
     Press(dialog, "Ok");
   });
   EXPECT_EQ(ReadBytes(File("groups.txt")), "alt.x\n");

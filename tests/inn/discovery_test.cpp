@@ -42,7 +42,7 @@ Lines Sorted(Lines lines) {
 
 TEST_F(InnDiscovery, FindsTheGroupsCreatedSinceTheStartDateOnEveryServerAndMergesThem) {
   const Lines hosts = {"127.0.0.1", "::1", "localhost"};
-  Quorvane& w = OpenOnInn(hosts);
+  OpenOnInn(hosts);
   struct Case {
     const char* days;
     Lines found;  // each server's new groups, sorted
@@ -56,10 +56,11 @@ TEST_F(InnDiscovery, FindsTheGroupsCreatedSinceTheStartDateOnEveryServerAndMerge
   InDialog([&](UpdateGroupsDialog& dialog) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string("days ") + c.days);
-      w.days.setText(c.days);
+      parts().daysField.setText(c.days);
       FindGroups(dialog, 30000);
-      EXPECT_EQ(Sorted(w.groups.Lines()), c.found);
-      EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: " + std::to_string(c.found.size()));
+      EXPECT_EQ(Sorted(parts().newGroupsList.Lines()), c.found);
+      EXPECT_EQ(parts().discoveryStatusLabel.Text(),
+                "Servers left 0 Newsgroups found: " + std::to_string(c.found.size()));
     }
     Press(dialog, "Ok");
   });

@@ -1,11 +1,12 @@
 // The Define Newsgroup List page: its controls, the master list's start-up check, the word
-// search and the download hint.
+// search, the download hint and the opening of the Update groups dialog.
 #include "app/groups/ui/define_newsgroups_page.h"
 
 #include <system_error>
 
 #include "app/io/lines_file.h"
 #include "app/widgets/latin1.h"
+#include "app/widgets/page_messages.h"
 #include "app/widgets/widget_style.h"
 
 namespace orvandel {
@@ -31,10 +32,14 @@ void StackFrontFirst(Widgets&... widgets) {
 }  // namespace
 
 DefineNewsgroupsPage::DefineNewsgroupsPage(Interaction* const& interaction, WorkerSet& workers,
+                                           const LineSource& servers, uint16_t nntp_port,
                                            std::string data_dir, Settings settings)
     : wordSearch(
           matchList, [this] { matchList.Clear(); }, workers, PathIn(data_dir, "groups.txt")),
+      updateGroups(servers, interaction, workers, nntp_port, PathIn(data_dir, "groups.txt"),
+                   downloadHintPanel),
       interaction_(interaction),
+      servers_(servers),
       data_dir_(std::move(data_dir)),
       settings_(std::move(settings)) {
   Build();
@@ -101,6 +106,7 @@ void DefineNewsgroupsPage::Wire() {
   on(moveDownButton, &QPushButton::clicked, &DefineNewsgroupsPage::MoveRequiredDown);
   on(clearRequiredButton, &QPushButton::clicked, &DefineNewsgroupsPage::ClearRequiredList);
   on(downloadGroupListButton, &QPushButton::clicked, &DefineNewsgroupsPage::DownloadGroupList);
+  on(updateGroupsButton, &QPushButton::clicked, &DefineNewsgroupsPage::OpenUpdateGroupsDialog);
 }
 
 std::string DefineNewsgroupsPage::DataFile(const std::string& name) const {
@@ -129,6 +135,16 @@ void DefineNewsgroupsPage::StopWordSearch() {
 void DefineNewsgroupsPage::DownloadGroupList() {
   if (interaction_->OpenAddress(settings_.group_zip))
     downloadHintPanel.setVisible(false);
+}
+
+void DefineNewsgroupsPage::OpenUpdateGroupsDialog() {
+  if (servers_.Count() == 0) {
+    interaction_->ShowMessage(kNoServersMessage);
+    return;
+  }
+  UpdateGroupsDialog dialog(*window(), updateGroups);
+  interaction_->ShowMessage("This is only an exsperimentle add-on!.");
+  dialog.exec();
 }
 
 }  // namespace orvandel

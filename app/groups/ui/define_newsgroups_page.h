@@ -1,9 +1,11 @@
 // The Define Newsgroup List page: the word search over the master list (groups.txt), the
-// required newsgroup list (kept in test.txt) and the hint to download the master list when it
-// is missing.
+// required newsgroup list (kept in test.txt), the hint to download the master list when it is
+// missing, and the Update groups dialog that finds new newsgroups on the servers and merges them
+// into the master list.
 //
-// Controls are touched on the GUI thread only; the word search's worker writes the match list
-// from its own thread, through the list's LineSink.
+// Controls are touched on the GUI thread only; the word search's worker writes the match list,
+// the discovery's workers the dialog's new-groups list and status label, from their own threads,
+// through the lists' LineSinks and the label's StatusSink.
 #pragma once
 
 #include <QLabel>
@@ -11,10 +13,13 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 
 #include "app/base/settings.h"
+#include "app/base/sinks.h"
 #include "app/base/worker.h"
+#include "app/groups/ui/update_groups_dialog.h"
 #include "app/groups/ui/word_search.h"
 #include "app/widgets/interaction.h"
 #include "app/widgets/list_box.h"
@@ -23,10 +28,13 @@ namespace orvandel {
 
 class DefineNewsgroupsPage : public QWidget {
  public:
-  // Builds the page's controls in their places; the window places the page itself.
-  // REQUIRES: on the GUI thread; `workers` and the Interaction `*interaction` points to (which
-  // may be set only after this constructor, before the first command) outlive the page.
-  DefineNewsgroupsPage(Interaction* const& interaction, WorkerSet& workers, std::string data_dir,
+  // Builds the page's controls in their places; the window places the page itself. `servers`
+  // is the server list, one host a line, which the discovery asks on `nntp_port`.
+  // REQUIRES: on the GUI thread; `workers`, `servers` and the Interaction `*interaction` points
+  // to (which may be set only after this constructor, before the first command) outlive the
+  // page.
+  DefineNewsgroupsPage(Interaction* const& interaction, WorkerSet& workers,
+                       const LineSource& servers, uint16_t nntp_port, std::string data_dir,
                        Settings settings);
   DefineNewsgroupsPage(const DefineNewsgroupsPage&) = delete;
   DefineNewsgroupsPage& operator=(const DefineNewsgroupsPage&) = delete;
@@ -41,6 +49,8 @@ class DefineNewsgroupsPage : public QWidget {
   void MoveRequiredDown();        // "Down"
   void AddTypedGroup();           // "Submit", Enter in the group field
   void ClearRequiredList();       // "Clear all": saved only by the next saving command
+  // "Update NewsGroups": the modal Update groups dialog, once there are servers to ask.
+  void OpenUpdateGroupsDialog();
   // test.txt follows the required list's changes; a failure is ignored, since nobody asked for
   // this write.
   void SaveRequiredList();
@@ -77,6 +87,9 @@ class DefineNewsgroupsPage : public QWidget {
 
   // The newest word search, which fills matchList. Any thread.
   WordSearch wordSearch;
+  // The Update groups dialog's fields, new-groups list, status label and discovery, kept from
+  // one opening to the next.
+  UpdateGroupsDialog::Parts updateGroups;
 
  private:
   void Build();
@@ -84,6 +97,7 @@ class DefineNewsgroupsPage : public QWidget {
   std::string DataFile(const std::string& name) const;
 
   Interaction* const& interaction_;  // whom the page asks (the window's, set once it is built)
+  const LineSource& servers_;        // the server list "Update NewsGroups" needs filled
   const std::string data_dir_;       // folder of groups.txt and test.txt
   const Settings settings_;          // the address of the master list's archive
 };

@@ -1,0 +1,38 @@
+// "Ok" of the Update groups dialog: ends the run and merges the found names into groups.txt.
+#include <vector>
+
+#include "app/groups/master_list_merge.h"
+#include "app/groups/ui/update_groups_dialog.h"
+#include "app/io/lines_file.h"
+
+namespace orvandel {
+
+void UpdateGroupsDialog::Parts::MergeFoundGroups(const std::function<void()>& close) {
+  discovery.Stop();
+  if (newGroupsList.Count() == 0) {
+    close();
+    return;
+  }
+  // One step with respect to the workers: what is appended after this is not merged.
+  std::vector<std::string> found = newGroupsList.TakeAll();
+
+  newGroupsList.Append("Sorting..");
+  std::vector<std::string> sorted = SortByCharacterOrder(std::move(found));
+  newGroupsList.Append("Combining list..");
+  MergeResult result = MergeWithMasterList(master_list_, std::move(sorted));
+  if (result.status != MergeStatus::kMerged) {
+    // Too long, or a master list that could not be read whole: groups.txt stays as it is.
+    close();
+    newGroupsList.Clear();
+    return;
+  }
+  newGroupsList.Append("saving.");
+  close();
+  // A failed write leaves the old file whole; the merge reports nothing.
+  WriteFileReplacing(master_list_, MasterListBytes(result.merged));
+  if (result.merged.size() >= 3)
+    download_hint_.setVisible(false);
+  newGroupsList.Clear();
+}
+
+}  // namespace orvandel
