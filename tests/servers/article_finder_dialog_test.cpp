@@ -198,6 +198,37 @@ TEST_F(ArticleFinderDialogTest, StopEndsTheConnectionAtOnceAndKeepsTheNamesFound
   });
 }
 
+TEST_F(ArticleFinderDialogTest, GroupsAreReadInTurnAndTheirArticlesCountTogether) {
+  // alt.test as FiveArticles answers it; alt.two sends the first line of its listing, no more.
+  NntpScript script = FiveArticles();
+  script.groups["alt.two"] = FakeLine("211 3 1 3 alt.two");
+  auto selected = std::make_shared<std::string>();
+  script.custom = [selected,
+                   five = script.custom](const std::string& command) -> std::optional<FakeReply> {
+    if (command.rfind("GROUP ", 0) == 0)
+      *selected = command.substr(6);
+    if (command.rfind("HDR ", 0) == 0 && *selected == "alt.two")
+      return FakeReply{"225 Headers follow\r\n1 root.example!four.example!x\r\n", FakeEnd::kStall};
+    return five(command);
+  };
+  Open({script});
+  InDialog([&](ArticleFinderDialog& dialog) {
+    dialog.rootField.setText(QString::fromStdString(Root()));
+    dialog.groupsField.setText("alt.test, alt.none alt.two");
+    dialog.findButton.click();
+    EXPECT_TRUE(WaitUntil([&] {
+      return dialog.statusLabel.Text() == "Reading alt.two: 1 of 3 articles, 6 servers";
+    })) << dialog.statusLabel.Text();
+    dialog.stopButton.click();
+    EXPECT_EQ(dialog.statusLabel.Text(), "Stopped: 6 articles read, 6 servers");
+    EXPECT_EQ(dialog.namesList.Count(), 6);
+  });
+  server->WaitAllClosed();
+  EXPECT_EQ(server->commands(), (Lines{"GROUP alt.test", "HDR Path 1-5", "GROUP alt.none",
+                                       "GROUP alt.two", "HDR Path 1-3"}));
+  EXPECT_EQ(server->connections(), 1);
+}
+
 TEST_F(ArticleFinderDialogTest, ANewerFindEndsTheEarlierRunAndOnlyItsNamesAreListed) {
   // The first connection never answers HDR; the second reads the five articles.
   Open({SilentAtHdr(), FiveArticles()});
