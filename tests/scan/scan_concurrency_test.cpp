@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/scan/scan_fixture.h"
+#include "tests/support/runaway_guard.h"
 
 namespace orvandel::testing {
 namespace {
@@ -156,9 +157,7 @@ TEST(ScanConcurrency, WorkersWaitingToReportWhenStopComesReportButLeaveTheLabel)
 
 TEST(ScanConcurrency, ClearWhileBlocksArriveKeepsBlocksWholeAndAddressesRight) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
-  std::vector<std::string> hosts;
-  for (int k = 0; k < 400; ++k)
-    hosts.push_back(k % 2 == 0 ? "127.0.0.1" : "127.1");
+  const std::vector<std::string> hosts = AlternatingLoopback(400);
   scan.Prepare(hosts, {"alt.test"}, "5", "8");
   scan.Start();
   int clears = 0;
@@ -313,6 +312,29 @@ TEST(ScanConcurrency, DelAnywhereDuringAScanCountsEveryServerStillListedOnce) {
     EXPECT_FALSE(AnyNegative(scan.status_texts.Texts()));
     EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
   }
+}
+
+// "Del" pressed again and again while fifteen probes claim and report servers. "Del" holds the
+// server list's lock while it tells the scan of the entry leaving (which takes the scan's lock);
+// every probe takes the server list's lock before the scan's. A probe taking them the other way
+// round waits for "Del" while "Del" waits for it, for good: the guard then ends the test as
+// failed instead of letting it hang.
+TEST(ScanConcurrency, DelAndProbesClaimingPositionsNeverDeadlock) {
+  const RunawayGuard guard("\"Del\" during a scan (a deadlock of \"Del\" and the probes?)",
+                           2048 * kMiB, std::chrono::seconds(30));
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  const std::vector<std::string> hosts = AlternatingLoopback(2000);
+  scan.Prepare(hosts, {"alt.test"}, "5", "15");
+  scan.Start();
+  int deleted = 0;
+  while (scan.page.scanStatusLabel.Text() != "Stopped " && deleted < 1000) {
+    scan.PressDel(deleted % 2 == 0 ? 0 : scan.servers.serverListBox.Count() / 2);
+    ++deleted;
+  }
+  ASSERT_TRUE(scan.WaitStopped(60000));
+  EXPECT_EQ(scan.servers.serverListBox.Count(), 2000 - deleted);
+  EXPECT_EQ(scan.servers.serverList.Count(), 2000 - deleted);
+  EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
 }
 
 // "Clear list" while servers are probed: what they learn is dropped, and the scan, with no

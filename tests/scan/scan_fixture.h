@@ -28,6 +28,15 @@ inline std::vector<std::string> LoopbackNames(int count) {
   return names;
 }
 
+// `count` servers, every other one spelled "127.0.0.1" and "127.1": a long list of the loopback
+// address with a block of results per server.
+inline std::vector<std::string> AlternatingLoopback(int count) {
+  std::vector<std::string> names;
+  for (int k = 0; k < count; ++k)
+    names.push_back(k % 2 == 0 ? "127.0.0.1" : "127.1");
+  return names;
+}
+
 // A server that greets with 200 and answers GROUP for `groups` with "211 1500 1000 2622 name".
 inline NntpScript AnsweringScript(const std::vector<std::string>& groups,
                                   const std::string& banner = "news.test ready") {

@@ -261,9 +261,7 @@ TEST(Scan, ARowHoldsACellForEveryWantedNewsgroupBeyondSixteen) {
 
 TEST(Scan, MoreThanTwoThousandResultLinesEachKeepTheirAddress) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
-  std::vector<std::string> many;
-  for (int k = 0; k < 600; ++k)
-    many.push_back(k % 2 == 0 ? "127.0.0.1" : "127.1");
+  const std::vector<std::string> many = AlternatingLoopback(600);
   scan.Prepare(many, {"alt.test"}, "5", "20");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped(60000));

@@ -7,9 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <future>
 #include <random>
 #include <set>
 #include <thread>
@@ -21,7 +18,6 @@
 namespace orvandel {
 namespace {
 
-using testing::WindowFixture;
 using Lines = std::vector<std::string>;
 
 // Records what the list tells the scan, as lines ("leaving 2", "all leaving", "changed 3").
@@ -275,42 +271,6 @@ TEST(ServerList, ThreadsAppendingTheSameHostsAppendEachOnce) {
   testing::Pump(50);
   f.box.Flush();
   EXPECT_EQ(f.box.model()->rowCount(), kHosts);  // the widget caught up with the model
-}
-
-// The scan claims a position under the scan's lock and reads the entries under the server list's
-// mutex taken before it; "Del" takes both too. Both orders agreeing, the two never block each
-// other for good.
-TEST(ServerList, DelAndAScanClaimingPositionsNeverDeadlock) {
-  WindowFixture f;
-  Quorvane& w = f.Open();
-  Lines hosts;
-  for (int i = 0; i < 3000; ++i)
-    hosts.push_back(testing::Concat({"h", std::to_string(i)}));
-  w.findServersPage.serverList.Replace(hosts);
-  std::atomic<bool> done{false};
-  auto claimer = std::async(std::launch::async, [&w, &done] {
-    size_t reads = 0;
-    while (!done.load()) {
-      // A probe's claim: the server list's lock first, then the scan's.
-      MutexLock servers(w.findServersPage.serverList.mutex());
-      MutexLock results(w.scanState.mutex());
-      if (const auto entry = w.findServersPage.serverList.EntryAtLocked(0))
-        reads += entry->host.size();
-    }
-    return reads;
-  });
-  auto deleter = std::async(std::launch::async, [&w] {
-    for (int i = 0; i < 2000; ++i)
-      w.findServersPage.serverList.RemoveAt(0);
-  });
-  if (deleter.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-    std::fprintf(stderr, "Del and a claim deadlocked\n");
-    std::abort();  // the threads cannot be joined
-  }
-  done.store(true);
-  claimer.get();
-  ExpectList(w.findServersPage.serverList, w.findServersPage.serverListBox,
-             Lines(hosts.begin() + 2000, hosts.end()));
 }
 
 }  // namespace
