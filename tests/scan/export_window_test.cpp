@@ -139,7 +139,7 @@ TEST(Report, CoversTheRequiredListsCurrentCount) {
   scan.Prepare(hosts, {"alt.a", "alt.b"}, "1", "1");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());
-  scan.window.list5.RemoveAt(1);
+  scan.window.defineNewsgroupsPage.requiredList.RemoveAt(1);
   const std::string path = scan.fixture.dir.File("report.html");
   scan.fixture.ui.AnswerNextDialog(path);
   scan.page.saveReportButton.click();

@@ -121,7 +121,7 @@ class ScanWindow {
   void Prepare(const std::vector<std::string>& hosts, const std::vector<std::string>& groups,
                const std::string& timeout = "1", const std::string& connections = "3") {
     servers.serverList.Replace(hosts);
-    window.list5.Replace(groups);
+    window.defineNewsgroupsPage.requiredList.Replace(groups);
     page.timeoutField.setText(QString::fromStdString(timeout));
     page.connectionsField.setText(QString::fromStdString(connections));
   }
