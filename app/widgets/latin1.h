@@ -4,11 +4,12 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 
 namespace orvandel {
 
 // For display: each byte becomes the character of that code.
-inline QString ToDisplay(const std::string& bytes) {
+inline QString ToDisplay(std::string_view bytes) {
   return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 

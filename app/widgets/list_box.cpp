@@ -2,73 +2,67 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 #include "app/widgets/latin1.h"
 
 namespace orvandel {
 
+namespace {
+
+// An emptied store of at least this many lines is freed off the thread that emptied it.
+constexpr size_t kReleaseInBackgroundLines = 1 << 16;
+
+}  // namespace
+
 int ListBoxViewModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+  return parent.isValid() ? 0 : rows_;
 }
 
 QVariant ListBoxViewModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid())
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_)
     return {};
-  const auto row = static_cast<size_t>(index.row());
-  if (row >= lines_.size())
+  std::optional<QString> shown = box_.ShownLine(index.row());
+  if (!shown)
     return {};
-  const std::string& line = lines_[row];
-  if (line.size() <= kShownChars)
-    return ToDisplay(line);
-  return ToDisplay(line.substr(0, kShownChars)) + QChar(0x2026);
+  return *std::move(shown);
 }
 
-std::string ListBoxViewModel::ShownPart(std::string line) {
-  if (line.size() > kShownChars + 1) {
-    line.resize(kShownChars + 1);
-    line.shrink_to_fit();
-  }
-  return line;
-}
-
-void ListBoxViewModel::AppendRows(std::vector<std::string> lines) {
-  if (lines.empty())
+void ListBoxViewModel::AppendRows(int count) {
+  if (count <= 0)
     return;
-  const int first = static_cast<int>(lines_.size());
-  beginInsertRows(QModelIndex(), first, first + static_cast<int>(lines.size()) - 1);
-  lines_.reserve(lines_.size() + lines.size());
-  for (std::string& line : lines)
-    lines_.push_back(ShownPart(std::move(line)));
+  beginInsertRows(QModelIndex(), rows_, rows_ + count - 1);
+  rows_ += count;
   endInsertRows();
 }
 
 void ListBoxViewModel::RemoveRow(int row) {
-  if (row < 0 || row >= static_cast<int>(lines_.size()))
+  if (row < 0 || row >= rows_)
     return;
   beginRemoveRows(QModelIndex(), row, row);
-  lines_.erase(lines_.begin() + row);
+  --rows_;
   endRemoveRows();
 }
 
-void ListBoxViewModel::SetRow(int row, std::string line) {
-  if (row < 0 || row >= static_cast<int>(lines_.size()))
+void ListBoxViewModel::SetRow(int row) {
+  if (row < 0 || row >= rows_)
     return;
-  lines_[static_cast<size_t>(row)] = ShownPart(std::move(line));
   const QModelIndex changed = index(row);
   emit dataChanged(changed, changed);
 }
 
-void ListBoxViewModel::Reset(std::vector<std::string> lines) {
+void ListBoxViewModel::Reset(int rows) {
   beginResetModel();
-  lines_ = std::move(lines);
-  for (std::string& line : lines_)
-    line = ShownPart(std::move(line));
+  rows_ = rows;
   endResetModel();
 }
 
 ListBox::ListBox(QWidget* parent)
     : QListView(parent),
+      view_model_(*this),
       pacer_(kFlushIntervalMs, [this] { Flush(); }),
-      gui_thread_(std::this_thread::get_id()) {
+      gui_thread_(std::this_thread::get_id()),
+      lines_(std::make_unique<LineStore>()) {
   setModel(&view_model_);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);  // keeps 80,000 lines cheap to lay out
@@ -84,15 +78,13 @@ ListBox::~ListBox() {
 void ListBox::PushLocked(Op op) {
   // Consecutive appends become one insertion in the widget.
   if (op.kind == Op::kAppend && !pending_.empty() && pending_.back().kind == Op::kAppend) {
-    auto& batch = pending_.back().lines;
-    batch.insert(batch.end(), std::make_move_iterator(op.lines.begin()),
-                 std::make_move_iterator(op.lines.end()));
+    pending_.back().count += op.count;
     return;
   }
   // A reset makes everything before it moot.
   if (op.kind == Op::kReset)
     pending_.clear();
-  pending_.push_back(std::move(op));
+  pending_.push_back(op);
 }
 
 void ListBox::AfterChange() {
@@ -106,8 +98,8 @@ void ListBox::AfterChange() {
       return;
     flush_scheduled_ = true;
   }
-  // Invoked by name so that the queued call carries no data of ours: the lines travel through
-  // pending_, under our own lock.
+  // Invoked by name so that the queued call carries no data of ours: the changes travel
+  // through pending_, under our own lock.
   QMetaObject::invokeMethod(this, "PacedFlush", Qt::QueuedConnection);
 }
 
@@ -123,28 +115,42 @@ void ListBox::Flush() {
     ops.swap(pending_);
     flush_scheduled_ = false;
   }
-  for (auto& op : ops) {
+  for (const Op& op : ops) {
     switch (op.kind) {
       case Op::kAppend:
-        view_model_.AppendRows(std::move(op.lines));
+        view_model_.AppendRows(op.count);
         break;
       case Op::kRemove:
-        view_model_.RemoveRow(op.index);
+        view_model_.RemoveRow(op.count);
         break;
       case Op::kSet:
-        view_model_.SetRow(op.index, std::move(op.lines.front()));
+        view_model_.SetRow(op.count);
         break;
       case Op::kReset:
-        view_model_.Reset(std::move(op.lines));
+        view_model_.Reset(op.count);
         break;
     }
   }
 }
 
+std::optional<QString> ListBox::ShownLine(int row) const {
+  constexpr size_t kShown = ListBoxViewModel::kShownChars;
+  MutexLock lock(mutex_);
+  if (row < 0 || static_cast<size_t>(row) >= lines_->size())
+    return std::nullopt;
+  const std::string_view line = lines_->At(static_cast<size_t>(row));
+  if (line.size() <= kShown)
+    return ToDisplay(line);
+  return ToDisplay(line.substr(0, kShown)) + QChar(0x2026);
+}
+
 void ListBox::Append(std::string line) {
-  std::vector<std::string> one;
-  one.push_back(std::move(line));
-  AppendMany(std::move(one));
+  {
+    MutexLock lock(mutex_);
+    lines_->Append(line);
+    PushLocked(Op{Op::kAppend, 1});
+  }
+  AfterChange();
 }
 
 void ListBox::AppendMany(std::vector<std::string> lines) {
@@ -152,43 +158,55 @@ void ListBox::AppendMany(std::vector<std::string> lines) {
     return;
   {
     MutexLock lock(mutex_);
-    lines_.insert(lines_.end(), lines.begin(), lines.end());
-    PushLocked(Op{Op::kAppend, 0, std::move(lines)});
+    for (const std::string& line : lines)
+      lines_->Append(line);
+    PushLocked(Op{Op::kAppend, static_cast<int>(lines.size())});
   }
   AfterChange();
 }
 
 void ListBox::Clear() {
-  Replace({});
+  ReplaceStore(std::make_unique<LineStore>());
 }
 
 void ListBox::Replace(std::vector<std::string> lines) {
+  auto store = std::make_unique<LineStore>();
+  for (const std::string& line : lines)
+    store->Append(line);
+  ReplaceStore(std::move(store));
+}
+
+void ListBox::ReplaceStore(std::unique_ptr<LineStore> lines) {
+  std::unique_ptr<LineStore> old;
   {
     MutexLock lock(mutex_);
-    lines_ = lines;
-    PushLocked(Op{Op::kReset, 0, std::move(lines)});
+    const int count = static_cast<int>(lines->size());
+    old = std::exchange(lines_, std::move(lines));
+    PushLocked(Op{Op::kReset, count});
   }
   AfterChange();
+  if (old->size() >= kReleaseInBackgroundLines)
+    releaser_.Release(std::move(old));
 }
 
 std::vector<std::string> ListBox::TakeAll() {
-  std::vector<std::string> taken;
+  std::unique_ptr<LineStore> taken;
   {
     MutexLock lock(mutex_);
-    taken.swap(lines_);
-    PushLocked(Op{Op::kReset, 0, {}});
+    taken = std::exchange(lines_, std::make_unique<LineStore>());
+    PushLocked(Op{Op::kReset, 0});
   }
   AfterChange();
-  return taken;
+  return taken->Lines();
 }
 
 void ListBox::RemoveAt(int index) {
   {
     MutexLock lock(mutex_);
-    if (index < 0 || index >= static_cast<int>(lines_.size()))
+    if (index < 0 || static_cast<size_t>(index) >= lines_->size())
       return;
-    lines_.erase(lines_.begin() + index);
-    PushLocked(Op{Op::kRemove, index, {}});
+    lines_->Remove(static_cast<size_t>(index));
+    PushLocked(Op{Op::kRemove, index});
   }
   AfterChange();
 }
@@ -196,29 +214,29 @@ void ListBox::RemoveAt(int index) {
 void ListBox::SetAt(int index, std::string line) {
   {
     MutexLock lock(mutex_);
-    if (index < 0 || index >= static_cast<int>(lines_.size()))
+    if (index < 0 || static_cast<size_t>(index) >= lines_->size())
       return;
-    lines_[static_cast<size_t>(index)] = line;
-    PushLocked(Op{Op::kSet, index, {std::move(line)}});
+    lines_->Set(static_cast<size_t>(index), line);
+    PushLocked(Op{Op::kSet, index});
   }
   AfterChange();
 }
 
 int ListBox::Count() const {
   MutexLock lock(mutex_);
-  return static_cast<int>(lines_.size());
+  return static_cast<int>(lines_->size());
 }
 
 std::vector<std::string> ListBox::Lines() const {
   MutexLock lock(mutex_);
-  return lines_;
+  return lines_->Lines();
 }
 
 std::optional<std::string> ListBox::LineAt(int index) const {
   MutexLock lock(mutex_);
-  if (index < 0 || index >= static_cast<int>(lines_.size()))
+  if (index < 0 || static_cast<size_t>(index) >= lines_->size())
     return std::nullopt;
-  return lines_[static_cast<size_t>(index)];
+  return std::string(lines_->At(static_cast<size_t>(index)));
 }
 
 int ListBox::SelectedIndex() {

@@ -1,13 +1,16 @@
 // A list box whose lines workers may read and change from their own threads.
 //
-// The lines live in a thread-safe model; the widget shows a copy that only the GUI thread
-// touches. A change made on a worker thread updates the model at once and reaches the widget
-// through one queued flush, and flushes are paced at most one per kFlushIntervalMs, so lines
-// that arrive faster than the eye are shown in batches rather than one event per line; the
-// first change after a quiet spell shows at once. A change made on the GUI thread reaches the
-// widget at once.
+// The lines live once, packed, in a store under the list box's lock; the widget is told of
+// changes through a model that holds no lines and reads the few rows it shows from the store.
+// A change made on a worker thread updates the store at once and reaches the widget through one
+// queued flush, and flushes are paced at most one per kFlushIntervalMs, so lines that arrive
+// faster than the eye are shown in batches rather than one event per line; the first change
+// after a quiet spell shows at once. A change made on the GUI thread reaches the widget at once.
+// Between a worker's change and its flush the widget may show a changed row's new text early,
+// never late. Emptying the box swaps in an empty store; a large old one is freed off the
+// calling thread.
 //
-// Reading back (Count, Lines, LineAt) always sees the model, so a worker never touches a widget.
+// Reading back (Count, Lines, LineAt) always sees the store, so a worker never touches a widget.
 // Selection belongs to the widget: SelectedIndex and Select are GUI-thread only, and see the
 // widget after every pending change has been applied.
 #pragma once
@@ -16,38 +19,43 @@
 #include <QListView>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/base/background_release.h"
 #include "app/base/mutex.h"
 #include "app/base/sinks.h"
 #include "app/widgets/flush_pacer.h"
+#include "app/widgets/line_store.h"
 
 namespace orvandel {
 
-// The GUI thread's copy of the lines, shown by the view. A line longer than kShownChars is
-// shown as its first kShownChars characters and "…": laying out a line costs time and memory
-// by its length, and a server can send a line of a megabyte. The copy keeps only what it shows
-// (the list box's own lines stay whole for the exports).
+class ListBox;
+
+// The rows the widget has been told of, each read from the list box's store when shown. A line
+// longer than kShownChars is shown as its first kShownChars characters and "…": laying out a
+// line costs time and memory by its length, and a server can send a line of a megabyte (the
+// list box's own lines stay whole for the exports). GUI thread only.
 class ListBoxViewModel : public QAbstractListModel {
  public:
   static constexpr size_t kShownChars = 4096;
 
+  explicit ListBoxViewModel(const ListBox& box) : box_(box) {}
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
-  void AppendRows(std::vector<std::string> lines);
+  void AppendRows(int count);
   void RemoveRow(int row);
-  void SetRow(int row, std::string line);
-  void Reset(std::vector<std::string> lines);
+  void SetRow(int row);
+  void Reset(int rows);
 
  private:
-  // A line cut to what is shown: a longer line keeps one character more, which marks the cut.
-  static std::string ShownPart(std::string line);
-
-  std::vector<std::string> lines_;  // what the view shows, each cut by ShownPart
+  const ListBox& box_;  // whose lines are shown; outlives the model
+  int rows_ = 0;        // how many rows the widget has been told of
 };
 
 // A worker is handed a list box as the LineSink it appends to or the LineSource it reads.
@@ -93,25 +101,33 @@ class ListBox : public QListView, public LineSink, public LineSource {
   void lineActivated(int index);
 
  private:
+  friend class ListBoxViewModel;
+
+  // A change the widget has not been told of yet; the lines themselves are in the store.
   struct Op {
     enum Kind { kAppend, kRemove, kSet, kReset } kind;
-    int index = 0;
-    std::vector<std::string> lines;  // appended lines, the set line, or the new content
+    int count = 0;  // kAppend: lines appended; kRemove, kSet: the row; kReset: the new count
   };
 
   void PushLocked(Op op) REQUIRES(mutex_);
+  // Puts `lines` in place of every line; the old store goes to the releaser.
+  void ReplaceStore(std::unique_ptr<LineStore> lines) EXCLUDES(mutex_);
+  // Row `row` as the widget shows it, or nothing when the store has no such row (it has
+  // changed since the widget was last told).
+  std::optional<QString> ShownLine(int row) const EXCLUDES(mutex_);
   void AfterChange() EXCLUDES(mutex_);  // shows pending changes now or schedules a flush
   // GUI thread: a worker's queued request; flushes now or when the interval has passed.
   Q_INVOKABLE void PacedFlush();
 
-  ListBoxViewModel view_model_;       // GUI-thread copy shown by the widget
+  ListBoxViewModel view_model_;       // what the widget has been told of
   FlushPacer pacer_;                  // paces the flushes of worker changes. GUI thread only
   const std::thread::id gui_thread_;  // the thread that may touch the widget
   // Innermost: the list box takes no other lock while it holds this one.
   mutable Mutex mutex_;
-  std::vector<std::string> lines_ GUARDED_BY(mutex_);  // the authoritative lines
-  std::deque<Op> pending_ GUARDED_BY(mutex_);          // changes not yet shown by the widget
-  bool flush_scheduled_ GUARDED_BY(mutex_) = false;    // a queued Flush is on its way
+  std::unique_ptr<LineStore> lines_ GUARDED_BY(mutex_);  // the lines; never null
+  std::deque<Op> pending_ GUARDED_BY(mutex_);            // changes not yet shown by the widget
+  bool flush_scheduled_ GUARDED_BY(mutex_) = false;      // a queued Flush is on its way
+  BackgroundRelease releaser_;  // frees emptied stores of many lines off the calling thread
 };
 
 }  // namespace orvandel

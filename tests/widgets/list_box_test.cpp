@@ -122,6 +122,33 @@ TEST(SyncLabelTest, WorkerTextReachesTheWidget) {
   ASSERT_TRUE(WaitUntil([&] { return label.text() == "100 servers left to test"; }));
 }
 
+// Emptying a list of many lines, from the GUI thread and from a worker, again and again: the
+// box is empty at once, the widget with it, and the lines given next are kept whole (the old
+// lines are freed on a thread of their own).
+TEST(ListBoxTest, EmptyingALargeListLeavesItEmptyAtOnce) {
+  ListBox box;
+  std::vector<std::string> many;
+  for (int i = 0; i < 70000; ++i)
+    many.push_back("alt.group." + std::to_string(i));
+  for (int round = 0; round < 3; ++round) {
+    box.AppendMany(many);
+    ASSERT_EQ(box.model()->rowCount(), 70000);
+    box.Clear();
+    EXPECT_EQ(box.Count(), 0);
+    EXPECT_EQ(box.model()->rowCount(), 0);
+    box.Replace(many);
+    std::thread worker([&box] {
+      box.Clear();
+      box.Append("after");
+    });
+    worker.join();
+    EXPECT_EQ(box.Lines(), std::vector<std::string>{"after"});
+    ASSERT_TRUE(WaitUntil([&] { return box.model()->rowCount() == 1; }));
+    EXPECT_EQ(box.model()->index(0, 0).data().toString(), "after");
+    EXPECT_EQ(box.TakeAll(), std::vector<std::string>{"after"});
+  }
+}
+
 // A worker's texts in quick succession cost one repaint per interval, not one per text; the
 // latest always shows, and one set on the GUI thread shows at once.
 TEST(SyncLabelTest, AStreamOfWorkerTextsIsShownAtAPacedRate) {
