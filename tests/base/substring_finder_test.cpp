@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "tests/support/seeded_random.h"
 
 namespace orvandel {
 namespace {
@@ -63,13 +64,7 @@ TEST(SubstringFinder, FindsTheFirstOccurrenceFromAStart) {
 // needle of 1 to 7 bytes, every start: the same answer as std::string_view::find, and the
 // overlapping count.
 TEST(SubstringFinder, AgreesWithPlainFindEverywhere) {
-  uint64_t state = 88172645463325252u;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  testing::SeededRandom next(88172645463325252u);
   for (int round = 0; round < 3000; ++round) {
     std::string text(next() % 71, 'a');
     for (auto& c : text)

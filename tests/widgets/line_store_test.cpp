@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tests/support/seeded_random.h"
 
 namespace orvandel {
 namespace {
@@ -15,13 +16,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(LineStore, KeepsEveryLineAsGivenThroughAnyChanges) {
-  uint64_t state = 0x9E3779B97F4A7C15u;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  testing::SeededRandom next(0x9E3779B97F4A7C15u);
   // Mostly short lines; now and then an empty one or one longer than a block.
   auto make_line = [&next](int n) {
     switch (next() % 16) {
