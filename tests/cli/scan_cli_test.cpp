@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,20 +117,29 @@ TEST_F(FourServers, HtmlIsTheReportOfTheRows) {
 }
 
 // `json` with each speed figure that is a number written "#", after checking that it reads as a
-// number its speed text is the start of (the text is the figure cut to four characters).
+// number its speed text is the start of (the text is the figure cut to four characters). A plain
+// scan rather than std::regex, whose inlined matcher GCC warns about under AddressSanitizer.
 std::string WithSpeedFiguresMasked(const std::string& json) {
-  const std::regex figure("\"speed\": (-?[0-9][0-9.E-]*), \"speed_text\": \"([^\"]*)\"");
+  static const std::string kSpeed = "\"speed\": ", kText = ", \"speed_text\": \"";
   std::string masked;
-  auto from = json.cbegin();
-  for (std::sregex_iterator it(json.begin(), json.end(), figure), end; it != end; ++it) {
-    const std::string number = (*it)[1], text = (*it)[2];
+  size_t from = 0;
+  for (size_t at = json.find(kSpeed); at != std::string::npos; at = json.find(kSpeed, at)) {
+    const size_t number_at = at + kSpeed.size();
+    const size_t number_end = json.find_first_not_of("-0123456789.E", number_at);
+    at = number_at;
+    if (number_end == number_at || number_end == std::string::npos ||
+        json.compare(number_end, kText.size(), kText) != 0)
+      continue;  // null, or not a figure followed by its text
+    const size_t text_at = number_end + kText.size();
+    const std::string number = json.substr(number_at, number_end - number_at);
+    const std::string text = json.substr(text_at, json.find('"', text_at) - text_at);
     EXPECT_EQ(number.rfind(text, 0), 0u) << number << " shown as " << text;
     EXPECT_NO_THROW(std::stod(number)) << number;
-    masked.append(from, (*it)[1].first);
+    masked.append(json, from, number_at - from);
     masked += "#";
-    from = (*it)[1].second;
+    from = number_end;
   }
-  masked.append(from, json.cend());
+  masked.append(json, from, std::string::npos);
   return masked;
 }
 
