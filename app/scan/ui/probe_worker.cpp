@@ -1,7 +1,6 @@
 #include "app/scan/ui/probe_worker.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,13 +23,13 @@ ProbeWorker::ProbeWorker(std::shared_ptr<const ScanRun> run, ServerList& servers
 
 void ProbeWorker::RequestQuit() {
   quit_.store(true);
-  std::lock_guard<std::mutex> lock(connection_mutex_);
+  MutexLock lock(connection_mutex_);
   if (connection_ != nullptr)
     connection_->Abort();
 }
 
 void ProbeWorker::AbortConnection() {
-  std::lock_guard<std::mutex> lock(connection_mutex_);
+  MutexLock lock(connection_mutex_);
   abort_ = true;
   if (connection_ != nullptr)
     connection_->Abort();
@@ -69,7 +68,7 @@ bool ProbeWorker::Claim() {
   if (!entry)  // no server left
     return false;
   state_.ClaimLocked(*position);
-  sr = entry->host;
+  host_ = entry->host;
   key_ = entry->key;
   position_ = *position;
   return true;
@@ -77,21 +76,21 @@ bool ProbeWorker::Claim() {
 
 ProbeResult ProbeWorker::Probe() {
   // Entries that name none of the servers an entry can name fail as an unknown host does.
-  const std::optional<ServerEntry> server = ParseServerEntry(sr, run_->port);
+  const std::optional<ServerEntry> server = ParseServerEntry(host_, run_->port);
   if (!server)
     return UnreadableEntryResult(run_->groups.size());
   LineConnection connection;
   {
-    std::lock_guard<std::mutex> lock(connection_mutex_);
+    MutexLock lock(connection_mutex_);
     connection_ = &connection;
     if (quit_.load() || abort_)
       connection.Abort();
   }
-  ProbeRequest request = ProbeRequestFor(sr, *server);
+  ProbeRequest request = ProbeRequestFor(host_, *server);
   request.read_timeout_ms = run_->read_timeout_ms;
   request.groups = run_->groups;
   ProbeResult result = ProbeServer(connection, request, [this] { return Halted(); });
-  std::lock_guard<std::mutex> lock(connection_mutex_);
+  MutexLock lock(connection_mutex_);
   connection_ = nullptr;
   return result;
 }
@@ -107,16 +106,16 @@ bool ProbeWorker::LocateLocked() {
 std::string ProbeWorker::LogLine(const ProbeResult& result) const {
   switch (result.outcome) {
     case ProbeOutcome::kAnswered:
-      return sr + "   found " + std::to_string(result.found) + " newsgroups";
+      return host_ + "   found " + std::to_string(result.found) + " newsgroups";
     case ProbeOutcome::kRefused:
-      return sr + "   " + result.greeting_text;
+      return host_ + "   " + result.greeting_text;
     case ProbeOutcome::kUnreadableGreeting:
-      return sr + "   unreadable greeting";
+      return host_ + "   unreadable greeting";
     case ProbeOutcome::kFailed:
     case ProbeOutcome::kHalted:
       break;
   }
-  return sr + "   server not found";
+  return host_ + "   server not found";
 }
 
 bool ProbeWorker::Report(const ProbeResult& result) {
@@ -141,7 +140,7 @@ bool ProbeWorker::Report(const ProbeResult& result) {
     if (!StoreRowLocked(result.row) || !KeepOfProbe(result, state_.Halted()).block)
       return false;
   }
-  std::vector<BlockLine> block = ResultBlock(sr, result.row, run_->groups);
+  std::vector<BlockLine> block = ResultBlock(host_, result.row, run_->groups);
   MutexLock append(state_.append_mutex());
   MutexLock servers(servers_.mutex());
   MutexLock state(state_.mutex());

@@ -15,10 +15,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/base/mutex.h"
 #include "app/base/sinks.h"
 #include "app/base/worker.h"
 #include "app/io/line_connection.h"
@@ -43,11 +43,11 @@ class ProbeWorker : public Worker {
   ProbeWorker& operator=(const ProbeWorker&) = delete;
 
   // Ends the worker promptly: aborts the connection in use.
-  void RequestQuit() override;
+  void RequestQuit() override EXCLUDES(connection_mutex_);
   // "Stop": aborts the connection in use and every later one, so the probe in hand fails at once
-  // instead of waiting for its server; the worker then ends at its next look at `halt`.
-  // REQUIRES: `halt` already set.
-  void AbortConnection();
+  // instead of waiting for its server; the worker then ends at its next look at "halted".
+  // REQUIRES: the scan already stopped (ScanState::Stop).
+  void AbortConnection() EXCLUDES(connection_mutex_);
   bool Finished() const override { return thread_.finished(); }
 
  private:
@@ -56,12 +56,12 @@ class ProbeWorker : public Worker {
   bool Halted() const;
   // Whether the scan still runs this worker's run.
   bool CurrentLocked() const REQUIRES(state_.mutex());
-  // Takes the next server position: its host into `sr`, the entry's key and position into
+  // Takes the next server position: its host into host_, the entry's key and position into
   // key_ and position_; false when the worker ends (halted, a newer run, or no server left).
   bool Claim();
   // Probes the claimed entry, read as a server entry with the run's port for entries that name
   // none: over TLS where the entry says so.
-  ProbeResult Probe();
+  ProbeResult Probe() EXCLUDES(connection_mutex_);
   // The server log's line for `result`: the entry, then what became of it.
   std::string LogLine(const ProbeResult& result) const;
   // Reports the probe (row, block, log line, mark) and counts the server.
@@ -82,14 +82,15 @@ class ProbeWorker : public Worker {
   LineSink& log_;                             // the server log list box
   LineSink& results_;                         // the results list box
   StatusSink& status_;                        // the scan status label
-  std::string sr;                             // host of the server being probed
+  std::string host_;                          // the entry being probed, as listed
   uint64_t key_ = 0;                          // the key of its table entry
   size_t position_ = 0;                       // where that entry stood when last looked at
   std::atomic<bool> quit_{false};             // RequestQuit was called
-  bool abort_ = false;                        // AbortConnection was called. Under connection_mutex_
-  std::mutex connection_mutex_;               // guards connection_
-  LineConnection* connection_ = nullptr;      // the probe's connection while one is in use
-  WorkerThread thread_;                       // last: joins before the fields above go
+  Mutex connection_mutex_;                    // guards abort_, connection_; no scan lock held
+  bool abort_ GUARDED_BY(connection_mutex_) = false;  // AbortConnection was called
+  // The probe's connection while one is in use.
+  LineConnection* connection_ GUARDED_BY(connection_mutex_) = nullptr;
+  WorkerThread thread_;  // last: joins before the fields above go
 };
 
 }  // namespace orvandel
