@@ -10,7 +10,7 @@
 
 #include "app/groups/ui/update_groups_dialog.h"
 #include "app/servers/ui/article_finder_dialog.h"
-#include "app/shell/quorvane.h"
+#include "app/shell/main_window.h"
 #include "tests/support/gui_test.h"
 
 int main(int argc, char** argv) {
@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
   const QString out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(out);
   orvandel::testing::RecordingInteraction ui;
-  orvandel::QuorvaneOptions options;
+  orvandel::MainWindowOptions options;
   options.interaction = &ui;
-  auto window = orvandel::Quorvane::CreateAndShow({}, options);
+  auto window = orvandel::MainWindow::CreateAndShow({}, options);
   struct Page {
     QAction* item;
     const char* name;
@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", file.toLocal8Bit().constData());
   }
   {  // the Find Servers in Articles dialog, shown without running its modal loop
-    orvandel::ArticleFinderDialog dialog(*window, window->serverList, ui, options.nntp_port);
+    orvandel::ArticleFinderDialog dialog(*window, window->findServersPage.serverList, ui,
+                                         options.nntp_port);
     dialog.show();
     orvandel::testing::Pump(300);
     const QString file = out + "/find-servers-in-articles.png";

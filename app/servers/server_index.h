@@ -1,8 +1,8 @@
 // How many times each text stands in the valid part of the server table (positions 0 to m-1),
 // so that the duplicate test is one hash lookup instead of a walk over the whole table.
 //
-// Not thread-safe by itself: the window keeps one under its serverListLock, and the functions of
-// server_table.h change it in the same step as the table.
+// Not thread-safe by itself: ServerList keeps one under its mutex and changes it in the same step
+// as its entries.
 #pragma once
 
 #include <cstddef>

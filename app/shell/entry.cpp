@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/quorvane.h"
+#include "app/shell/main_window.h"
 
 int orvandel_main(int argc, const char16_t* const* argv) {
   std::vector<std::u16string> args;
@@ -20,6 +20,6 @@ int orvandel_main(int argc, const char16_t* const* argv) {
   static char* qt_argv[] = {program_name, nullptr};
   QApplication application(qt_argc, qt_argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
-  auto window = orvandel::Quorvane::CreateAndShow(args);
+  auto window = orvandel::MainWindow::CreateAndShow(args);
   return application.exec();
 }

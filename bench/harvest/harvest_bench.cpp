@@ -30,7 +30,7 @@
 #include "app/servers/page_lines.h"
 #include "app/servers/ui/server_finder.h"
 #include "app/servers/ui/server_list.h"
-#include "app/shell/quorvane.h"
+#include "app/shell/main_window.h"
 #include "bench/support/timing.h"
 #include "tests/support/recording_interaction.h"
 
@@ -42,7 +42,7 @@ using orvandel::bench::Clock;
 using orvandel::bench::Median;
 using orvandel::bench::Ms;
 
-using orvandel::Quorvane;
+using orvandel::MainWindow;
 double ThreadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -60,7 +60,7 @@ struct Timing {
 };
 
 // One harvest of `page` on a thread of its own; returns that thread's CPU time and wall time.
-Timing HarvestOnce(Quorvane& window, const std::string& page) {
+Timing HarvestOnce(MainWindow& window, const std::string& page) {
   Timing timing;
   std::thread worker([&] {
     const auto start = Clock::now();
@@ -68,7 +68,7 @@ Timing HarvestOnce(Quorvane& window, const std::string& page) {
     orvandel::PageLines lines;
     auto harvest = [&window](std::string_view line) {
       if (auto address = orvandel::HarvestAddress(line)) {
-        window.serverList.AppendIfNew(*address);
+        window.findServersPage.serverList.AppendIfNew(*address);
       }
     };
     constexpr size_t kPiece = 16 * 1024;
@@ -84,10 +84,10 @@ Timing HarvestOnce(Quorvane& window, const std::string& page) {
 }
 
 // The real finder over `address`, from its start to its end (wall time).
-double FinderOnce(Quorvane& window, const std::string& address) {
+double FinderOnce(MainWindow& window, const std::string& address) {
   const auto start = Clock::now();
-  std::shared_ptr<orvandel::ServerFinder> finder =
-      orvandel::ServerFinder::Start(window.serverList, window.finderStatus, address);
+  std::shared_ptr<orvandel::ServerFinder> finder = orvandel::ServerFinder::Start(
+      window.findServersPage.serverList, window.findServersPage.finderStatusLabel, address);
   while (!finder->Finished())
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   return Ms(Clock::now() - start);
@@ -143,31 +143,34 @@ int main(int argc, char** argv) {
   const std::string page = ReadAll(page_path);
 
   orvandel::testing::RecordingInteraction ui;
-  orvandel::QuorvaneOptions options;
+  orvandel::MainWindowOptions options;
   options.data_dir = folder;
   options.interaction = &ui;
-  Quorvane window(options);  // loads servers.txt
-  const std::vector<std::string> listed = window.serverList.Entries();
+  MainWindow window(options);  // loads servers.txt
+  const std::vector<std::string> listed = window.findServersPage.serverList.Entries();
 
   std::vector<double> harvest_cpu, harvest_wall, catch_up, finder_wall, grep_cpu, grep_wall;
   int32_t harvested = 0;
   std::string grep_count;
   for (int run = 0; run < runs; ++run) {
-    window.serverList.Replace(listed);
+    window.findServersPage.serverList.Replace(listed);
     const Timing harvest = HarvestOnce(window, page);
     harvest_cpu.push_back(harvest.cpu_ms);
     harvest_wall.push_back(harvest.wall_ms);
-    harvested = window.serverList.Count() - static_cast<int32_t>(listed.size());
+    harvested = window.findServersPage.serverList.Count() - static_cast<int32_t>(listed.size());
     const auto flush_start = Clock::now();
-    window.list4.Flush();  // the list box widget catching up on the GUI thread
+    window.findServersPage.serverListBox
+        .Flush();  // the list box widget catching up on the GUI thread
     catch_up.push_back(Ms(Clock::now() - flush_start));
 
-    window.serverList.Replace(listed);
+    window.findServersPage.serverList.Replace(listed);
     finder_wall.push_back(FinderOnce(window, "file://" + page_path));
-    window.list4.Flush();
-    if (window.serverList.Count() - static_cast<int32_t>(listed.size()) != harvested) {
+    window.findServersPage.serverListBox.Flush();
+    if (window.findServersPage.serverList.Count() - static_cast<int32_t>(listed.size()) !=
+        harvested) {
       std::fprintf(stderr, "the finder harvested %d servers, the harvest %d\n",
-                   window.serverList.Count() - static_cast<int32_t>(listed.size()), harvested);
+                   window.findServersPage.serverList.Count() - static_cast<int32_t>(listed.size()),
+                   harvested);
       return 1;
     }
 

@@ -20,7 +20,7 @@
 #include "app/servers/article_paths.h"
 #include "app/servers/path_servers.h"
 #include "app/servers/ui/article_finder_dialog.h"
-#include "app/shell/quorvane.h"
+#include "app/shell/main_window.h"
 #include "bench/support/timing.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/recording_interaction.h"
@@ -183,12 +183,12 @@ int main(int argc, char** argv) {
       Median(grep), Median(core) / Median(grep));
 
   orvandel::testing::RecordingInteraction ui;
-  orvandel::QuorvaneOptions options;
+  orvandel::MainWindowOptions options;
   options.data_dir = dir.path();
   options.interaction = &ui;
-  orvandel::Quorvane window(options);
+  orvandel::MainWindow window(options);
   window.show();
-  orvandel::ArticleFinderDialog dialog(window, window.serverList, ui, 119);
+  orvandel::ArticleFinderDialog dialog(window, window.findServersPage.serverList, ui, 119);
   dialog.show();
   dialog.rootField.setText(QString::fromStdString("127.0.0.1:" + std::to_string(server.port())));
   dialog.articlesField.setText(QString::number(kRead));

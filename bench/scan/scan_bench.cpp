@@ -31,8 +31,7 @@
 
 #include "app/io/line_connection.h"
 #include "app/scan/probe.h"
-#include "app/servers/server_table.h"
-#include "app/shell/quorvane.h"
+#include "app/shell/main_window.h"
 #include "bench/scan/delayed_nntp_server.h"
 #include "tests/support/recording_interaction.h"
 #include "tests/support/temp_dir.h"
@@ -200,21 +199,21 @@ struct ScanFigures {
 ScanFigures RunScan(uint16_t port, int servers, int workers) {
   orvandel::testing::TempDir dir;
   orvandel::testing::RecordingInteraction ui;
-  orvandel::QuorvaneOptions options;
+  orvandel::MainWindowOptions options;
   options.data_dir = dir.path();
   options.nntp_port = port;
   options.interaction = &ui;
-  orvandel::Quorvane window(options);
-  orvandel::ReplaceServers(window,
-                           std::vector<std::string>(static_cast<size_t>(servers), "127.0.0.1"));
-  window.list5.Replace(kGroups);
-  window.textField6.setText("10");
-  window.textField7.setText(QString::number(workers));
+  orvandel::MainWindow window(options);
+  window.findServersPage.serverList.Replace(
+      std::vector<std::string>(static_cast<size_t>(servers), "127.0.0.1"));
+  window.defineNewsgroupsPage.requiredList.Replace(kGroups);
+  window.searchServersPage.timeoutField.setText("10");
+  window.searchServersPage.connectionsField.setText(QString::number(workers));
   ScanFigures figures;
-  QObject::connect(window.list1.model(), &QAbstractItemModel::rowsInserted,
+  QObject::connect(window.searchServersPage.resultsList.model(), &QAbstractItemModel::rowsInserted,
                    [&figures] { ++figures.insert_events; });
   window.show();
-  window.menuItem3_actionPerformed();  // the Search Servers page, with the results list box
+  window.ShowSearchServersPage();  // the Search Servers page, with the results list box
   // Until the window is on the screen and painted once.
   for (const double until = NowSeconds() + 0.1; NowSeconds() < until;)
     QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -230,19 +229,19 @@ ScanFigures RunScan(uint16_t port, int servers, int workers) {
     const double now = NowSeconds();
     figures.longest_pause = std::max(figures.longest_pause, now - last_turn);
     last_turn = now;
-    if (window.label29.Text() == "Stopped " || now - start > 600)
+    if (window.searchServersPage.scanStatusLabel.Text() == "Stopped " || now - start > 600)
       loop.quit();
   });
   const double cpu_start = CpuSeconds();
   const double gui_cpu_start = CpuSeconds(RUSAGE_THREAD);
   start = NowSeconds();
   last_turn = start;
-  window.button10.click();
+  window.searchServersPage.startButton.click();
   figures.start_handler = NowSeconds() - start;
   timer.start();
   loop.exec();
   timer.stop();
-  if (window.label29.Text() != "Stopped ") {
+  if (window.searchServersPage.scanStatusLabel.Text() != "Stopped ") {
     std::fprintf(stderr, "scan did not end\n");
     std::exit(1);
   }
@@ -250,8 +249,8 @@ ScanFigures RunScan(uint16_t port, int servers, int workers) {
   figures.cpu = CpuSeconds() - cpu_start;
   figures.gui_cpu = CpuSeconds(RUSAGE_THREAD) - gui_cpu_start;
   QApplication::processEvents();
-  window.list1.Flush();
-  figures.lines = window.list1.Count();
+  window.searchServersPage.resultsList.Flush();
+  figures.lines = window.searchServersPage.resultsList.Count();
   return figures;
 }
 

@@ -28,8 +28,7 @@
 #include <vector>
 
 #include "app/scan/probe.h"
-#include "app/servers/server_table.h"
-#include "app/shell/quorvane.h"
+#include "app/shell/main_window.h"
 #include "bench/scan/delayed_nntp_server.h"
 #include "bench/scan_cli/delayed_nntps_server.h"
 #include "bench/support/timing.h"
@@ -171,34 +170,36 @@ struct ScanFigures {
 ScanFigures WindowScan(Kind kind, uint16_t port, int servers, int workers) {
   orvandel::testing::TempDir dir;
   orvandel::testing::RecordingInteraction ui;
-  orvandel::QuorvaneOptions options;
+  orvandel::MainWindowOptions options;
   options.data_dir = dir.path();
   options.nntp_port = port;
   options.interaction = &ui;
-  orvandel::Quorvane window(options);
-  orvandel::ReplaceServers(
-      window, std::vector<std::string>(static_cast<size_t>(servers), Entry(kind, port)));
-  window.list5.Replace(kGroups);
-  window.textField6.setText("10");
-  window.textField7.setText(QString::number(workers));
+  orvandel::MainWindow window(options);
+  window.findServersPage.serverList.Replace(
+      std::vector<std::string>(static_cast<size_t>(servers), Entry(kind, port)));
+  window.defineNewsgroupsPage.requiredList.Replace(kGroups);
+  window.searchServersPage.timeoutField.setText("10");
+  window.searchServersPage.connectionsField.setText(QString::number(workers));
   QEventLoop loop;
   QTimer timer;
   timer.setInterval(1);
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (window.label29.Text() == "Stopped ")
+    if (window.searchServersPage.scanStatusLabel.Text() == "Stopped ")
       loop.quit();
   });
   const double cpu_start = ProcessCpuSeconds();
   const auto start = Clock::now();
-  window.button10.click();
+  window.searchServersPage.startButton.click();
   timer.start();
   loop.exec();
   ScanFigures figures{Seconds(Clock::now() - start), ProcessCpuSeconds() - cpu_start};
   QApplication::processEvents();
-  window.list1.Flush();
-  if (window.list6.Count() != servers || window.list1.Count() != BlockLines(kind) * servers) {
+  window.searchServersPage.resultsList.Flush();
+  if (window.searchServersPage.serverLogList.Count() != servers ||
+      window.searchServersPage.resultsList.Count() != BlockLines(kind) * servers) {
     std::fprintf(stderr, "window scan: %d of %d servers logged, %d results lines\n",
-                 window.list6.Count(), servers, window.list1.Count());
+                 window.searchServersPage.serverLogList.Count(), servers,
+                 window.searchServersPage.resultsList.Count());
     std::exit(1);
   }
   return figures;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/groups/word_search.h"
-#include "app/shell/quorvane.h"
+#include "app/shell/main_window.h"
 #include "bench/support/process_memory.h"
 #include "bench/support/timing.h"
 #include "tests/support/recording_interaction.h"
@@ -66,7 +66,7 @@ struct Figures {
 
 // One search of `text` from the "Search" button; waits until the list shows `expected_rows`
 // (or `limit_ms` has passed).
-Figures RunOnce(orvandel::Quorvane& w, const std::string& text, int expected_rows,
+Figures RunOnce(orvandel::MainWindow& w, const std::string& text, int expected_rows,
                 double limit_ms) {
   Figures figures;
   QEventLoop loop;
@@ -79,7 +79,7 @@ Figures RunOnce(orvandel::Quorvane& w, const std::string& text, int expected_row
     const double now = clock.nsecsElapsed() / 1e6;
     figures.max_gap_ms = std::max(figures.max_gap_ms, now - last_tick);
     last_tick = now;
-    const int rows = w.list7.model()->rowCount();
+    const int rows = w.defineNewsgroupsPage.matchList.model()->rowCount();
     if (rows > 0 && figures.first_ms < 0)
       figures.first_ms = now;
     if (rows == expected_rows) {
@@ -89,11 +89,11 @@ Figures RunOnce(orvandel::Quorvane& w, const std::string& text, int expected_row
     if (now > limit_ms)
       loop.quit();
   });
-  w.textField1.setText(QString::fromLatin1(text.c_str()));
+  w.defineNewsgroupsPage.searchField.setText(QString::fromLatin1(text.c_str()));
   clock.start();
   tick.start();
   const double cpu_start = ThreadCpuMs();
-  w.button15.click();
+  w.defineNewsgroupsPage.searchButton.click();
   figures.handler_ms = clock.nsecsElapsed() / 1e6;
   figures.handler_cpu = ThreadCpuMs() - cpu_start;
   loop.exec();
@@ -129,12 +129,12 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   orvandel::testing::RecordingInteraction ui;
-  orvandel::QuorvaneOptions options;
+  orvandel::MainWindowOptions options;
   options.data_dir = folder;
   options.interaction = &ui;
-  orvandel::Quorvane w(options);
+  orvandel::MainWindow w(options);
   w.show();
-  w.menuItem2_actionPerformed();  // the Define Newsgroup List page, with the match list box
+  w.ShowDefineSearchPage();  // the Define Newsgroup List page, with the match list box
   Settle(300);
 
   const std::string path = folder + "/groups.txt";

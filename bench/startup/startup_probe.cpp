@@ -16,7 +16,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/shell/quorvane.h"
+#include "app/shell/main_window.h"
 #include "tests/support/recording_interaction.h"
 
 namespace {
@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<QWidget> window;
   std::unique_ptr<QLabel> label;  // goes before its window
   if (real) {
-    orvandel::QuorvaneOptions options;
+    orvandel::MainWindowOptions options;
     options.interaction = &ui;
-    window.reset(orvandel::Quorvane::main({}, options).release());
+    window.reset(orvandel::MainWindow::CreateAndShow({}, options).release());
   } else {
     window = std::make_unique<QWidget>();
     window->setFixedSize(620, 435);

@@ -26,10 +26,10 @@ Exports ScanInWindow(ScanWindow& scan, const std::vector<std::string>& entries,
   EXPECT_TRUE(scan.WaitStopped());
   const std::string text = scan.fixture.dir.File("window.txt");
   scan.fixture.ui.AnswerNextDialog(text);
-  scan.window.menuItem8->trigger();
+  scan.window.saveSearchResultAction->trigger();
   const std::string html = scan.fixture.dir.File("window.html");
   scan.fixture.ui.AnswerNextDialog(html);
-  scan.window.button19.click();
+  scan.window.searchServersPage.saveReportButton.click();
   return {ReadBytes(text), ReadBytes(html)};
 }
 

@@ -37,8 +37,8 @@ class DiscoveryTest : public ::testing::Test {
  protected:
   // Starts the fake server and the window with `servers` lines in its server list, each naming
   // the fake server, and `groups_txt` as the master list when given.
-  Quorvane& Open(std::vector<NntpScript> scripts, int servers = 1,
-                 const char* groups_txt = "alt.test\r\n") {
+  MainWindow& Open(std::vector<NntpScript> scripts, int servers = 1,
+                   const char* groups_txt = "alt.test\r\n") {
     server = std::make_unique<FakeNntpServer>(std::move(scripts));
     fixture = std::make_unique<WindowFixture>(server->port());
     std::string list;
@@ -48,11 +48,11 @@ class DiscoveryTest : public ::testing::Test {
       WriteBytes(fixture->dir.File("servers.txt"), list);
     if (groups_txt != nullptr)
       WriteBytes(fixture->dir.File("groups.txt"), groups_txt);
-    Quorvane& opened = fixture->Open();
+    MainWindow& opened = fixture->Open();
     NoteThreads();
     return opened;
   }
-  Quorvane& window() { return *fixture->window; }
+  MainWindow& window() { return *fixture->window; }
   DefineNewsgroupsPage& page() { return window().defineNewsgroupsPage; }
   // The Update groups dialog's fields, new-groups list and status label, kept between openings.
   UpdateGroupsDialog::Parts& parts() { return page().updateGroups; }

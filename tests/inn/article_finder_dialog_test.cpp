@@ -36,7 +36,7 @@ TEST_F(InnArticleFinderDialog, ListsExactlyTheFortyServersAndAddsTheNewOnesToSer
   fixture = std::make_unique<WindowFixture>(inn_server.plain_port());
   // The list holds the root and one of the forty already, in forms of their own.
   WriteBytes(fixture->dir.File("servers.txt"), root + "\r\nNews.Example.COM:119\r\n");
-  Quorvane& w = fixture->Open();
+  MainWindow& w = fixture->Open();
 
   Lines expected_lines;
   Lines fresh;
@@ -57,13 +57,13 @@ TEST_F(InnArticleFinderDialog, ListsExactlyTheFortyServersAndAddsTheNewOnesToSer
     EXPECT_EQ(dialog.statusLabel.Text(), "Done: 500 articles read, 40 servers");
     EXPECT_EQ(Sorted(dialog.namesList.Lines()), Sorted(expected_lines));
     EXPECT_EQ(dialog.namesList.LineAt(0), inn_server.pathhost + " (root server)");
-    EXPECT_EQ(w.serverList.Count(), 2);  // nothing added without "Add to list"
+    EXPECT_EQ(w.findServersPage.serverList.Count(), 2);  // nothing added without "Add to list"
 
     dialog.addToListButton.click();
     EXPECT_EQ(dialog.statusLabel.Text(), "Added 38 servers to the list");
     found = dialog.namesList.Lines();
   });
-  const Lines entries = w.serverList.Entries();
+  const Lines entries = w.findServersPage.serverList.Entries();
   ASSERT_EQ(entries.size(), 40u);
   EXPECT_EQ(entries[0], root);
   EXPECT_EQ(entries[1], "News.Example.COM:119");

@@ -20,14 +20,14 @@ class InnDiscovery : public DiscoveryTest {
   void SetUp() override { ORVANDEL_REQUIRE_INN(inn_server); }
 
   // The window with `hosts` as its server list, its news port at INN's plain port.
-  Quorvane& OpenOnInn(const Lines& hosts) {
+  MainWindow& OpenOnInn(const Lines& hosts) {
     fixture = std::make_unique<WindowFixture>(inn_server.plain_port());
     std::string list;
     for (const auto& host : hosts)
       list += host + "\r\n";
     WriteBytes(fixture->dir.File("servers.txt"), list);
     WriteBytes(fixture->dir.File("groups.txt"), "alt.test\r\nmisc.test\r\n");
-    Quorvane& opened = fixture->Open();
+    MainWindow& opened = fixture->Open();
     NoteThreads();
     return opened;
   }

@@ -50,25 +50,26 @@ class InnEntryForms : public DiscoveryTest {
 
   // The window over a servers.txt of every form, its news port (of entries that name none) at
   // INN's plain port.
-  Quorvane& OpenOnForms() {
+  MainWindow& OpenOnForms() {
     fixture = std::make_unique<WindowFixture>(inn_server.plain_port());
     std::string list;
     for (const Form& form : Forms())
       list += form.entry + "\r\n";
     WriteBytes(fixture->dir.File("servers.txt"), list);
     WriteBytes(fixture->dir.File("groups.txt"), "alt.test\r\nmisc.test\r\n");
-    Quorvane& opened = fixture->Open();
+    MainWindow& opened = fixture->Open();
     NoteThreads();
     return opened;
   }
 
   // Scans with one connection (servers in list order) and waits for "Stopped ".
   void Scan() {
-    window().list5.Replace(kWanted);
-    window().textField6.setText("10");
-    window().textField7.setText("1");
-    window().button10.click();
-    ASSERT_TRUE(WaitUntil([&] { return window().label29.Text() == "Stopped "; }, 60000));
+    window().defineNewsgroupsPage.requiredList.Replace(kWanted);
+    window().searchServersPage.timeoutField.setText("10");
+    window().searchServersPage.connectionsField.setText("1");
+    window().searchServersPage.startButton.click();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return window().searchServersPage.scanStatusLabel.Text() == "Stopped "; }, 60000));
   }
 
   InnServer inn_server = ReadInnServer();
@@ -90,7 +91,7 @@ TEST_F(InnEntryForms, ScansEveryFormWithItsVerdictAddressesExportsAndPruning) {
   OpenOnForms();
   Scan();
   const std::vector<Form> forms = Forms();
-  const std::vector<ResultRow> rows = window().scanState.Rows();
+  const std::vector<ResultRow> rows = window().searchServersPage.state().Rows();
   ASSERT_EQ(rows.size(), forms.size());
   Lines expected_lines, expected_log;
   std::vector<std::pair<int, std::string>> addresses;  // results line, the address it opens
@@ -133,15 +134,15 @@ TEST_F(InnEntryForms, ScansEveryFormWithItsVerdictAddressesExportsAndPruning) {
                                        {groups, form.address + "/alt.test"},
                                        {groups + 3, form.address + "/alt.test.new"}});
   }
-  EXPECT_EQ(window().list1.Lines(), expected_lines);
-  EXPECT_EQ(window().list6.Lines(), expected_log);
+  EXPECT_EQ(window().searchServersPage.resultsList.Lines(), expected_lines);
+  EXPECT_EQ(window().searchServersPage.serverLogList.Lines(), expected_log);
 
   // Activating a line and "Go to selection" open the same valid addresses.
   Lines expected_opened;
   for (const auto& [line, address] : addresses) {
-    window().list1_actionPerformed(line);
-    window().list1.Select(line);
-    window().button8.click();
+    window().searchServersPage.OpenResultLine(line);
+    window().searchServersPage.resultsList.Select(line);
+    window().searchServersPage.goToSelectionButton.click();
     expected_opened.insert(expected_opened.end(), {address, address});
   }
   EXPECT_EQ(fixture->ui.opened(), expected_opened);
@@ -149,14 +150,14 @@ TEST_F(InnEntryForms, ScansEveryFormWithItsVerdictAddressesExportsAndPruning) {
   // The text export is the results lines; the report names the verdict and links the addresses.
   const std::string list_path = File("testresult.txt");
   fixture->ui.AnswerNextDialog(list_path);
-  window().menuItem8->trigger();
+  window().saveSearchResultAction->trigger();
   std::string expected_text;
   for (const std::string& line : expected_lines)
     expected_text += line + "\r\n";
   EXPECT_EQ(ReadBytes(list_path), expected_text);
   const std::string report_path = File("SearchResult.html");
   fixture->ui.AnswerNextDialog(report_path);
-  window().button19.click();
+  window().searchServersPage.saveReportButton.click();
   const std::string report = ReadBytes(report_path);
   for (const Form& form : forms) {
     SCOPED_TRACE(form.entry);
@@ -172,21 +173,23 @@ TEST_F(InnEntryForms, ScansEveryFormWithItsVerdictAddressesExportsAndPruning) {
       << report;
 
   // Every server answered: pruning keeps every entry as written.
-  window().button9.click();
+  window().searchServersPage.pruneButton.click();
   Lines entries;
   for (const Form& form : forms)
     entries.push_back(form.entry);
-  EXPECT_EQ(window().list4.Lines(), entries);
+  EXPECT_EQ(window().findServersPage.serverListBox.Lines(), entries);
 }
 
 TEST_F(InnEntryForms, DiscoveryFindsTheNewGroupThroughEachForm) {
-  Quorvane& w = OpenOnForms();
+  MainWindow& w = OpenOnForms();
   const size_t count = Forms().size();
   InDialog([&](UpdateGroupsDialog& dialog) {
-    w.days.setText("10");
+    w.defineNewsgroupsPage.updateGroups.daysField.setText("10");
     FindGroups(dialog, 30000);
-    EXPECT_EQ(w.groups.Lines(), Lines(count, inn::kNewGroup));
-    EXPECT_EQ(w.mes.Text(), "Servers left 0 Newsgroups found: " + std::to_string(count));
+    EXPECT_EQ(w.defineNewsgroupsPage.updateGroups.newGroupsList.Lines(),
+              Lines(count, inn::kNewGroup));
+    EXPECT_EQ(w.defineNewsgroupsPage.updateGroups.discoveryStatusLabel.Text(),
+              "Servers left 0 Newsgroups found: " + std::to_string(count));
     Press(dialog, "Ok");
   });
 }

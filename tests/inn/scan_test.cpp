@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/servers/server_table.h"
 #include "tests/inn/inn_server.h"
 #include "tests/support/gui_test.h"
 
@@ -26,22 +25,25 @@ class InnScan : public ::testing::Test {
     fixture = std::make_unique<WindowFixture>(server.plain_port());
     fixture->Open();
   }
-  Quorvane& window() { return *fixture->window; }
+  MainWindow& window() { return *fixture->window; }
 
   // Scans `hosts` for the wanted groups with one connection (servers in list order) and waits
   // for "Stopped ".
   void Scan(const std::vector<std::string>& hosts,
             const std::vector<std::string>& groups = kWanted) {
-    ReplaceServers(window(), hosts);
-    window().list5.Replace(groups);
-    window().textField6.setText("10");
-    window().textField7.setText("1");
-    window().button10.click();
-    ASSERT_TRUE(WaitUntil([&] { return window().label29.Text() == "Stopped "; }, 60000));
+    window().findServersPage.serverList.Replace(hosts);
+    window().defineNewsgroupsPage.requiredList.Replace(groups);
+    window().searchServersPage.timeoutField.setText("10");
+    window().searchServersPage.connectionsField.setText("1");
+    window().searchServersPage.startButton.click();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return window().searchServersPage.scanStatusLabel.Text() == "Stopped "; }, 60000));
   }
 
   // The result row a report shows for server `position`.
-  ResultRow RowAt(size_t position) { return window().scanState.Rows().at(position); }
+  ResultRow RowAt(size_t position) {
+    return window().searchServersPage.state().Rows().at(position);
+  }
 
   InnServer server = ReadInnServer();
   std::unique_ptr<WindowFixture> fixture;
@@ -92,33 +94,33 @@ TEST_F(InnScan, ReportsBannerPostingSpeedAndTheGroupsEstimatesByAddressAndName) 
     const auto block = ExpectedBlock(hosts[i], row);
     expected.insert(expected.end(), block.begin(), block.end());
   }
-  EXPECT_EQ(window().list1.Lines(), expected);
-  EXPECT_EQ(window().list6.Lines(),
+  EXPECT_EQ(window().searchServersPage.resultsList.Lines(), expected);
+  EXPECT_EQ(window().searchServersPage.serverLogList.Lines(),
             (std::vector<std::string>{"127.0.0.1   found 3 newsgroups", "::1   found 3 newsgroups",
                                       "localhost   found 3 newsgroups"}));
   // A newsgroup line opens that server's group; the block's other lines the server.
-  window().list1_actionPerformed(2);
-  window().list1_actionPerformed(14 + 3);
-  window().list1_actionPerformed(14 + 6);
+  window().searchServersPage.OpenResultLine(2);
+  window().searchServersPage.OpenResultLine(14 + 3);
+  window().searchServersPage.OpenResultLine(14 + 6);
   EXPECT_EQ(fixture->ui.opened(),
             (std::vector<std::string>{"news://127.0.0.1/alt.test", "news://localhost/misc.test",
                                       "news://localhost"}));
   // Every server answered: pruning keeps them all.
-  window().button9.click();
-  EXPECT_EQ(window().list4.Lines(), hosts);
+  window().searchServersPage.pruneButton.click();
+  EXPECT_EQ(window().findServersPage.serverListBox.Lines(), hosts);
 }
 
 TEST_F(InnScan, SavesTheResultListAndTheHtmlReport) {
   const std::vector<std::string> hosts = {"127.0.0.1", "localhost"};
   const std::vector<std::string> groups = {inn::kBusyGroup, inn::kMissingGroup, inn::kEmptyGroup};
   Scan(hosts, groups);
-  ASSERT_EQ(window().list1.Count(), 10);
+  ASSERT_EQ(window().searchServersPage.resultsList.Count(), 10);
 
   const std::string list_path = fixture->dir.File("testresult.txt");
   fixture->ui.AnswerNextDialog(list_path);
-  window().menuItem8->trigger();
+  window().saveSearchResultAction->trigger();
   std::string expected_list;
-  for (const auto& line : window().list1.Lines())
+  for (const auto& line : window().searchServersPage.resultsList.Lines())
     expected_list += line + "\r\n";
   EXPECT_EQ(ReadBytes(list_path), expected_list);
   EXPECT_NE(expected_list.find("\r\n        alt.test    120 to 119 articles\r\n"),
@@ -126,7 +128,7 @@ TEST_F(InnScan, SavesTheResultListAndTheHtmlReport) {
 
   const std::string report_path = fixture->dir.File("SearchResult.html");
   fixture->ui.AnswerNextDialog(report_path);
-  window().button19.click();
+  window().searchServersPage.saveReportButton.click();
   std::string expected_report =
       "<html><head><title>Orvandel Search Result</title></head><body><blockquote>&nbsp;<center>"
       "<br><b><font face='Times New Roman,Times'><font size=+2>Orvandel v4 Search Result</font>"

@@ -33,23 +33,23 @@ NntpsScript WithHandshake(FakeHandshake handshake) {
 class TlsFaults : public DiscoveryTest {
  protected:
   // The window with `entries` as its server list.
-  Quorvane& OpenWith(const Lines& entries) {
+  MainWindow& OpenWith(const Lines& entries) {
     fixture = std::make_unique<WindowFixture>();
     std::string list;
     for (const std::string& entry : entries)
       list += entry + "\r\n";
     WriteBytes(fixture->dir.File("servers.txt"), list);
     WriteBytes(fixture->dir.File("groups.txt"), "alt.test\r\n");
-    Quorvane& opened = fixture->Open();
+    MainWindow& opened = fixture->Open();
     NoteThreads();
-    opened.list5.Replace({"alt.test"});
+    opened.defineNewsgroupsPage.requiredList.Replace({"alt.test"});
     return opened;
   }
 
   void StartScan(const char* timeout_seconds, const char* connections) {
-    window().textField6.setText(timeout_seconds);
-    window().textField7.setText(connections);
-    window().button10.click();
+    window().searchServersPage.timeoutField.setText(timeout_seconds);
+    window().searchServersPage.connectionsField.setText(connections);
+    window().searchServersPage.startButton.click();
   }
 
   // Waits until `server` has taken `count` connections and the client is well inside its
@@ -68,17 +68,19 @@ TEST_F(TlsFaults, BadHandshakesAndUnreadableEntriesAreLoggedAsNotFoundAndStayLis
                          "[::1]x",       "nntps://",      TlsEntry(good)};
   OpenWith(entries);
   StartScan("5", "1");
-  ASSERT_TRUE(WaitUntil([&] { return window().label29.Text() == "Stopped "; }, 30000));
-  EXPECT_EQ(window().list6.Lines(),
+  ASSERT_TRUE(WaitUntil(
+      [&] { return window().searchServersPage.scanStatusLabel.Text() == "Stopped "; }, 30000));
+  EXPECT_EQ(window().searchServersPage.serverLogList.Lines(),
             (Lines{entries[0] + "   server not found", entries[1] + "   server not found",
                    entries[2] + "   server not found", entries[3] + "   server not found",
                    entries[4] + "   server not found", entries[5] + "   found 1 newsgroups"}));
-  EXPECT_EQ(window().list4.Lines(), entries);
-  ASSERT_EQ(window().list1.Count(), 5);
-  EXPECT_EQ(window().list1.Lines()[2],
+  EXPECT_EQ(window().findServersPage.serverListBox.Lines(), entries);
+  ASSERT_EQ(window().searchServersPage.resultsList.Count(), 5);
+  EXPECT_EQ(window().searchServersPage.resultsList.Lines()[2],
             "TLSv1.3, certificate not verified for 127.0.0.1: self-signed");
-  window().button9.click();  // pruning keeps the one that answered, as written
-  EXPECT_EQ(window().list4.Lines(), Lines{entries[5]});
+  window()
+      .searchServersPage.pruneButton.click();  // pruning keeps the one that answered, as written
+  EXPECT_EQ(window().findServersPage.serverListBox.Lines(), Lines{entries[5]});
 }
 
 TEST_F(TlsFaults, AStalledHandshakeEndsAtOnceOnStop) {
@@ -88,36 +90,36 @@ TEST_F(TlsFaults, AStalledHandshakeEndsAtOnceOnStop) {
   AwaitHandshakes(stalling, 2);
   EXPECT_EQ(stalling.ended(), 0);
   const auto stop = Clock::now();
-  window().button11.click();
-  EXPECT_EQ(window().label29.Text(), "Stopped ");
+  window().searchServersPage.stopButton.click();
+  EXPECT_EQ(window().searchServersPage.scanStatusLabel.Text(), "Stopped ");
   EXPECT_TRUE(WaitUntil([&] { return stalling.ended() == 2 && WorkersEnded(); }, 2000));
   EXPECT_LT(Clock::now() - stop, std::chrono::seconds(2));
   // A failure after "Stop" is not logged.
-  EXPECT_EQ(window().list6.Count(), 0);
-  EXPECT_EQ(window().list4.Count(), 2);
+  EXPECT_EQ(window().searchServersPage.serverLogList.Count(), 0);
+  EXPECT_EQ(window().findServersPage.serverListBox.Count(), 2);
 }
 
 TEST_F(TlsFaults, TheDiscoverysStalledHandshakeEndsAtOnceOnStop) {
   FakeNntpsServer stalling(WithHandshake(FakeHandshake::kStall));
-  Quorvane& w = OpenWith({TlsEntry(stalling)});
+  MainWindow& w = OpenWith({TlsEntry(stalling)});
   InDialog([&](UpdateGroupsDialog& dialog) {
-    w.sec.setText("0");
+    w.defineNewsgroupsPage.updateGroups.timeoutField.setText("0");
     Press(dialog, "Find groups");
     AwaitHandshakes(stalling, 1);
     Press(dialog, "Stop");
     EXPECT_TRUE(WaitUntil([&] { return stalling.ended() == 1 && WorkersEnded(); }, 2000));
-    EXPECT_EQ(w.groups.Count(), 0);
+    EXPECT_EQ(w.defineNewsgroupsPage.updateGroups.newGroupsList.Count(), 0);
     Press(dialog, "Ok");
   });
 }
 
 TEST_F(TlsFaults, TheDiscoveryAsksATlsServer) {
   FakeNntpsServer good(WithHandshake(FakeHandshake::kComplete));
-  Quorvane& w = OpenWith({TlsEntry(good), "127.0.0.1:0"});
+  MainWindow& w = OpenWith({TlsEntry(good), "127.0.0.1:0"});
   InDialog([&](UpdateGroupsDialog& dialog) {
-    w.days.setText("10");
+    w.defineNewsgroupsPage.updateGroups.daysField.setText("10");
     FindGroups(dialog, 10000);
-    EXPECT_EQ(w.groups.Lines(), Lines{"alt.tls.new"});
+    EXPECT_EQ(w.defineNewsgroupsPage.updateGroups.newGroupsList.Lines(), Lines{"alt.tls.new"});
     Press(dialog, "Ok");
   });
   EXPECT_EQ(good.handshakes(), 1);

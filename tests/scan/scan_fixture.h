@@ -201,7 +201,7 @@ class ScanWindow {
   FakeNntpServer server;  // first: outlives the window's workers
   TextLog status_texts;   // every text of the scan status label; outlives the window
   WindowFixture fixture;
-  Quorvane& window;
+  MainWindow& window;
   SearchServersPage& page;   // the page the scan runs on
   FindServersPage& servers;  // the page of the server list
 

@@ -58,14 +58,14 @@ NntpScript SilentAtHdr() {
 class ArticleFinderDialogTest : public ::testing::Test {
  protected:
   // Starts the fake server and the window with `servers_txt` as its server list.
-  Quorvane& Open(std::vector<NntpScript> scripts, const std::string& servers_txt = "") {
+  MainWindow& Open(std::vector<NntpScript> scripts, const std::string& servers_txt = "") {
     server = std::make_unique<FakeNntpServer>(std::move(scripts));
     fixture = std::make_unique<WindowFixture>(server->port());
     if (!servers_txt.empty())
       WriteBytes(fixture->dir.File("servers.txt"), servers_txt);
     return fixture->Open();
   }
-  Quorvane& window() { return *fixture->window; }
+  MainWindow& window() { return *fixture->window; }
   std::string Root() const { return "127.0.0.1:" + std::to_string(server->port()); }
 
   void InDialog(const std::function<void(ArticleFinderDialog&)>& inside) {
@@ -77,7 +77,7 @@ class ArticleFinderDialogTest : public ::testing::Test {
 };
 
 TEST_F(ArticleFinderDialogTest, ListsTheNamesWithTheirMarksAndAddsOnlyTheNewOnesOnRequest) {
-  Quorvane& w = Open({FiveArticles()}, "listed.example:8119\r\nother.example\r\n");
+  MainWindow& w = Open({FiveArticles()}, "listed.example:8119\r\nother.example\r\n");
   InDialog([&](ArticleFinderDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Find Servers in Articles");
     EXPECT_TRUE(dialog.isModal());
@@ -96,12 +96,13 @@ TEST_F(ArticleFinderDialogTest, ListsTheNamesWithTheirMarksAndAddsOnlyTheNewOnes
                      "two.example", "three.example"}));
     EXPECT_EQ(server->commands(), (Lines{"GROUP alt.test", "HDR Path 1-5", "QUIT"}));
     // Nothing reaches the server list without "Add to list".
-    EXPECT_EQ(w.serverList.Entries(), (Lines{"listed.example:8119", "other.example"}));
+    EXPECT_EQ(w.findServersPage.serverList.Entries(),
+              (Lines{"listed.example:8119", "other.example"}));
 
     dialog.addToListButton.click();
     const Lines added = {"listed.example:8119", "other.example", "one.example", "two.example",
                          "three.example"};
-    EXPECT_EQ(w.serverList.Entries(), added);
+    EXPECT_EQ(w.findServersPage.serverList.Entries(), added);
     EXPECT_TRUE(WaitUntil([&] { return w.findServersPage.serverListBox.Count() == 5; }));
     EXPECT_EQ(w.findServersPage.serverListBox.Lines(), added);
     EXPECT_EQ(dialog.statusLabel.Text(), "Added 3 servers to the list");
@@ -111,7 +112,7 @@ TEST_F(ArticleFinderDialogTest, ListsTheNamesWithTheirMarksAndAddsOnlyTheNewOnes
                      "three.example (in the list)"}));
     // Once more: nothing is new any more.
     dialog.addToListButton.click();
-    EXPECT_EQ(w.serverList.Count(), 5);
+    EXPECT_EQ(w.findServersPage.serverList.Count(), 5);
     EXPECT_EQ(dialog.statusLabel.Text(), "Added 0 servers to the list");
   });
   // The list's file is written by "Save list" only, as after the web-page finder.

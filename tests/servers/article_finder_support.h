@@ -17,7 +17,7 @@ namespace orvandel::testing {
 
 // Chooses Project > Find Servers in Articles... in `window` and runs `inside` in the open
 // dialog, which is closed afterwards when `inside` left it open.
-inline void InArticleFinderDialog(Quorvane& window,
+inline void InArticleFinderDialog(MainWindow& window,
                                   const std::function<void(ArticleFinderDialog&)>& inside) {
   QAction* item = nullptr;
   for (QAction* action : window.projectMenu.actions()) {

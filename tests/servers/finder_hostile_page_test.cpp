@@ -59,13 +59,13 @@ HttpRoute Streamed(std::string head, std::string filler, std::string tail, uint6
   return route;
 }
 
-Quorvane& OpenWith(WindowFixture& f, const std::string& address) {
+MainWindow& OpenWith(WindowFixture& f, const std::string& address) {
   testing::WriteBytes(f.dir.File("websites.txt"), address + "\r\n");
   return f.Open();
 }
 
 // Presses "Search" on the one web address and waits for the finder to end.
-void SearchToEnd(Quorvane& w) {
+void SearchToEnd(MainWindow& w) {
   w.findServersPage.webAddressList.Select(0);
   w.findServersPage.searchPageButton.click();
   std::shared_ptr<ServerFinder> finder = w.findServersPage.fd.lock();
@@ -87,7 +87,7 @@ TEST(FinderHostilePage, AGzipBombStaysBoundedAndEndsAtTheSizeLimit) {
   HttpServer http;
   http.Route("/bomb", route);
   WindowFixture f;
-  Quorvane& w = OpenWith(f, http.Url("/bomb"));
+  MainWindow& w = OpenWith(f, http.Url("/bomb"));
   testing::ResetPeakMemory();
   SearchToEnd(w);
   ExpectPeakBounded();
@@ -104,7 +104,7 @@ TEST(FinderHostilePage, AGigabyteWithoutALineEndStaysBoundedAndOffersNothing) {
   http.Route("/long", Streamed("<a href=\"news://never.example/\">", std::string(64 * 1024, 'x'),
                                "", length));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, http.Url("/long"));
+  MainWindow& w = OpenWith(f, http.Url("/long"));
   testing::ResetPeakMemory();
   SearchToEnd(w);
   ExpectPeakBounded();
@@ -134,7 +134,7 @@ TEST(FinderHostilePage, ALineBeyondTheLimitIsSkipped) {
   HttpServer http;
   http.Route("/page", route);
   WindowFixture f;
-  Quorvane& w = OpenWith(f, http.Url("/page"));
+  MainWindow& w = OpenWith(f, http.Url("/page"));
   SearchToEnd(w);
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(),
             (Lines{"first.example", "at-limit.example", "last.example"}));
@@ -158,7 +158,7 @@ TEST(FinderHostilePage, ThePageSizeLimitCutsTheLineItFallsIn) {
   for (const Case& c :
        {Case{"/exact", {"first.example", "last.example"}}, Case{"/over", {"first.example"}}}) {
     WindowFixture f;
-    Quorvane& w = OpenWith(f, http.Url(c.path));
+    MainWindow& w = OpenWith(f, http.Url(c.path));
     SearchToEnd(w);
     EXPECT_EQ(w.findServersPage.serverListBox.Lines(), c.servers) << c.path;
     EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
@@ -178,7 +178,7 @@ TEST(FinderHostilePage, StopEndsTheFinderInsideAnEndlessLine) {
   HttpServer http;
   http.Route("/endless", route);
   WindowFixture f;
-  Quorvane& w = OpenWith(f, http.Url("/endless"));
+  MainWindow& w = OpenWith(f, http.Url("/endless"));
   testing::ResetPeakMemory();
   w.findServersPage.webAddressList.Select(0);
   w.findServersPage.searchPageButton.click();

@@ -81,12 +81,12 @@ class LabelTexts {
   QMetaObject::Connection connection_;
 };
 
-Lines TableOf(Quorvane& w) {
+Lines TableOf(MainWindow& w) {
   return w.findServersPage.serverList.Entries();
 }
 
 // A window whose web-address list holds `addresses` and whose server list holds `servers`.
-Quorvane& OpenWith(WindowFixture& f, const Lines& addresses, const Lines& servers = {}) {
+MainWindow& OpenWith(WindowFixture& f, const Lines& addresses, const Lines& servers = {}) {
   std::string websites, server_file;
   for (const auto& a : addresses)
     websites += a + "\r\n";
@@ -99,7 +99,7 @@ Quorvane& OpenWith(WindowFixture& f, const Lines& addresses, const Lines& server
 }
 
 // Selects web address `index` and presses "Search"; returns the finder it started.
-std::shared_ptr<ServerFinder> Search(Quorvane& w, int index) {
+std::shared_ptr<ServerFinder> Search(MainWindow& w, int index) {
   w.findServersPage.webAddressList.Select(index);
   w.findServersPage.searchPageButton.click();
   return w.findServersPage.fd.lock();
@@ -110,7 +110,7 @@ bool Ends(const std::shared_ptr<ServerFinder>& finder) {
 }
 
 // Runs one finder over web address `index` to its end.
-void SearchToEnd(Quorvane& w, int index) {
+void SearchToEnd(MainWindow& w, int index) {
   std::shared_ptr<ServerFinder> finder = Search(w, index);
   ASSERT_NE(finder, nullptr);
   ASSERT_TRUE(Ends(finder));
@@ -119,7 +119,7 @@ void SearchToEnd(Quorvane& w, int index) {
 TEST(Finder, SearchWithoutASelectionShowsTheMessage) {
   HttpServer http;
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/page")});
+  MainWindow& w = OpenWith(f, {http.Url("/page")});
   w.findServersPage.searchPageButton.click();
   EXPECT_EQ(f.ui.messages(), Lines{"Please select a web address to search."});
   EXPECT_EQ(w.findServersPage.fd.lock(), nullptr);
@@ -134,7 +134,7 @@ TEST(Finder, AThreadTheSystemRefusesEndsTheSearchWithAMessage) {
   HttpServer http;
   http.Route("/page", Page(Link("news.new.example")));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/page")}, {"old.example"});
+  MainWindow& w = OpenWith(f, {http.Url("/page")}, {"old.example"});
   const std::string label = w.findServersPage.finderStatusLabel.Text();
   {
     const testing::RefuseThreadsAfter refusal(0);
@@ -158,7 +158,7 @@ TEST(Finder, HarvestsAPageIntoTheServerList) {
                   "<a href=\"NEWS://capital.example/\">x</a>\r\n" +
                   Link("three.example").substr(0, Link("three.example").size() - 2)));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/servers.html")}, {"old.example", "x.example"});
+  MainWindow& w = OpenWith(f, {http.Url("/servers.html")}, {"old.example", "x.example"});
   LabelTexts label(w.findServersPage.finderStatusLabel);
   SearchToEnd(w, 0);
   EXPECT_EQ(label.Take(), (Lines{"connecting...", "connected", "Found 5 servers"}));
@@ -179,7 +179,7 @@ TEST(Finder, SpacesAndLatin1BytesInTheAddressAreSentPercentEncoded) {
   HttpServer http;
   http.Route("/open%20servers%e9.html", Page(Link("spaced.example")));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/open servers\xe9.html")});
+  MainWindow& w = OpenWith(f, {http.Url("/open servers\xe9.html")});
   SearchToEnd(w, 0);
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"spaced.example"});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
@@ -190,7 +190,7 @@ TEST(Finder, APageWithoutLinksReportsTheUnchangedCount) {
   http.Route("/empty", Page(""));
   http.Route("/text", Page("<html>no servers today</html>\n"));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/empty"), http.Url("/text")}, {"a", "b"});
+  MainWindow& w = OpenWith(f, {http.Url("/empty"), http.Url("/text")}, {"a", "b"});
   for (int page : {0, 1}) {
     w.findServersPage.finderStatusLabel.SetText("");
     SearchToEnd(w, page);
@@ -203,7 +203,7 @@ TEST(Finder, AnEmptyLinkIsAppendedOnceAsAnEmptyEntry) {
   HttpServer http;
   http.Route("/p", Page("<a href=\"news://\">x</a>\n<a href=\"news://\">y</a>\n"));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/p")});
+  MainWindow& w = OpenWith(f, {http.Url("/p")});
   SearchToEnd(w, 0);
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{""});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
@@ -215,7 +215,7 @@ TEST(Finder, RedirectsAreFollowed) {
   http.Route("/relative", Redirect("/page"));
   http.Route("/absolute", Redirect(http.Url("/relative"), 301));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/absolute")});
+  MainWindow& w = OpenWith(f, {http.Url("/absolute")});
   SearchToEnd(w, 0);
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"moved.example"});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
@@ -241,7 +241,7 @@ TEST_P(FinderFailure, ReportsNotFoundAndAppendsNothing) {
   http.Route("/loop6", Page(links));
   http.Route("/to-file", Redirect("file:///etc/hostname"));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url(GetParam().path)}, {"kept.example"});
+  MainWindow& w = OpenWith(f, {http.Url(GetParam().path)}, {"kept.example"});
   LabelTexts label(w.findServersPage.finderStatusLabel);
   SearchToEnd(w, 0);
   // An error status is no page: never "connected".
@@ -266,7 +266,7 @@ TEST(Finder, ARefusedConnectionIsNotFound) {
     address = gone.Url("/page");
   }  // nothing listens there any more
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {address});
+  MainWindow& w = OpenWith(f, {address});
   SearchToEnd(w, 0);
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Not found");
 }
@@ -282,7 +282,7 @@ TEST(Finder, AddressesThatAreNotUrlsAreNotFoundWithoutAFetch) {
                            "www.example.org/servers.html",
                            "ftp://127.0.0.1:" + port + "/page",
                            "news://127.0.0.1:" + port + "/"};
-  Quorvane& w = OpenWith(f, addresses);
+  MainWindow& w = OpenWith(f, addresses);
   LabelTexts label(w.findServersPage.finderStatusLabel);
   for (int i = 0; i < static_cast<int>(addresses.size()); ++i) {
     w.findServersPage.finderStatusLabel.SetText("before");
@@ -315,7 +315,7 @@ TEST_P(FinderBreakOff, KeepsTheServersReadBeforeTheBreak) {
   route.reset = GetParam().reset;
   http.Route("/cut", route);
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/cut")}, {"kept.example"});
+  MainWindow& w = OpenWith(f, {http.Url("/cut")}, {"kept.example"});
   LabelTexts label(w.findServersPage.finderStatusLabel);
   SearchToEnd(w, 0);
   EXPECT_EQ(label.Take(), (Lines{"connecting...", "connected", "Not found"})) << GetParam().what;
@@ -332,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FinderBreakOff,
 TEST(Finder, ReadsFileAddresses) {
   WindowFixture f;
   WriteBytes(f.dir.File("page.html"), Link("file.example") + "news://no-end.example\n");
-  Quorvane& w = OpenWith(f, {"file://" + f.dir.File("page.html"), "file://" + f.dir.File("none")});
+  MainWindow& w =
+      OpenWith(f, {"file://" + f.dir.File("page.html"), "file://" + f.dir.File("none")});
   SearchToEnd(w, 0);
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"file.example"});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
@@ -344,7 +345,7 @@ TEST(Finder, ReadsFileAddresses) {
 
 TEST(FinderStop, BeforeAnySearchChangesNothing) {
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {"http://127.0.0.1:1/"}, {"a"});
+  MainWindow& w = OpenWith(f, {"http://127.0.0.1:1/"}, {"a"});
   w.findServersPage.stopSearchButton.click();
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
 }
@@ -353,7 +354,7 @@ TEST(FinderStop, AfterTheEndWritesTheLowerCaseCount) {
   HttpServer http;
   http.Route("/p", Page(Link("x.example")));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/p")});
+  MainWindow& w = OpenWith(f, {http.Url("/p")});
   SearchToEnd(w, 0);
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
   w.findServersPage.stopSearchButton.click();
@@ -366,7 +367,7 @@ TEST(FinderStop, EndsAFinderWhosePageNeverAnswersAtOnce) {
   never.kind = Kind::kNeverAnswer;
   http.Route("/never", never);
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/never")}, {"a", "b"});
+  MainWindow& w = OpenWith(f, {http.Url("/never")}, {"a", "b"});
   std::shared_ptr<ServerFinder> finder = Search(w, 0);
   ASSERT_TRUE(WaitUntil([&] { return http.waiting() == 1; }));
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "connecting...");
@@ -383,7 +384,7 @@ TEST(FinderStop, WhileReadingKeepsWhatWasAppendedAndAppendsNothingMore) {
   http.Route("/slow", Held(Link("one.example") + Link("two.example"),
                            Link("three.example") + Link("four.example")));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/slow")});
+  MainWindow& w = OpenWith(f, {http.Url("/slow")});
   std::shared_ptr<ServerFinder> finder = Search(w, 0);
   ASSERT_TRUE(WaitUntil([&] { return w.findServersPage.serverListBox.Count() == 2; }));
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "connected");
@@ -404,7 +405,7 @@ TEST(FinderStop, EndsOnlyTheNewestFinder) {
   never.kind = Kind::kNeverAnswer;
   http.Route("/never", never);
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/slow"), http.Url("/never")});
+  MainWindow& w = OpenWith(f, {http.Url("/slow"), http.Url("/never")});
   std::shared_ptr<ServerFinder> first = Search(w, 0);
   ASSERT_TRUE(WaitUntil([&] { return w.findServersPage.serverListBox.Count() == 1; }));
   std::shared_ptr<ServerFinder> second = Search(w, 1);
@@ -427,7 +428,7 @@ TEST(Finder, AppendsAfterTheNewContentWhenTheListIsClearedMeanwhile) {
   http.Route("/slow",
              Held(Link("a.example") + Link("b.example"), Link("a.example") + Link("c.example")));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/slow")});
+  MainWindow& w = OpenWith(f, {http.Url("/slow")});
   std::shared_ptr<ServerFinder> finder = Search(w, 0);
   ASSERT_TRUE(WaitUntil([&] { return w.findServersPage.serverListBox.Count() == 2; }));
   w.findServersPage.clearServersButton.click();
@@ -457,7 +458,7 @@ TEST(Finder, TwoFindersMeetingTheSameAddressesAppendEachOnce) {
   http.Route("/a", Page(ShuffledPage(hosts, 1)));
   http.Route("/b", Page(ShuffledPage(hosts, 2)));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/a"), http.Url("/b")}, {"s5.example"});
+  MainWindow& w = OpenWith(f, {http.Url("/a"), http.Url("/b")}, {"s5.example"});
   std::shared_ptr<ServerFinder> a = Search(w, 0);
   std::shared_ptr<ServerFinder> b = Search(w, 1);
   ASSERT_TRUE(Ends(a));
@@ -513,7 +514,7 @@ TEST(Finder, HarvestsALargePageOfAnyBytes) {
   HttpServer http;
   http.Route("/big", Page(page));
   WindowFixture f;
-  Quorvane& w = OpenWith(f, {http.Url("/big")}, {"kept"});
+  MainWindow& w = OpenWith(f, {http.Url("/big")}, {"kept"});
   SearchToEnd(w, 0);
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
             "Found " + std::to_string(expected.size()) + " servers");

@@ -22,7 +22,7 @@ TEST(FinderTls, ASelfSignedServerIsNotTrusted) {
   WindowFixture f;
   WriteBytes(f.dir.File("websites.txt"),
              "https://127.0.0.1:" + std::to_string(tls.port()) + "/page.html\r\n");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   w.findServersPage.webAddressList.Select(0);
   w.findServersPage.searchPageButton.click();
   std::shared_ptr<ServerFinder> finder = w.findServersPage.fd.lock();

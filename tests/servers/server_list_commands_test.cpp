@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "app/servers/ui/server_list.h"
 #include "tests/support/gui_test.h"
@@ -21,16 +23,16 @@ using Lines = std::vector<std::string>;
 
 constexpr const char* kBlimey = "Blimey! You've got this one already, mate!";
 
-Lines TableOf(Quorvane& w) {
+Lines TableOf(MainWindow& w) {
   return w.findServersPage.serverList.Entries();
 }
 
-void ExpectServers(Quorvane& w, const Lines& expected) {
+void ExpectServers(MainWindow& w, const Lines& expected) {
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(), expected);
   EXPECT_EQ(TableOf(w), expected);
 }
 
-void AddServer(Quorvane& w, const std::string& text) {
+void AddServer(MainWindow& w, const std::string& text) {
   w.findServersPage.serverField.setText(
       QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
   w.findServersPage.addServerButton.click();
@@ -47,16 +49,16 @@ TEST(OpenServerList, ReplacesTheListAndShowsTheFindServersPage) {
   WindowFixture f;
   WriteBytes(f.dir.File("servers.txt"), "old.a\r\nold.b\r\nold.c\r\n");
   WriteBytes(f.dir.File("short.txt"), "new.a\nold.a\rnew.b");
-  Quorvane& w = f.Open();
-  w.menuItem3_actionPerformed();
+  MainWindow& w = f.Open();
+  w.ShowSearchServersPage();
   f.ui.AnswerNextDialog(f.dir.File("short.txt"));
-  w.menuItem5->trigger();
+  w.openServerListAction->trigger();
   ASSERT_EQ(f.ui.dialogs().size(), 1u);
   EXPECT_EQ(f.ui.dialogs()[0].title, "Open server list");
   EXPECT_EQ(f.ui.dialogs()[0].folder, f.dir.path());
   ExpectServers(w, {"new.a", "old.a", "new.b"});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 3 servers");
-  EXPECT_EQ(w.VisiblePage(), &w.findServersPage);
+  EXPECT_EQ(testing::VisiblePage(w), &w.findServersPage);
   // A host only the longer list held is no duplicate any more.
   AddServer(w, "old.c");
   AddServer(w, "old.a");
@@ -67,25 +69,25 @@ TEST(OpenServerList, ReplacesTheListAndShowsTheFindServersPage) {
 TEST(OpenServerList, CancelKeepsEverything) {
   WindowFixture f;
   WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\n");
-  Quorvane& w = f.Open();
-  w.menuItem2_actionPerformed();
+  MainWindow& w = f.Open();
+  w.ShowDefineSearchPage();
   f.ui.AnswerNextDialog(std::nullopt);
-  w.menuItem5_actionPerformed();
+  w.OpenServerList();
   ExpectServers(w, {"a", "b"});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 2 servers");
-  EXPECT_EQ(w.VisiblePage(), &w.panel2);
+  EXPECT_EQ(testing::VisiblePage(w), &w.defineNewsgroupsPage);
 }
 
 TEST(OpenServerList, AFileThatCannotBeOpenedEmptiesTheListAndKeepsTheLabel) {
   WindowFixture f;
   WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\n");
-  Quorvane& w = f.Open();
-  w.menuItem3_actionPerformed();
+  MainWindow& w = f.Open();
+  w.ShowSearchServersPage();
   f.ui.AnswerNextDialog(f.dir.File("missing.txt"));
-  w.menuItem5_actionPerformed();
+  w.OpenServerList();
   ExpectServers(w, {});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 2 servers");
-  EXPECT_EQ(w.VisiblePage(), &w.findServersPage);
+  EXPECT_EQ(testing::VisiblePage(w), &w.findServersPage);
   EXPECT_TRUE(f.ui.messages().empty());
   AddServer(w, "a");
   EXPECT_TRUE(f.ui.messages().empty());
@@ -93,13 +95,13 @@ TEST(OpenServerList, AFileThatCannotBeOpenedEmptiesTheListAndKeepsTheLabel) {
 
 TEST(OpenServerList, AFolderThatOpensButCannotBeReadKeepsTheLabel) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   std::filesystem::create_directory(f.dir.File("folder"));
   f.ui.AnswerNextDialog(f.dir.File("folder"));
-  w.menuItem5_actionPerformed();
+  w.OpenServerList();
   ExpectServers(w, {});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "");
-  EXPECT_EQ(w.VisiblePage(), &w.findServersPage);
+  EXPECT_EQ(testing::VisiblePage(w), &w.findServersPage);
 }
 
 // ---- save ----
@@ -113,12 +115,15 @@ TEST(SaveServerList, WritesTheLoadedLinesWithCrLfByteForByte) {
   }
   // Every byte but the line ends, an empty entry in the middle, a last line without an end.
   WriteBytes(f.dir.File("servers.txt"), "first\n" + bytes + "\r\rlast");
-  Quorvane& w = f.Open();
-  for (auto save : {&Quorvane::menuItem6_actionPerformed, &Quorvane::buttonB_actionPerformed}) {
-    const std::string target =
-        f.dir.File(save == &Quorvane::buttonB_actionPerformed ? "b.txt" : "m.txt");
+  MainWindow& w = f.Open();
+  // File > Save > Server List, then "Save list".
+  const std::pair<const char*, std::function<void()>> saves[] = {
+      {"m.txt", [&] { w.saveServerListAction->trigger(); }},
+      {"b.txt", [&] { w.findServersPage.saveServersButton.click(); }}};
+  for (const auto& [file, save] : saves) {
+    const std::string target = f.dir.File(file);
     f.ui.AnswerNextDialog(target);
-    (w.*save)();
+    save();
     EXPECT_EQ(ReadBytes(target), "first\r\n" + bytes + "\r\n\r\nlast\r\n");
   }
   const auto dialogs = f.ui.dialogs();
@@ -130,7 +135,7 @@ TEST(SaveServerList, WritesTheLoadedLinesWithCrLfByteForByte) {
   }
   // Saved and opened again: the same list, the same bytes.
   f.ui.AnswerNextDialog(f.dir.File("m.txt"));
-  w.menuItem5_actionPerformed();
+  w.OpenServerList();
   f.ui.AnswerNextDialog(f.dir.File("again.txt"));
   w.findServersPage.saveServersButton.click();
   EXPECT_EQ(ReadBytes(f.dir.File("again.txt")), ReadBytes(f.dir.File("m.txt")));
@@ -140,13 +145,13 @@ TEST(SaveServerList, WritesTheLoadedLinesWithCrLfByteForByte) {
 
 TEST(SaveServerList, AnEmptyListGivesAnEmptyFileAndCancelWritesNothing) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   f.ui.AnswerNextDialog(std::nullopt);
-  w.buttonB_actionPerformed();
+  w.findServersPage.SaveServerList();
   EXPECT_FALSE(testing::Exists(f.dir.File("servers.txt")));
   WriteBytes(f.dir.File("servers.txt"), "old\r\n");
   f.ui.AnswerNextDialog(f.dir.File("servers.txt"));
-  w.buttonB_actionPerformed();
+  w.findServersPage.SaveServerList();
   EXPECT_TRUE(testing::Exists(f.dir.File("servers.txt")));
   EXPECT_EQ(ReadBytes(f.dir.File("servers.txt")), "");
 }
@@ -154,10 +159,10 @@ TEST(SaveServerList, AnEmptyListGivesAnEmptyFileAndCancelWritesNothing) {
 TEST(SaveServerList, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
   WindowFixture f;
   WriteBytes(f.dir.File("servers.txt"), "a\r\n");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   const std::string target = f.dir.File("no-such-folder/servers.txt");
   f.ui.AnswerNextDialog(target);
-  w.menuItem6_actionPerformed();
+  w.findServersPage.SaveServerList();
   ASSERT_EQ(f.ui.messages().size(), 1u);
   EXPECT_EQ(f.ui.messages()[0],
             "Could not save the server list to " + target + ": No such file or directory");
@@ -167,11 +172,11 @@ TEST(SaveServerList, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
 TEST(SaveServerList, ADeletedServerIsNotSaved) {
   WindowFixture f;
   WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\nc\r\n");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   w.findServersPage.serverListBox.Select(1);
   w.findServersPage.deleteServerButton.click();
   f.ui.AnswerNextDialog(f.dir.File("out.txt"));
-  w.buttonB_actionPerformed();
+  w.findServersPage.SaveServerList();
   EXPECT_EQ(ReadBytes(f.dir.File("out.txt")), "a\r\nc\r\n");
 }
 
@@ -180,7 +185,7 @@ TEST(SaveServerList, ADeletedServerIsNotSaved) {
 TEST(AddServer, AppendsOnlyNewTextsCaseSensitively) {
   WindowFixture f;
   WriteBytes(f.dir.File("servers.txt"), "news.example.org\r\nnews.example.org\r\n");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   ExpectServers(w, {"news.example.org", "news.example.org"});  // a load keeps both
   AddServer(w, "news.example.org");
   EXPECT_EQ(f.ui.messages(), Lines{kBlimey});
@@ -199,7 +204,7 @@ TEST(AddServer, AppendsOnlyNewTextsCaseSensitively) {
 
 TEST(AddServer, AnEmptyFieldAddsAnEmptyEntryOnce) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   AddServer(w, "");
   AddServer(w, "");
   ExpectServers(w, {""});
@@ -209,11 +214,11 @@ TEST(AddServer, AnEmptyFieldAddsAnEmptyEntryOnce) {
 TEST(DelServer, RemovesTheSelectedLineFromListAndTable) {
   WindowFixture f;
   WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\nc\r\n");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   w.findServersPage.deleteServerButton.click();  // nothing selected
   ExpectServers(w, {"a", "b", "c"});
   w.findServersPage.serverListBox.Select(0);
-  w.button24_actionPerformed();
+  w.findServersPage.DeleteSelectedServer();
   ExpectServers(w, {"b", "c"});
   EXPECT_EQ(w.findServersPage.serverList.Count(), 2);
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
@@ -236,7 +241,7 @@ TEST(ClearServerList, EmptiesTheListAndTouchesNoFile) {
   WriteBytes(f.dir.File("servers.txt"), "a\r\nb\r\n");
   // Line ends no save writes, so a rewrite would show.
   WriteBytes(f.dir.File("websites.txt"), "http://a.example/\nhttp://b.example/");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   const std::map<std::string, std::string> before = FilesIn(f.dir.path());
   w.findServersPage.clearServersButton.click();
   ExpectServers(w, {});
@@ -254,7 +259,7 @@ TEST(ClearServerList, EmptiesTheListAndTouchesNoFile) {
 
 TEST(WebAddresses, AddRewritesWebsitesTxtWithCrLfAfterEveryLine) {
   WindowFixture f;
-  Quorvane& w = f.Open();  // creates websites.txt with the two defaults
+  MainWindow& w = f.Open();  // creates websites.txt with the two defaults
   const Settings defaults;
   w.findServersPage.addWebAddressButton.click();  // the field still holds "http://"
   EXPECT_EQ(w.findServersPage.webAddressList.Lines(),
@@ -266,7 +271,7 @@ TEST(WebAddresses, AddRewritesWebsitesTxtWithCrLfAfterEveryLine) {
 TEST(WebAddresses, EnterAppendsTheSameTextEachTime) {
   WindowFixture f;
   WriteBytes(f.dir.File("websites.txt"), "");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   w.findServersPage.webAddressField.setText(QString::fromLatin1("http://list.example/\xe9 x"));
   for (int i = 0; i < 3; ++i)
     PressEnter(w.findServersPage.webAddressField);
@@ -279,7 +284,7 @@ TEST(WebAddresses, EnterAppendsTheSameTextEachTime) {
 TEST(WebAddresses, RemoveNeedsASelection) {
   WindowFixture f;
   WriteBytes(f.dir.File("websites.txt"), "http://a/\r\nhttp://b/\r\nhttp://c/");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   w.findServersPage.removeWebAddressButton.click();
   EXPECT_EQ(f.ui.messages(), Lines{"Please select a web address to remove."});
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")), "http://a/\r\nhttp://b/\r\nhttp://c/");
@@ -292,7 +297,7 @@ TEST(WebAddresses, RemoveNeedsASelection) {
 
 TEST(WebAddresses, ASaveAddThatFailsIsSilentAndTheListKeepsItsLines) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   std::filesystem::remove(f.dir.File("websites.txt"));
   std::filesystem::create_directory(f.dir.File("websites.txt"));  // cannot be replaced
   w.findServersPage.addWebAddressButton.click();
@@ -304,7 +309,7 @@ TEST(WebAddresses, ASaveAddThatFailsIsSilentAndTheListKeepsItsLines) {
 TEST(WebAddresses, VisitOpensTheSelectedAddressOnly) {
   WindowFixture f;
   WriteBytes(f.dir.File("websites.txt"), "http://a.example/list\r\nhttp://b.example/x y;z\r\n");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   w.findServersPage.visitWebAddressButton.click();
   EXPECT_TRUE(f.ui.opened().empty());
   EXPECT_TRUE(f.ui.messages().empty());

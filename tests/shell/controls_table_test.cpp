@@ -64,7 +64,7 @@ struct Named {
 };
 
 // Every control by its field name, pages first, each page's controls in its table's order.
-std::vector<Named> Controls(Quorvane& w) {
+std::vector<Named> Controls(MainWindow& w) {
   return {
       {"menuBar", &w.menuBar},
       {"creditsLabel", &w.creditsLabel},
@@ -257,7 +257,7 @@ void ExpectRows(const std::vector<std::string>& rows, const std::vector<std::str
 
 TEST(ControlsTable, EveryControlHasItsCaptionGeometryFontColoursAndVisibility) {
   WindowFixture f;  // no groups.txt: the download hint panel shows; no logo: no canvas
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   const std::vector<Named> controls = Controls(w);
   std::map<QWidget*, std::string> names;
   for (const Named& control : controls)
@@ -285,7 +285,7 @@ TEST(ControlsTable, EveryControlHasItsCaptionGeometryFontColoursAndVisibility) {
 
 TEST(ControlsTable, MenusHaveTheirTitlesItemsAndTheMenuBarsFont) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   const std::vector<std::string> rows = {
       MenuRow("fileMenu", w.fileMenu), MenuRow("openMenu", w.openMenu),
       MenuRow("saveMenu", w.saveMenu), MenuRow("projectMenu", w.projectMenu),

@@ -42,7 +42,7 @@ TEST(HelpPage, TextHasItsSixtyEightLinesExactly) {
 
 TEST(HelpPage, AreaIsReadOnlyWithBothScrollBars) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   w.helpTopicsAction->trigger();
   EXPECT_TRUE(w.helpPage.helpTextArea.isReadOnly());
   // The fixture's window has the default addresses.
@@ -55,7 +55,7 @@ TEST(HelpPage, AreaIsReadOnlyWithBothScrollBars) {
 TEST(AboutPage, LogoRules) {
   {  // no file: the canvas is hidden and the two labels show
     WindowFixture f;
-    Quorvane& w = f.Open();
+    MainWindow& w = f.Open();
     EXPECT_FALSE(w.aboutPage.logoCanvas.isVisibleTo(&w.aboutPage));
     EXPECT_TRUE(w.aboutPage.productLabel.isVisibleTo(&w.aboutPage));
     EXPECT_EQ(w.aboutPage.productLabel.text(), "Orvandel 4");
@@ -65,7 +65,7 @@ TEST(AboutPage, LogoRules) {
   {  // a file that is not a picture: the canvas stays in front and draws nothing
     WindowFixture f;
     testing::WriteBytes(f.dir.File("orvandel.jpg"), "this is not a picture");
-    Quorvane& w = f.Open();
+    MainWindow& w = f.Open();
     EXPECT_TRUE(w.aboutPage.logoCanvas.isVisibleTo(&w.aboutPage));
     EXPECT_TRUE(w.aboutPage.logoCanvas.image().isNull());
     // A plain dark blue area: the labels behind the canvas do not show through.
@@ -84,7 +84,7 @@ TEST(AboutPage, LogoRules) {
     QImage logo(40, 30, QImage::Format_RGB32);
     logo.fill(Qt::red);
     ASSERT_TRUE(logo.save(QString::fromStdString(f.dir.File("orvandel.jpg")), "PNG"));
-    Quorvane& w = f.Open();
+    MainWindow& w = f.Open();
     EXPECT_TRUE(w.aboutPage.logoCanvas.isVisibleTo(&w.aboutPage));
     EXPECT_EQ(w.aboutPage.logoCanvas.image().size(), QSize(40, 30));
   }

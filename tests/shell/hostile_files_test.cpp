@@ -123,7 +123,8 @@ Lines KeptLines(Hostile hostile) {
 }
 
 // The window's outcome for the hostile thing in place of `file`.
-void ExpectOutcome(Quorvane& w, const std::string& file, Hostile hostile, const std::string& path) {
+void ExpectOutcome(MainWindow& w, const std::string& file, Hostile hostile,
+                   const std::string& path) {
   const Lines kept = KeptLines(hostile);
   if (file == "servers.txt") {
     EXPECT_EQ(w.findServersPage.serverListBox.Lines(), kept);
@@ -166,7 +167,7 @@ TEST(HostileFiles, EachCountsAsUnreadableWithoutBlockingOrUnboundedMemory) {
       const Snapshot before = Take(path);
       const testing::RunawayGuard guard(name);
       const testing::PeakGrowth growth;
-      Quorvane& w = f.Open();
+      MainWindow& w = f.Open();
       // The start-up has ended and the window is drawn.
       EXPECT_TRUE(w.isVisible());
       EXPECT_FALSE(w.grab().isNull());
@@ -192,7 +193,7 @@ TEST(HostileFiles, AReadOnlyDataFolderStillGetsTheDefaultLists) {
   ASSERT_EQ(::chmod(f.dir.path().c_str(), 0555), 0);
   {
     const testing::PermissionsHold permissions;  // the folder is read-only for root too
-    Quorvane& w = f.Open();
+    MainWindow& w = f.Open();
     const Settings defaults;
     EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), Lines{"alt.test"});
     EXPECT_EQ(w.findServersPage.webAddressList.Lines(),

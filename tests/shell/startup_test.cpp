@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 TEST(StartUp, FirstStartInAnEmptyFolderCreatesTheDefaults) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   const Settings defaults;
   EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), "alt.test");
   EXPECT_EQ(ReadBytes(f.dir.File("websites.txt")),
@@ -40,7 +40,7 @@ TEST(StartUp, SecondStartReadsTheDefaultsBack) {
   WindowFixture f;
   f.Open();
   f.window.reset();
-  Quorvane& again = f.Open();
+  MainWindow& again = f.Open();
   EXPECT_EQ(again.defineNewsgroupsPage.requiredList.Lines(), Lines{"alt.test"});
   EXPECT_EQ(again.findServersPage.webAddressList.Count(), 2);
   EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), "alt.test");
@@ -52,7 +52,7 @@ TEST(StartUp, LoadsExistingFilesWithAnyLineEnds) {
   WriteBytes(f.dir.File("websites.txt"), "");
   WriteBytes(f.dir.File("servers.txt"), "news.a.example\nnews.b.example\r\rnews.a.example");
   WriteBytes(f.dir.File("test.txt"), "comp.lang.c\rde.test\r");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   EXPECT_FALSE(w.defineNewsgroupsPage.downloadHintPanel.isVisibleTo(&w.defineNewsgroupsPage));
   // An empty websites.txt is an empty list, not the defaults.
   EXPECT_EQ(w.findServersPage.webAddressList.Count(), 0);
@@ -70,7 +70,7 @@ TEST(StartUp, FilesThatOpenButCannotBeReadAreNeverReplaced) {
   for (const char* name : {"websites.txt", "servers.txt", "test.txt"}) {
     std::filesystem::create_directory(f.dir.File(name));
   }
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   EXPECT_TRUE(std::filesystem::is_directory(f.dir.File("websites.txt")));
   EXPECT_TRUE(std::filesystem::is_directory(f.dir.File("test.txt")));
   EXPECT_EQ(w.findServersPage.webAddressList.Count(), 0);
@@ -86,7 +86,7 @@ TEST(StartUp, FilesThatExistButCannotBeOpenedAreNeverReplaced) {
   for (const char* name : {"websites.txt", "test.txt"}) {
     std::filesystem::create_symlink(name, f.dir.File(name));
   }
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   for (const char* name : {"websites.txt", "test.txt"}) {
     EXPECT_TRUE(std::filesystem::is_symlink(f.dir.File(name))) << name;
   }
@@ -98,16 +98,16 @@ TEST(StartUp, BytesAboveAsciiRoundTripThroughTheLists) {
   WindowFixture f;
   const std::string name = "de.alt.gr\xfc\xdf";
   WriteBytes(f.dir.File("test.txt"), name + "\r\n");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   ASSERT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), Lines{name});
-  w.save_test();
+  w.defineNewsgroupsPage.SaveRequiredList();
   EXPECT_EQ(ReadBytes(f.dir.File("test.txt")), name + "\r\n");
 }
 
 TEST(StartUp, EmptyLinesOfTheRequiredListAreKept) {
   WindowFixture f;
   WriteBytes(f.dir.File("test.txt"), "\r\nalt.a\n\n\ralt.b\r\n\r\n");
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), (Lines{"", "alt.a", "", "", "alt.b", ""}));
 }
 
@@ -118,7 +118,7 @@ TEST(StartUp, DataFilesThatAreLinksAreReadAndWrittenThrough) {
   std::filesystem::create_symlink("store/wanted.txt", f.dir.File("test.txt"));
   // A link to a file yet to be made gets the default written to that file.
   std::filesystem::create_symlink("store/pages.txt", f.dir.File("websites.txt"));
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), Lines{"alt.a"});
   w.defineNewsgroupsPage.groupField.setText("alt.b");
   w.defineNewsgroupsPage.submitGroupButton.click();

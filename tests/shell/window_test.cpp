@@ -21,39 +21,39 @@ using testing::WindowFixture;
 
 TEST(Window, TitleSizeAndStartPage) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   EXPECT_EQ(w.windowTitle(), "Orvandel 4.01");
   EXPECT_EQ(w.size(), QSize(620, 435));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());  // not resizable
-  EXPECT_EQ(w.VisiblePage(), &w.findServersPage);
+  EXPECT_EQ(testing::VisiblePage(w), &w.findServersPage);
   EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::black));
 }
 
 TEST(Window, CentringClampsToTheScreen) {
-  EXPECT_EQ(Quorvane::CentredPosition({1024, 768}, {620, 435}), QPoint(202, 166));
-  EXPECT_EQ(Quorvane::CentredPosition({600, 768}, {620, 435}), QPoint(0, 166));
-  EXPECT_EQ(Quorvane::CentredPosition({1024, 400}, {620, 435}), QPoint(202, 0));
-  EXPECT_EQ(Quorvane::CentredPosition({1025, 769}, {620, 435}), QPoint(202, 167));
+  EXPECT_EQ(MainWindow::CentredPosition({1024, 768}, {620, 435}), QPoint(202, 166));
+  EXPECT_EQ(MainWindow::CentredPosition({600, 768}, {620, 435}), QPoint(0, 166));
+  EXPECT_EQ(MainWindow::CentredPosition({1024, 400}, {620, 435}), QPoint(202, 0));
+  EXPECT_EQ(MainWindow::CentredPosition({1025, 769}, {620, 435}), QPoint(202, 167));
 }
 
 TEST(Window, CreateAndShowShowsTheFindServersPage) {
   testing::TempDir dir;
   testing::RecordingInteraction ui;
-  QuorvaneOptions options;
+  MainWindowOptions options;
   options.data_dir = dir.path();
   options.interaction = &ui;
-  auto w = Quorvane::CreateAndShow({u"ignored", u"args"}, options);
+  auto w = MainWindow::CreateAndShow({u"ignored", u"args"}, options);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->VisiblePage(), &w->findServersPage);
+  EXPECT_EQ(testing::VisiblePage(*w), &w->findServersPage);
   // Centred on the primary screen (800 x 600 on the offscreen platform), keeping its size.
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-  EXPECT_EQ(w->pos(), Quorvane::CentredPosition(screen, {620, 435}));
+  EXPECT_EQ(w->pos(), MainWindow::CentredPosition(screen, {620, 435}));
   EXPECT_EQ(w->size(), QSize(620, 435));
 }
 
 TEST(Window, MenuItemsSwitchToExactlyOnePage) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   struct Case {
     QAction* item;
     QWidget* page;
@@ -64,7 +64,7 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
                {w.findServersAction, &w.findServersPage}};
   for (const auto& c : cases) {
     c.item->trigger();
-    EXPECT_EQ(w.VisiblePage(), c.page) << c.item->text().toStdString();
+    EXPECT_EQ(testing::VisiblePage(w), c.page) << c.item->text().toStdString();
     int visible = 0;
     QWidget* const pages[] = {&w.findServersPage, &w.defineNewsgroupsPage, &w.searchServersPage,
                               &w.aboutPage, &w.helpPage};
@@ -73,12 +73,12 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
     EXPECT_EQ(visible, 1);
   }
   w.HideAllPages();
-  EXPECT_EQ(w.VisiblePage(), nullptr);
+  EXPECT_EQ(testing::VisiblePage(w), nullptr);
 }
 
 TEST(Window, MenusHoldTheirItemsInOrder) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   auto texts = [](QMenu& menu) {
     QStringList list;
     for (QAction* a : menu.actions())
@@ -99,7 +99,7 @@ TEST(Window, MenusHoldTheirItemsInOrder) {
 
 TEST(Window, ControlsStandWhereTheyBelong) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   struct Case {
     QWidget* control;
     QWidget* page;
@@ -146,7 +146,7 @@ TEST(Window, ControlsStandWhereTheyBelong) {
 
 TEST(Window, DefineNewsgroupPageStacksTheHintPanelInFrontAndTheMatchListBackmost) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   const QObjectList children = w.defineNewsgroupsPage.children();  // back to front
   QList<QWidget*> widgets;
   for (QObject* child : children) {
@@ -162,7 +162,7 @@ TEST(Window, DefineNewsgroupPageStacksTheHintPanelInFrontAndTheMatchListBackmost
 
 TEST(Window, ExitAndTheCloseControlEndTheProcessWithZero) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   w.exitAction->trigger();
   QCloseEvent close;
   QApplication::sendEvent(&w, &close);
@@ -172,7 +172,7 @@ TEST(Window, ExitAndTheCloseControlEndTheProcessWithZero) {
 
 TEST(Window, ShowMessageGoesThroughTheInteraction) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   w.ShowMessage("Hello");
   EXPECT_EQ(f.ui.messages(), (std::vector<std::string>{"Hello"}));
 }
@@ -215,7 +215,7 @@ QPushButton& OkOf(MessageBox& box) {
 // 250 x 75, the text unchanged in its place, "OK" at its place.
 TEST(MessageBoxTest, TheProgramsOwnMessagesKeepTheBoxAsItIs) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   for (const char* text :
        {"Blimey! You've got this one already, mate!", "Please select a web address to remove.",
         "Please select a web address to search.", "No servers found.",
@@ -233,7 +233,7 @@ TEST(MessageBoxTest, TheProgramsOwnMessagesKeepTheBoxAsItIs) {
 // downwards with "OK" below the text; a path wider than a line keeps its start and its end.
 TEST(MessageBoxTest, ALongMessageIsShownWholeOnLinesThatFit) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   const std::string long_path = "/tmp/" + std::string(300, 'd') + "/servers.txt:";
   struct Case {
     std::string text;
@@ -288,7 +288,7 @@ TEST(MessageBoxTest, ALongMessageIsShownWholeOnLinesThatFit) {
 
 TEST(Looks, ButtonsAreFlatInTheirFaceColour) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   w.searchServersAction->trigger();
   for (QPushButton* button : {&w.searchServersPage.startButton, &w.searchServersPage.pruneButton,
                               &w.searchServersPage.saveReportButton})
@@ -323,7 +323,7 @@ bool HasBluishPixel(QPushButton& button) {
 // colour, not the style's blue frame.
 TEST(Looks, TheMessageBoxOkIsLikeEveryOtherButton) {
   WindowFixture f;
-  Quorvane& w = f.Open();
+  MainWindow& w = f.Open();
   MessageBox box(&w, "No servers found.");
   box.show();
   testing::Pump(50);

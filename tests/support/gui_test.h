@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/shell/quorvane.h"
+#include "app/shell/main_window.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/recording_interaction.h"
 #include "tests/support/temp_dir.h"
@@ -14,19 +14,30 @@ namespace orvandel::testing {
 struct WindowFixture {
   explicit WindowFixture(uint16_t port = 119) : port(port) {}
   // Builds the window (runs the start-up sequence on the files already in `dir`).
-  Quorvane& Open() {
-    QuorvaneOptions options;
+  MainWindow& Open() {
+    MainWindowOptions options;
     options.data_dir = dir.path();
     options.nntp_port = port;
     options.interaction = &ui;
-    window = std::make_unique<Quorvane>(options);
+    window = std::make_unique<MainWindow>(options);
     return *window;
   }
 
   TempDir dir;
   RecordingInteraction ui;
   uint16_t port;
-  std::unique_ptr<Quorvane> window;  // last: goes first, before the folder and the double
+  std::unique_ptr<MainWindow> window;  // last: goes first, before the folder and the double
 };
+
+// The page of `window` that is visible, or nullptr when none is.
+inline QWidget* VisiblePage(MainWindow& window) {
+  QWidget* const pages[] = {&window.findServersPage, &window.defineNewsgroupsPage,
+                            &window.searchServersPage, &window.aboutPage, &window.helpPage};
+  for (QWidget* page : pages) {
+    if (page->isVisibleTo(&window))
+      return page;
+  }
+  return nullptr;
+}
 
 }  // namespace orvandel::testing

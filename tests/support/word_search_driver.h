@@ -26,7 +26,7 @@ inline std::vector<std::string> SearchFor(DefineNewsgroupsPage& page, const std:
 }
 
 // The same on the window's page (scaffolding, issue 11, for callers holding the window).
-inline std::vector<std::string> SearchFor(Quorvane& w, const std::string& text) {
+inline std::vector<std::string> SearchFor(MainWindow& w, const std::string& text) {
   return SearchFor(w.defineNewsgroupsPage, text);
 }
 

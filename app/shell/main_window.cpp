@@ -1,4 +1,4 @@
-#include "app/shell/quorvane.h"
+#include "app/shell/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,10 +15,10 @@
 
 namespace orvandel {
 
-Quorvane::Quorvane(QuorvaneOptions options)
-    : dataDir(options.data_dir),
-      nntpPort(options.nntp_port),
-      settings(options.settings),
+MainWindow::MainWindow(MainWindowOptions options)
+    : data_dir_(options.data_dir),
+      nntp_port_(options.nntp_port),
+      settings_(options.settings),
       interaction_(options.interaction) {
   if (interaction_ == nullptr) {
     own_interaction_ = std::make_unique<QtInteraction>(this);
@@ -32,28 +32,18 @@ Quorvane::Quorvane(QuorvaneOptions options)
   }
 }
 
-Quorvane::~Quorvane() {
+MainWindow::~MainWindow() {
   // Workers write into the controls: they go before the controls do.
-  workers.QuitAll();
+  workers_.QuitAll();
 }
 
-std::string Quorvane::DataFile(const std::string& name) const {
-  if (dataDir.empty() || dataDir == ".")
+std::string MainWindow::DataFile(const std::string& name) const {
+  if (data_dir_.empty() || data_dir_ == ".")
     return name;
-  return dataDir + "/" + name;
+  return data_dir_ + "/" + name;
 }
 
-// ---- server table: scaffolding, issue 11 (app/servers/server_table.h) ----
-void ReplaceServers(Quorvane& window, std::vector<std::string> hosts) {
-  window.serverList.Replace(std::move(hosts));
-}
-
-bool RemoveServerAt(Quorvane& window, int index) {
-  return window.serverList.RemoveAt(index);
-}
-// ---- end of server table ----
-
-void Quorvane::Build() {
+void MainWindow::Build() {
   setVisible(true);
   BuildWindow();
   aboutPage.LoadLogo(DataFile("orvandel.jpg"));
@@ -61,19 +51,14 @@ void Quorvane::Build() {
   RunStartUp();
 }
 
-void Quorvane::BuildWindow() {
+void MainWindow::BuildWindow() {
   setWindowTitle("Orvandel 4.01");
   setFixedSize(620, 435);
   setFont(DefaultFont());
   SetColours(*this, QColor(Qt::black), QColor(Qt::black));
 
   BuildMenus();
-  // Pages in the order the window holds them; all full-size pages cover the credits line.
-  BuildSearchServersPage();
-  BuildFindServersPage();
-  BuildDefineNewsgroupPage();
-  aboutPage.setParent(this);
-  helpPage.setParent(this);
+  PlacePages();
 
   creditsLabel.setParent(this);
   creditsLabel.setText("Orvandel 4.01 - open news server search");
@@ -89,11 +74,11 @@ void Quorvane::BuildWindow() {
   defineNewsgroupsPage.setVisible(false);
   aboutPage.setVisible(false);
   helpPage.setVisible(false);
-  WireControls();
+  WireMenus();
   menuBar.raise();
 }
 
-void Quorvane::BuildMenus() {
+void MainWindow::BuildMenus() {
   menuBar.setParent(this);
   menuBar.setGeometry(0, 0, 620, 20);
   menuBar.setNativeMenuBar(false);
@@ -110,8 +95,8 @@ void Quorvane::BuildMenus() {
   fileMenu.addSeparator();
   exitAction = fileMenu.addAction("Exit");
   findServersAction = projectMenu.addAction("Find Servers");
-  projectMenu.addAction("Find Servers in Articles...", this, [this] {
-    FindServersInArticles(*this, serverList, *interaction_, nntpPort);
+  findServersInArticlesAction = projectMenu.addAction("Find Servers in Articles...", this, [this] {
+    FindServersInArticles(*this, findServersPage.serverList, *interaction_, nntp_port_);
   });
   defineSearchAction = projectMenu.addAction("Define Search");
   projectMenu.addSeparator();
@@ -126,58 +111,45 @@ void Quorvane::BuildMenus() {
     menu->setFont(DefaultFont());
 }
 
-void Quorvane::BuildSearchServersPage() {
-  // The page builds its own controls; the window places it among the pages.
+void MainWindow::PlacePages() {
+  // Pages in the order the window holds them; all full-size pages cover the credits line. Each
+  // page builds its own controls and wires them; the window places it.
   PlacePage(searchServersPage, *this, {4, 22, 613, 411}, std::nullopt, SystemControlColour());
-}
-
-void Quorvane::BuildFindServersPage() {
-  // The page builds its own controls; the window places it among the pages.
   PlacePage(findServersPage, *this, {3, 20, 612, 410}, QColor(235, 235, 255),
             SystemControlColour());
-}
-
-void Quorvane::BuildDefineNewsgroupPage() {
-  // The page builds its own controls; the window places it among the pages.
   PlacePage(defineNewsgroupsPage, *this, {4, 23, 612, 407}, QColor(192, 192, 216),
             SystemControlColour());
+  aboutPage.setParent(this);
+  helpPage.setParent(this);
 }
 
-void Quorvane::WireControls() {
-  auto on_action = [this](QAction* action, void (Quorvane::*handler)()) {
-    QObject::connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+void MainWindow::WireMenus() {
+  auto on_action = [this](QAction* action, auto command) {
+    QObject::connect(action, &QAction::triggered, this, command);
   };
-  on_action(openServerListAction, &Quorvane::OpenServerList);
-  QObject::connect(saveServerListAction, &QAction::triggered, this,
-                   [this] { findServersPage.SaveServerList(); });
-  on_action(saveSearchResultAction, &Quorvane::menuItem8_actionPerformed);
-  on_action(exitAction, &Quorvane::Exit);
-  on_action(findServersAction, &Quorvane::ShowFindServersPage);
-  on_action(defineSearchAction, &Quorvane::ShowDefineSearchPage);
-  on_action(searchServersAction, &Quorvane::ShowSearchServersPage);
-  on_action(helpTopicsAction, &Quorvane::ShowHelpPage);
-  on_action(aboutAction, &Quorvane::ShowAboutPage);
-
-  // Find Servers page: the page wires its own controls.
-
-  // Define Newsgroup List page: the page wires its own controls.
-
-  // Search Servers page: the page wires its own controls; activating a server log line does
-  // nothing.
+  on_action(openServerListAction, [this] { OpenServerList(); });
+  on_action(saveServerListAction, [this] { findServersPage.SaveServerList(); });
+  on_action(saveSearchResultAction, [this] { searchServersPage.SaveResultList(); });
+  on_action(exitAction, [this] { Exit(); });
+  on_action(findServersAction, [this] { ShowFindServersPage(); });
+  on_action(defineSearchAction, [this] { ShowDefineSearchPage(); });
+  on_action(searchServersAction, [this] { ShowSearchServersPage(); });
+  on_action(helpTopicsAction, [this] { ShowHelpPage(); });
+  on_action(aboutAction, [this] { ShowAboutPage(); });
 }
 
-void Quorvane::RunStartUp() {
+void MainWindow::RunStartUp() {
   // A save cut short by a crash may have left its temporary file beside one of these.
   for (const char* name : {"groups.txt", "test.txt", "websites.txt", "servers.txt",
                            "testresult.txt", "SearchResult.html"})
     RemoveLeftOverTemporaries(DataFile(name));
-  TestMasterList();
-  LoadWebAddresses();
-  LoadServerList();
-  LoadRequiredList();
+  defineNewsgroupsPage.CheckMasterList();
+  findServersPage.LoadWebAddresses();
+  findServersPage.LoadServerList();
+  defineNewsgroupsPage.LoadRequiredList();
 }
 
-void Quorvane::HideAllPages() {
+void MainWindow::HideAllPages() {
   findServersPage.setVisible(false);
   defineNewsgroupsPage.setVisible(false);
   searchServersPage.setVisible(false);
@@ -185,54 +157,44 @@ void Quorvane::HideAllPages() {
   helpPage.setVisible(false);
 }
 
-void Quorvane::ShowPage(QWidget& page) {
+void MainWindow::ShowPage(QWidget& page) {
   HideAllPages();
   page.setVisible(true);
 }
 
-QWidget* Quorvane::VisiblePage() {
-  QWidget* const pages[] = {&findServersPage, &defineNewsgroupsPage, &searchServersPage, &aboutPage,
-                            &helpPage};
-  for (QWidget* page : pages) {
-    if (page->isVisibleTo(this))
-      return page;
-  }
-  return nullptr;
-}
-
-void Quorvane::ShowFindServersPage() {
+void MainWindow::ShowFindServersPage() {
   ShowPage(findServersPage);
 }
-void Quorvane::ShowDefineSearchPage() {
+void MainWindow::ShowDefineSearchPage() {
   ShowPage(defineNewsgroupsPage);
 }
-void Quorvane::ShowSearchServersPage() {
+void MainWindow::ShowSearchServersPage() {
   ShowPage(searchServersPage);
 }
-void Quorvane::ShowHelpPage() {
+void MainWindow::ShowHelpPage() {
   ShowPage(helpPage);
 }
-void Quorvane::ShowAboutPage() {
+void MainWindow::ShowAboutPage() {
   ShowPage(aboutPage);
 }
-void Quorvane::Exit() {
+void MainWindow::Exit() {
   interaction_->EndProcess(0);
 }
-void Quorvane::OpenServerList() {
+void MainWindow::OpenServerList() {
   if (findServersPage.OpenServerList())
     ShowFindServersPage();
 }
 
-void Quorvane::ShowMessage(const std::string& text) {
+void MainWindow::ShowMessage(const std::string& text) {
   interaction_->ShowMessage(text);
 }
 
-void Quorvane::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   Exit();
 }
 
-QPoint Quorvane::CentredPosition(QSize screen, QSize window) {
+QPoint MainWindow::CentredPosition(QSize screen, QSize window) {
   int height = window.height();
   int width = window.width();
   if (height > screen.height())
@@ -242,9 +204,9 @@ QPoint Quorvane::CentredPosition(QSize screen, QSize window) {
   return QPoint((screen.width() - width) / 2, (screen.height() - height) / 2);
 }
 
-std::unique_ptr<Quorvane> Quorvane::CreateAndShow(const std::vector<std::u16string>& /*args*/,
-                                                  QuorvaneOptions options) {
-  auto window = std::make_unique<Quorvane>(std::move(options));
+std::unique_ptr<MainWindow> MainWindow::CreateAndShow(const std::vector<std::u16string>& /*args*/,
+                                                      MainWindowOptions options) {
+  auto window = std::make_unique<MainWindow>(std::move(options));
   QSize screen(1024, 768);
   if (QScreen* primary = QGuiApplication::primaryScreen())
     screen = primary->geometry().size();
