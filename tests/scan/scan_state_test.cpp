@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/list_box.h"
+#include "app/widgets/list_box.h"
 #include "tests/support/gui_test.h"
 
 namespace orvandel {

@@ -10,7 +10,7 @@
 
 #include "app/servers/ui/server_finder.h"
 #include "app/servers/ui/server_list.h"
-#include "app/shell/sync_label.h"
+#include "app/widgets/sync_label.h"
 #include "tests/servers/support/http_server.h"
 #include "tests/support/concat.h"
 #include "tests/support/gui_test.h"

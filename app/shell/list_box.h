@@ -1,4 +1,0 @@
-// Moved to app/widgets/list_box.h; this forwarder goes once nothing includes it (issue 11).
-#pragma once
-
-#include "app/widgets/list_box.h"
