@@ -164,6 +164,7 @@ double ConversationSeconds(Kind kind, uint16_t port, int probes) {
 struct ScanFigures {
   double wall = 0;  // seconds from the start to the end of the scan
   double cpu = 0;   // seconds of the scanning process's CPU meanwhile
+  double own = 0;   // orvandel-cli: the scan's time as the tool reports it (JSON elapsed_ms)
 };
 
 // A scan through the real window: "Start" to "Stopped ".
@@ -180,6 +181,9 @@ ScanFigures WindowScan(Kind kind, uint16_t port, int servers, int workers) {
   window.defineNewsgroupsPage.requiredList.Replace(kGroups);
   window.searchServersPage.timeoutField.setText("10");
   window.searchServersPage.connectionsField.setText(QString::number(workers));
+  // The window's start-up work done first, as before a user presses "Start".
+  for (const auto until = Clock::now() + std::chrono::milliseconds(100); Clock::now() < until;)
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
   QEventLoop loop;
   QTimer timer;
   timer.setInterval(1);
@@ -205,6 +209,12 @@ ScanFigures WindowScan(Kind kind, uint16_t port, int servers, int workers) {
   return figures;
 }
 
+// The number after `key` in `json`, or -1.
+double JsonNumber(const std::string& json, const std::string& key) {
+  const size_t at = json.find("\"" + key + "\": ");
+  return at == std::string::npos ? -1 : std::atof(json.c_str() + at + key.size() + 4);
+}
+
 // A scan through orvandel-cli, from its start to its end.
 ScanFigures CliScan(Kind kind, uint16_t port, int servers, int workers) {
   orvandel::testing::TempDir dir;
@@ -220,21 +230,20 @@ ScanFigures CliScan(Kind kind, uint16_t port, int servers, int workers) {
     if (::chdir(dir.path().c_str()) != 0)
       std::_Exit(127);
     ::execl(ORVANDEL_CLI_PATH, "orvandel-cli", "scan", "-q", "-c", connections.c_str(), "-t", "10",
-            "--port", plain_port.c_str(), "-o", "out.txt", static_cast<char*>(nullptr));
+            "--port", plain_port.c_str(), "--format", "json", "-o", "out.json",
+            static_cast<char*>(nullptr));
     std::_Exit(127);
   }
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
   ScanFigures figures{Seconds(Clock::now() - start), CpuSeconds(usage)};
-  const std::string out = orvandel::testing::ReadBytes(dir.File("out.txt"));
-  size_t lines = 0;
-  for (size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 2))
-    ++lines;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      lines != static_cast<size_t>(BlockLines(kind) * servers)) {
-    std::fprintf(stderr, "orvandel-cli scan: status %d, %zu results lines for %d servers\n", status,
-                 lines, servers);
+  const std::string json = orvandel::testing::ReadBytes(dir.File("out.json"));
+  figures.own = JsonNumber(json, "elapsed_ms") / 1000;
+  const double answered = JsonNumber(json, "answered");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answered != servers) {
+    std::fprintf(stderr, "orvandel-cli scan: status %d, %.0f of %d servers answered\n", status,
+                 answered, servers);
     std::exit(1);
   }
   return figures;
@@ -283,9 +292,11 @@ int main(int argc, char** argv) {
         const ScanFigures cli = MedianScan(child, CliScan, kind, servers, workers, runs);
         std::printf(
             "N = %d, w = %d, %s: ideal %.1f ms; window %.1f ms, ratio %.3f, CPU per server %.0f "
-            "us; orvandel-cli %.1f ms, ratio %.3f, CPU per server %.0f us\n",
+            "us; orvandel-cli %.1f ms, ratio %.3f, CPU per server %.0f us (its own elapsed_ms "
+            "%.1f, ratio %.3f)\n",
             servers, workers, KindName(kind), ideal * 1000, window.wall * 1000, window.wall / ideal,
-            window.cpu / servers * 1e6, cli.wall * 1000, cli.wall / ideal, cli.cpu / servers * 1e6);
+            window.cpu / servers * 1e6, cli.wall * 1000, cli.wall / ideal, cli.cpu / servers * 1e6,
+            cli.own * 1000, cli.own / ideal);
         std::fflush(stdout);
       }
     }
