@@ -141,7 +141,7 @@ void ExpectOutcome(MainWindow& w, const std::string& file, Hostile hostile,
               !OpensAsFile(hostile));
     Lines listed = kept;
     listed.push_back(kFinished);
-    EXPECT_EQ(SearchFor(w, "comp"), listed);
+    EXPECT_EQ(SearchFor(w.defineNewsgroupsPage, "comp"), listed);
     EXPECT_EQ(MergeWithMasterList(path, {"alt.new"}).status, MergeStatus::kMasterUnreadable);
   } else if (file == "orvandel.jpg") {
     EXPECT_EQ(w.aboutPage.logoCanvas.isVisibleTo(&w.aboutPage), OpensAsFile(hostile));

@@ -25,9 +25,4 @@ inline std::vector<std::string> SearchFor(DefineNewsgroupsPage& page, const std:
   return page.matchList.Lines();
 }
 
-// The same on the window's page (scaffolding, issue 11, for callers holding the window).
-inline std::vector<std::string> SearchFor(MainWindow& w, const std::string& text) {
-  return SearchFor(w.defineNewsgroupsPage, text);
-}
-
 }  // namespace orvandel::testing
