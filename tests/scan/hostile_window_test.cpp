@@ -35,7 +35,10 @@ TEST(HugeLines, AMegabyteGreetingIsLoggedWholeAndShownCut) {
     (void)log.grab();
   }
   // Laying out the 40 megabyte lines took 37 MiB more (and half a minute); cut, nothing shows.
-  EXPECT_LT(drawing.GrowthBytes(), 16 * kMiB);
+  // (Under a quarantine the text layouts of the cut rows, freed as drawn, add up instead.)
+  if (!kFreedMemoryStaysResident) {
+    EXPECT_LT(drawing.GrowthBytes(), 16 * kMiB);
+  }
 
   const std::vector<std::string> lines = log.Lines();
   ASSERT_EQ(lines.size(), 40u);

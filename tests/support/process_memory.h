@@ -56,4 +56,12 @@ class PeakGrowth {
 
 inline constexpr uint64_t kMiB = uint64_t{1} << 20;
 
+// Whether memory freed stays resident for a while: AddressSanitizer keeps freed blocks in a
+// quarantine, so under it a peak counts every allocation made, not what was held at once.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kFreedMemoryStaysResident = true;
+#else
+inline constexpr bool kFreedMemoryStaysResident = false;
+#endif
+
 }  // namespace orvandel::testing
