@@ -15,9 +15,9 @@
 
 #include "app/groups/ui/define_newsgroups_page.h"
 #include "app/groups/ui/update_groups_dialog.h"
-#include "tests/groups/worker_threads.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/program_threads.h"
 
 namespace orvandel::testing {
 

@@ -12,8 +12,8 @@
 #include "app/base/settings.h"
 #include "app/groups/ui/define_newsgroups_page.h"
 #include "app/groups/ui/word_search.h"
-#include "tests/groups/worker_threads.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/program_threads.h"
 #include "tests/support/thread_refusal.h"
 #include "tests/support/word_search_driver.h"
 

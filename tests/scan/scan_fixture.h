@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/program_threads.h"
 
 namespace orvandel::testing {
 
@@ -47,45 +46,6 @@ inline NntpScript AnsweringScript(const std::vector<std::string>& groups,
   return script;
 }
 
-// The threads of this process as the kernel counts them, read in one step.
-inline int KernelThreadCount() {
-  std::ifstream status("/proc/self/status");
-  std::string field;
-  while (status >> field) {
-    if (field == "Threads:") {
-      int count = 0;
-      status >> count;
-      return count;
-    }
-  }
-  return -1;
-}
-
-// The threads of this process named as its main thread is: workers and a fake server's
-// conversations, not the toolkit's pooled threads, which name themselves and come and go as it
-// pleases. A worker's thread leaves the count once its work has ended. A walk over
-// /proc/self/task can miss a running thread while another one ends, so only a walk that saw as
-// many threads as the kernel counted before and after it is taken.
-inline int SettledProgramThreadCount() {
-  std::ifstream main_name("/proc/self/comm");
-  std::string program;
-  std::getline(main_name, program);
-  for (;;) {
-    const int before = KernelThreadCount();
-    int seen = 0;
-    int named = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-      std::ifstream comm(task.path() / "comm");
-      std::string name;
-      std::getline(comm, name);
-      ++seen;
-      named += name == program;
-    }
-    if (seen == before && KernelThreadCount() == before)
-      return named;
-  }
-}
-
 // Texts recorded from any thread.
 class TextLog {
  public:
@@ -111,7 +71,7 @@ class ScanWindow {
         window(fixture.Open()),
         page(window.searchServersPage),
         servers(window.findServersPage),
-        threads_at_open_(SettledProgramThreadCount()) {
+        threads_at_open_(ProgramThreadCount()) {
     // Directly on the thread that sets the text: the widget shows only the latest of a burst.
     QObject::connect(&page.scanStatusLabel, &SyncLabel::TextSet,
                      [this](const std::string& text) { status_texts.Add(text); });
@@ -130,7 +90,7 @@ class ScanWindow {
 
   // Whether no probe worker runs (nor a fake server's conversation): whatever they were going to
   // write is written.
-  bool NoWorkerRuns() { return SettledProgramThreadCount() <= threads_at_open_; }
+  bool NoWorkerRuns() { return ProgramThreadCount() <= threads_at_open_; }
   bool WaitWorkersEnded(int ms = 20000) {
     return WaitUntil([&] { return NoWorkerRuns(); }, ms);
   }

@@ -1,0 +1,64 @@
+// How a test sees that workers have ended without asking them: the threads of this process that
+// carry the program's own name. A worker's thread (and a fake server's conversation thread)
+// leaves that count once its work has ended; the toolkit's own threads, which come and go as it
+// pleases, name themselves and are not counted.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace orvandel::testing {
+
+// The first line of a thread's (or the process's) comm file: its name.
+inline std::string ThreadName(const std::filesystem::path& comm) {
+  std::ifstream file(comm);
+  std::string name;
+  std::getline(file, name);
+  return name;
+}
+
+// The threads of this process as the kernel counts them, read in one step; -1 when unread.
+inline int KernelThreadCount() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  while (status >> field) {
+    if (field == "Threads:") {
+      int count = 0;
+      status >> count;
+      return count;
+    }
+  }
+  return -1;
+}
+
+// Threads of this process named as its main thread is.
+//
+// A walk over /proc/self/task can miss a running thread while another one ends, so only a walk
+// that saw as many threads as the kernel counted before and after it is taken.
+//
+// A sanitizer's runtime may start a thread of its own at the first thread start, named as the
+// process is; one thread started and joined before the first count makes that thread part of
+// every count instead of a difference.
+inline int ProgramThreadCount() {
+  static const bool runtime_threads_started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)runtime_threads_started;
+  const std::string program = ThreadName("/proc/self/comm");
+  for (;;) {
+    const int before = KernelThreadCount();
+    int seen = 0;
+    int named = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      ++seen;
+      named += ThreadName(task.path() / "comm") == program;
+    }
+    if (seen == before && KernelThreadCount() == before)
+      return named;
+  }
+}
+
+}  // namespace orvandel::testing
