@@ -2,14 +2,11 @@
 // names in the Path headers of a group's newest articles on one server, appended to a server
 // list as the dialog's "Add to list" appends them.
 #include <atomic>
-#include <chrono>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "app/base/thread_start.h"
+#include "app/cli/abortable_work.h"
 #include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "app/cli/exit_status.h"
@@ -59,26 +56,12 @@ ArticlePathsResult ReadPaths(const ArticlePathsRequest& request, PathServerColle
   std::atomic<bool> stopping{false};
   const auto stopped = [&stopping] { return stopping.load(); };
   ArticlePathsResult result;
-  std::atomic<bool> done{false};
-  std::thread reader;
-  try {
-    reader = StartThread([&] {
-      result = ReadArticlePaths(connection, request, collector, stopped, nullptr);
-      done.store(true);
-      stop.Wake();
-    });
-  } catch (const std::system_error&) {
-    // Without a prompt Ctrl-C, but read.
-    return ReadArticlePaths(connection, request, collector, stopped, nullptr);
-  }
-  while (!done.load()) {
-    if (stop.requested() && !stopping.load()) {
-      stopping.store(true);
-      connection.Abort();
-    }
-    stop.Wait(std::chrono::milliseconds(200));
-  }
-  reader.join();
+  RunAbortable(
+      stop, [&] { result = ReadArticlePaths(connection, request, collector, stopped, nullptr); },
+      [&] {
+        stopping.store(true);
+        connection.Abort();
+      });
   return result;
 }
 

@@ -1,14 +1,10 @@
 // orvandel-cli harvest: the window's finder over one or more web pages, appending the new
 // servers to a server list as the finder appends them to the window's.
-#include <atomic>
-#include <chrono>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "app/base/thread_start.h"
+#include "app/cli/abortable_work.h"
 #include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "app/cli/exit_status.h"
@@ -70,26 +66,8 @@ PageHarvest ReadPage(const std::string& address, HarvestedList& list, StopSignal
   PageHarvestEvents events;
   events.offer = [&list](std::string_view found) { list.Offer(found); };
   PageHarvest outcome = PageHarvest::kStopped;
-  std::atomic<bool> done{false};
-  std::thread fetch;
-  try {
-    fetch = StartThread([&] {
-      outcome = HarvestPage(reader, address, events);
-      done.store(true);
-      stop.Wake();
-    });
-  } catch (const std::system_error&) {
-    return HarvestPage(reader, address, events);  // without a prompt Ctrl-C, but read
-  }
-  bool aborted = false;
-  while (!done.load()) {
-    if (stop.requested() && !aborted) {
-      reader.Abort();
-      aborted = true;
-    }
-    stop.Wait(std::chrono::milliseconds(200));
-  }
-  fetch.join();
+  RunAbortable(
+      stop, [&] { outcome = HarvestPage(reader, address, events); }, [&] { reader.Abort(); });
   return outcome;
 }
 
