@@ -16,15 +16,12 @@
 #include <QTimer>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,80 +29,18 @@
 #include "app/io/line_connection.h"
 #include "app/scan/probe.h"
 #include "app/shell/main_window.h"
-#include "bench/scan/delayed_nntp_server.h"
-#include "tests/support/recording_interaction.h"
-#include "tests/support/temp_dir.h"
+#include "bench/support/loopback_probe.h"
+#include "bench/support/scan_window.h"
+#include "bench/support/server_child.h"
+#include "bench/support/timing.h"
 
 namespace {
 
+using orvandel::bench::CpuSeconds;
+using orvandel::bench::MedianByWall;
+using orvandel::bench::ServerChild;
+
 const std::vector<std::string> kGroups = {"alt.test"};
-
-// The child: each byte read from `commands` starts fresh servers on one port (written to
-// `ports`), which serve until the next byte or the end of `commands`; the end ends the child.
-// Several threads share the port, so serving 200 conversations at once is not one thread's work.
-[[noreturn]] void ServeInChild(int commands, int ports, int delay_ms) {
-  constexpr int kServingThreads = 8;
-  char command;
-  while (::read(commands, &command, 1) == 1) {
-    std::vector<std::unique_ptr<orvandel::bench::DelayedNntpServer>> servers;
-    servers.push_back(std::make_unique<orvandel::bench::DelayedNntpServer>(delay_ms, 0));
-    const uint16_t port = servers[0]->port();
-    for (int k = 1; k < kServingThreads; ++k) {
-      servers.push_back(std::make_unique<orvandel::bench::DelayedNntpServer>(delay_ms, port));
-    }
-    if (::write(ports, &port, sizeof port) != sizeof port)
-      break;
-    std::vector<std::thread> threads;
-    for (auto& server : servers)
-      threads.emplace_back([&server, commands] { server->Run(commands); });
-    for (auto& thread : threads)
-      thread.join();
-  }
-  std::_Exit(0);
-}
-
-struct Child {
-  pid_t pid = -1;
-  int commands = -1;  // write end
-  int ports = -1;     // read end
-
-  uint16_t FreshServer() const {
-    const char command = 'n';
-    uint16_t port = 0;
-    if (::write(commands, &command, 1) != 1 || ::read(ports, &port, sizeof port) != sizeof port) {
-      std::fprintf(stderr, "fake server child failed\n");
-      std::exit(1);
-    }
-    return port;
-  }
-  void End() {
-    ::close(commands);
-    ::waitpid(pid, nullptr, 0);
-  }
-};
-
-Child StartChild(int delay_ms) {
-  int to_child[2], from_child[2];
-  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0)
-    std::exit(1);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(to_child[1]);
-    ::close(from_child[0]);
-    ServeInChild(to_child[0], from_child[1], delay_ms);
-  }
-  ::close(to_child[0]);
-  ::close(from_child[1]);
-  return Child{pid, to_child[1], from_child[0]};
-}
-
-// CPU seconds of the whole process (RUSAGE_SELF) or of the calling thread (RUSAGE_THREAD).
-double CpuSeconds(int who = RUSAGE_SELF) {
-  rusage usage{};
-  ::getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double NowSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -113,27 +48,7 @@ double NowSeconds() {
 
 // A probe of the fake server on loopback, as the window's workers make it.
 orvandel::ProbeRequest LoopbackRequest(uint16_t port) {
-  orvandel::ProbeRequest request;
-  request.host = "127.0.0.1";
-  request.port = port;
-  request.read_timeout_ms = 10000;
-  request.groups = kGroups;
-  return request;
-}
-
-// One server's whole conversation, probed one after the other: the reference time.
-double ConversationSeconds(uint16_t port, int probes) {
-  const double start = NowSeconds();
-  for (int k = 0; k < probes; ++k) {
-    orvandel::LineConnection connection;
-    const auto result =
-        orvandel::ProbeServer(connection, LoopbackRequest(port), [] { return false; });
-    if (result.outcome != orvandel::ProbeOutcome::kAnswered) {
-      std::fprintf(stderr, "reference probe failed\n");
-      std::exit(1);
-    }
-  }
-  return (NowSeconds() - start) / probes;
+  return orvandel::bench::ScanProbeRequest("127.0.0.1", port, kGroups);
 }
 
 struct BareFigures {
@@ -176,14 +91,10 @@ BareFigures BareProbes(uint16_t port, int servers, int workers, bool started_bef
 }
 
 // The median of `runs` bare runs (by wall time), each against fresh servers.
-BareFigures MedianBare(const Child& child, int servers, int workers, int runs,
+BareFigures MedianBare(const ServerChild& child, int servers, int workers, int runs,
                        bool started_beforehand) {
-  std::vector<BareFigures> all;
-  for (int run = 0; run < runs; ++run)
-    all.push_back(BareProbes(child.FreshServer(), servers, workers, started_beforehand));
-  std::sort(all.begin(), all.end(),
-            [](const BareFigures& a, const BareFigures& b) { return a.wall < b.wall; });
-  return all[all.size() / 2];
+  return MedianByWall(
+      runs, [&] { return BareProbes(child.FreshServer(), servers, workers, started_beforehand); });
 }
 
 struct ScanFigures {
@@ -197,18 +108,8 @@ struct ScanFigures {
 };
 
 ScanFigures RunScan(uint16_t port, int servers, int workers) {
-  orvandel::testing::TempDir dir;
-  orvandel::testing::RecordingInteraction ui;
-  orvandel::MainWindowOptions options;
-  options.data_dir = dir.path();
-  options.nntp_port = port;
-  options.interaction = &ui;
-  orvandel::MainWindow window(options);
-  window.findServersPage.serverList.Replace(
-      std::vector<std::string>(static_cast<size_t>(servers), "127.0.0.1"));
-  window.defineNewsgroupsPage.requiredList.Replace(kGroups);
-  window.searchServersPage.timeoutField.setText("10");
-  window.searchServersPage.connectionsField.setText(QString::number(workers));
+  orvandel::bench::ScanWindow scan(port, "127.0.0.1", servers, kGroups, workers);
+  orvandel::MainWindow& window = scan.window;
   ScanFigures figures;
   QObject::connect(window.searchServersPage.resultsList.model(), &QAbstractItemModel::rowsInserted,
                    [&figures] { ++figures.insert_events; });
@@ -254,14 +155,9 @@ ScanFigures RunScan(uint16_t port, int servers, int workers) {
   return figures;
 }
 
-// The median scan of `runs` (by wall time).
-ScanFigures MedianScan(const Child& child, int servers, int workers, int runs) {
-  std::vector<ScanFigures> all;
-  for (int run = 0; run < runs; ++run)
-    all.push_back(RunScan(child.FreshServer(), servers, workers));
-  std::sort(all.begin(), all.end(),
-            [](const ScanFigures& a, const ScanFigures& b) { return a.wall < b.wall; });
-  return all[all.size() / 2];
+// The median scan of `runs` (by wall time), each against fresh servers.
+ScanFigures MedianScan(const ServerChild& child, int servers, int workers, int runs) {
+  return MedianByWall(runs, [&] { return RunScan(child.FreshServer(), servers, workers); });
 }
 
 // The goal of wall / ideal the scan is held to, or 0 where none is set.
@@ -289,11 +185,12 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (size_t k = 2; k < args.size(); ++k)
     sizes.push_back(std::atoi(args[k].c_str()));
-  Child child = StartChild(delay_ms);  // before any thread of this process exists
+  const ServerChild child(delay_ms);  // before any thread of this process exists
 
   QApplication application(argc, argv);
   const std::string platform = QGuiApplication::platformName().toStdString();
-  const double conversation = ConversationSeconds(child.FreshServer(), 50);
+  const double conversation =
+      orvandel::bench::ConversationSeconds(LoopbackRequest(child.FreshServer()), 50);
   std::printf("scan of loopback servers on %s, each reply after %d ms; one conversation %.2f ms\n",
               platform.c_str(), delay_ms, conversation * 1000);
   for (int servers : sizes) {
@@ -333,6 +230,5 @@ int main(int argc, char** argv) {
       }
     }
   }
-  child.End();
   return 0;
 }

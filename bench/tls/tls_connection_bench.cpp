@@ -9,7 +9,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +28,7 @@ namespace {
 
 using orvandel::LineConnection;
 using orvandel::bench::Clock;
+using orvandel::bench::CpuSeconds;
 
 // The server's side of one conversation, plain or inside TLS.
 template <typename Stream>
@@ -57,13 +57,6 @@ void Serve(Stream& stream) {
     std::_Exit(1);
   for (;;)
     ::pause();
-}
-
-double CpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 bool Converse(uint16_t port, bool tls) {

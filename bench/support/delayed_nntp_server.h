@@ -1,8 +1,13 @@
-// The benchmark's delayed news server inside TLS (implicit TLS): the handshake at once, then the
-// conversation of bench/scan/delayed_nntp_server.h, every reply (the greeting too) `delay_ms`
-// after the line it answers, or after the handshake. Thousands of conversations on one thread,
-// with non-blocking sockets, so the cost of serving does not grow with the number of
-// connections open at once. One instance is used from one thread only; several may share a port.
+// A fake NNTP server for the benchmarks that holds thousands of conversations on one thread:
+// every reply (the greeting too) leaves `delay_ms` after the line it answers arrived. Unlike
+// the tests' FakeNntpServer it starts no thread per connection and its sockets do not block, so
+// the cost of serving does not grow with the number of connections open at once. Plain, or
+// inside TLS (implicit TLS: the handshake at once, the greeting `delay_ms` after it).
+// One instance is used from one thread only.
+//
+// The conversation: greeting "200 bench server ready"; "group NAME" gets
+// "211 1500 1000 2622 NAME"; "list" gets "215 list follows", three groups and "."; anything else
+// "500 what?".
 #pragma once
 
 #include <arpa/inet.h>
@@ -22,16 +27,19 @@
 #include <queue>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvandel::bench {
 
-class DelayedNntpsServer {
+class DelayedNntpServer {
  public:
-  // Listens on `port` (0: one the system chooses) with the TLS settings of `context`.
-  // REQUIRES: `context` outlives the server.
-  DelayedNntpsServer(SSL_CTX* context, int delay_ms, uint16_t port)
-      : context_(context), delay_(std::chrono::milliseconds(delay_ms)) {
+  // Listens on `port` (0: one the system chooses), plain NNTP, or inside TLS with the settings of
+  // `tls` when it is not null. Several servers may share a port: the system then spreads the
+  // connections over them, each served by its own thread.
+  // REQUIRES: `tls`, when not null, outlives the server.
+  DelayedNntpServer(int delay_ms, uint16_t port, SSL_CTX* tls = nullptr)
+      : tls_(tls), delay_(std::chrono::milliseconds(delay_ms)) {
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -50,14 +58,14 @@ class DelayedNntpsServer {
     epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
     Watch(listen_fd_);
   }
-  ~DelayedNntpsServer() {
+  ~DelayedNntpServer() {
     for (auto& [fd, connection] : connections_)
       ::close(fd);
     ::close(epoll_fd_);
     ::close(listen_fd_);
   }
-  DelayedNntpsServer(const DelayedNntpsServer&) = delete;
-  DelayedNntpsServer& operator=(const DelayedNntpsServer&) = delete;
+  DelayedNntpServer(const DelayedNntpServer&) = delete;
+  DelayedNntpServer& operator=(const DelayedNntpServer&) = delete;
 
   uint16_t port() const { return port_; }
 
@@ -74,10 +82,11 @@ class DelayedNntpsServer {
           ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, stop_fd, nullptr);
           return;
         }
-        if (fd == listen_fd_)
+        if (fd == listen_fd_) {
           AcceptAll();
-        else
+        } else {
           ReadFrom(fd);
+        }
       }
       SendDue();
     }
@@ -86,13 +95,15 @@ class DelayedNntpsServer {
  private:
   using Clock = std::chrono::steady_clock;
 
+  static constexpr char kGreeting[] = "200 bench server ready\r\n";
+
   struct SslFree {
     void operator()(SSL* ssl) const { SSL_free(ssl); }
   };
   struct Connection {
     uint64_t serial = 0;  // tells this connection from an earlier one on the same socket number
-    std::unique_ptr<SSL, SslFree> ssl;  // the server side's TLS state
-    bool handshaken = false;            // the handshake completed
+    std::unique_ptr<SSL, SslFree> ssl;  // the server side's TLS state; null for plain NNTP
+    bool handshaken = false;            // the TLS handshake completed
     std::string pending;                // received bytes not yet a whole line
   };
   struct Due {
@@ -110,6 +121,8 @@ class DelayedNntpsServer {
     ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event);
   }
 
+  // How long to wait for the next due reply, to the nanosecond (a millisecond timeout would make
+  // every reply up to 1 ms late); nullptr when none is due: wait for input.
   const timespec* WaitTime(timespec* wait) const {
     if (due_.empty())
       return nullptr;
@@ -128,58 +141,83 @@ class DelayedNntpsServer {
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       Connection& connection = connections_[fd];
+      connection = Connection{};
       connection.serial = ++serials_;
-      connection.ssl.reset(SSL_new(context_));
-      connection.handshaken = false;
-      connection.pending.clear();
+      Watch(fd);
+      if (tls_ == nullptr) {
+        Schedule(fd, kGreeting);
+        continue;
+      }
+      connection.ssl.reset(SSL_new(tls_));
       SSL_set_fd(connection.ssl.get(), fd);
       SSL_set_accept_state(connection.ssl.get());
-      Watch(fd);
     }
   }
 
   void ReadFrom(int fd) {
     Connection& connection = connections_[fd];
+    if (connection.ssl) {
+      ReadTls(fd, connection);
+      return;
+    }
+    char buffer[4096];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      Drop(fd);
+      return;
+    }
+    Answer(fd, connection, std::string_view(buffer, static_cast<size_t>(n)));
+  }
+
+  // The handshake first (the greeting once it is done), then all the data TLS has.
+  void ReadTls(int fd, Connection& connection) {
     SSL* ssl = connection.ssl.get();
     if (!connection.handshaken) {
       const int accepted = SSL_accept(ssl);
       if (accepted != 1) {
-        const int error = SSL_get_error(ssl, accepted);
-        ERR_clear_error();
-        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
-          Drop(fd);
+        DropUnlessWaiting(fd, SSL_get_error(ssl, accepted));
         return;
       }
       connection.handshaken = true;
-      Schedule(fd, "200 bench server ready\r\n");
+      Schedule(fd, kGreeting);
     }
     char buffer[4096];
     for (;;) {
       size_t read = 0;
       if (SSL_read_ex(ssl, buffer, sizeof buffer, &read) != 1) {
-        const int error = SSL_get_error(ssl, 0);
-        ERR_clear_error();
-        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
-          Drop(fd);
+        DropUnlessWaiting(fd, SSL_get_error(ssl, 0));
         return;
       }
-      std::string& pending = connection.pending;
-      pending.append(buffer, read);
-      for (size_t lf; (lf = pending.find('\n')) != std::string::npos;) {
-        std::string line = pending.substr(0, lf);
-        pending.erase(0, lf + 1);
-        if (!line.empty() && line.back() == '\r')
-          line.pop_back();
-        Schedule(fd, ReplyTo(line));
-      }
+      Answer(fd, connection, std::string_view(buffer, read));
+    }
+  }
+
+  // Ends the TLS connection on `fd` unless `error` only says it waits for more data.
+  void DropUnlessWaiting(int fd, int error) {
+    ERR_clear_error();
+    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+      Drop(fd);
+  }
+
+  // Schedules the reply to each whole line `bytes` completes.
+  void Answer(int fd, Connection& connection, std::string_view bytes) {
+    std::string& pending = connection.pending;
+    pending.append(bytes);
+    for (size_t lf; (lf = pending.find('\n')) != std::string::npos;) {
+      std::string line = pending.substr(0, lf);
+      pending.erase(0, lf + 1);
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      Schedule(fd, ReplyTo(line));
     }
   }
 
   static std::string ReplyTo(const std::string& line) {
     if (line.rfind("group ", 0) == 0)
       return "211 1500 1000 2622 " + line.substr(6) + "\r\n";
-    if (line == "list")
+    if (line == "list") {
       return "215 list follows\r\nalt.a 10 1 y\r\nalt.b 10 1 y\r\nalt.c 10 1 y\r\n.\r\n";
+    }
     return "500 what?\r\n";
   }
 
@@ -193,10 +231,14 @@ class DelayedNntpsServer {
       const Due& due = due_.top();
       const auto found = connections_.find(due.fd);
       if (found != connections_.end() && found->second.serial == due.serial) {
-        // Replies are short: a full send buffer cannot happen in this conversation.
-        size_t written = 0;
-        SSL_write_ex(found->second.ssl.get(), due.bytes.data(), due.bytes.size(), &written);
-        ERR_clear_error();
+        // Replies are short; a full send buffer cannot happen in this conversation.
+        if (SSL* ssl = found->second.ssl.get()) {
+          size_t written = 0;
+          SSL_write_ex(ssl, due.bytes.data(), due.bytes.size(), &written);
+          ERR_clear_error();
+        } else {
+          ::send(due.fd, due.bytes.data(), due.bytes.size(), MSG_NOSIGNAL);
+        }
       }
       due_.pop();
     }
@@ -208,7 +250,7 @@ class DelayedNntpsServer {
     connections_.erase(fd);
   }
 
-  SSL_CTX* const context_;       // the server's TLS settings and certificate
+  SSL_CTX* const tls_;           // the TLS settings and certificate; null for plain NNTP
   const Clock::duration delay_;  // wait before each reply
   int listen_fd_ = -1;           // the listening socket
   int epoll_fd_ = -1;            // watches the listener, the connections and the stop pipe

@@ -1,0 +1,42 @@
+// The scan benchmarks' probes of their fake servers, as a scan's worker makes them, and the
+// reference they set their figures beside: one server's whole conversation.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "app/io/line_connection.h"
+#include "app/io/server_entry.h"
+#include "app/scan/probe.h"
+#include "bench/support/timing.h"
+
+namespace orvandel::bench {
+
+// The probe of server list entry `entry` (on `port` unless it names another) that a scan's worker
+// makes, with a 10 s time-out, for `groups`.
+// REQUIRES: `entry` is a server entry; `groups` outlives the probes made with the request.
+inline ProbeRequest ScanProbeRequest(const std::string& entry, uint16_t port,
+                                     std::span<const std::string> groups) {
+  ProbeRequest request = ProbeRequestFor(entry, *ParseServerEntry(entry, port));
+  request.read_timeout_ms = 10000;
+  request.groups = groups;
+  return request;
+}
+
+// The mean wall seconds of `probes` probes made with `request` one after the other. Ends this
+// process when one is not answered: the figures would mean nothing.
+inline double ConversationSeconds(const ProbeRequest& request, int probes) {
+  const auto start = Clock::now();
+  for (int k = 0; k < probes; ++k) {
+    LineConnection connection;
+    if (ProbeServer(connection, request, [] { return false; }).outcome != ProbeOutcome::kAnswered) {
+      std::fprintf(stderr, "reference probe failed\n");
+      std::exit(1);
+    }
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count() / probes;
+}
+
+}  // namespace orvandel::bench
