@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,15 +121,22 @@ ScanFigures CliScan(Kind kind, uint16_t port, int servers, int workers) {
   orvandel::testing::WriteBytes(dir.File("servers.txt"), list);
   orvandel::testing::WriteBytes(dir.File("test.txt"), "alt.test\r\n");
   const std::string connections = std::to_string(workers), plain_port = std::to_string(port);
+  // Started with posix_spawn: a fork of this process would copy the window's address space
+  // first, a cost that a shell or cron starting the tool does not pay.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  const char* const argv[] = {
+      "orvandel-cli",     "scan",     "-q",   "-c", connections.c_str(), "-t",   "10", "--port",
+      plain_port.c_str(), "--format", "json", "-o", "out.json",          nullptr};
   const auto start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0)
-      std::_Exit(127);
-    ::execl(ORVANDEL_CLI_PATH, "orvandel-cli", "scan", "-q", "-c", connections.c_str(), "-t", "10",
-            "--port", plain_port.c_str(), "--format", "json", "-o", "out.json",
-            static_cast<char*>(nullptr));
-    std::_Exit(127);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, ORVANDEL_CLI_PATH, &actions, nullptr,
+                                    const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    std::fprintf(stderr, "cannot start orvandel-cli\n");
+    std::exit(1);
   }
   int status = 0;
   rusage usage{};
