@@ -68,7 +68,7 @@ MainWindow& OpenWith(WindowFixture& f, const std::string& address) {
 void SearchToEnd(MainWindow& w) {
   w.findServersPage.webAddressList.Select(0);
   w.findServersPage.searchPageButton.click();
-  std::shared_ptr<ServerFinder> finder = w.findServersPage.fd.lock();
+  std::shared_ptr<ServerFinder> finder = w.findServersPage.NewestFinder();
   ASSERT_NE(finder, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return finder->Finished(); }, kFinderEndsMs));
 }
@@ -182,7 +182,7 @@ TEST(FinderHostilePage, StopEndsTheFinderInsideAnEndlessLine) {
   testing::ResetPeakMemory();
   w.findServersPage.webAddressList.Select(0);
   w.findServersPage.searchPageButton.click();
-  std::shared_ptr<ServerFinder> finder = w.findServersPage.fd.lock();
+  std::shared_ptr<ServerFinder> finder = w.findServersPage.NewestFinder();
   ASSERT_TRUE(WaitUntil([&] { return http.streamed_bytes() > 192 * kMiB; }, kFinderEndsMs));
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "connected");
   w.findServersPage.stopSearchButton.click();

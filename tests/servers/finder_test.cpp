@@ -102,7 +102,7 @@ MainWindow& OpenWith(WindowFixture& f, const Lines& addresses, const Lines& serv
 std::shared_ptr<ServerFinder> Search(MainWindow& w, int index) {
   w.findServersPage.webAddressList.Select(index);
   w.findServersPage.searchPageButton.click();
-  return w.findServersPage.fd.lock();
+  return w.findServersPage.NewestFinder();
 }
 
 bool Ends(const std::shared_ptr<ServerFinder>& finder) {
@@ -122,7 +122,7 @@ TEST(Finder, SearchWithoutASelectionShowsTheMessage) {
   MainWindow& w = OpenWith(f, {http.Url("/page")});
   w.findServersPage.searchPageButton.click();
   EXPECT_EQ(f.ui.messages(), Lines{"Please select a web address to search."});
-  EXPECT_EQ(w.findServersPage.fd.lock(), nullptr);
+  EXPECT_EQ(w.findServersPage.NewestFinder(), nullptr);
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "");
   testing::Pump(50);
   EXPECT_TRUE(http.requests().empty());

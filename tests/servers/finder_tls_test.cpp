@@ -25,7 +25,7 @@ TEST(FinderTls, ASelfSignedServerIsNotTrusted) {
   MainWindow& w = f.Open();
   w.findServersPage.webAddressList.Select(0);
   w.findServersPage.searchPageButton.click();
-  std::shared_ptr<ServerFinder> finder = w.findServersPage.fd.lock();
+  std::shared_ptr<ServerFinder> finder = w.findServersPage.NewestFinder();
   ASSERT_NE(finder, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return finder->Finished(); }, 10000));
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Not found");

@@ -78,9 +78,10 @@ class FindServersPage : public QWidget {
   // The server list shown in serverListBox. Any thread.
   ServerList serverList;
 
-  // The newest finder, which "Stop" stops. GUI thread only. (Scaffolding, issue 11: public for
-  // the tests that wait for its end, until they wait on the label.)
-  std::weak_ptr<ServerFinder> fd;
+  // The finder the newest "Search" started, which "Stop" stops; nullptr before the first
+  // "Search" and once that finder has ended and the window's worker set let it go.
+  // GUI thread only.
+  std::shared_ptr<ServerFinder> NewestFinder() const { return newest_finder_.lock(); }
 
  private:
   void Build();
@@ -92,6 +93,7 @@ class FindServersPage : public QWidget {
   const std::string data_dir_;       // folder of websites.txt and servers.txt
   const Settings settings_;          // the default web addresses
   bool finder_started_ = false;      // a "Search" has started a finder
+  std::weak_ptr<ServerFinder> newest_finder_;  // the newest "Search"'s finder; GUI thread only
 };
 
 }  // namespace orvandel

@@ -21,7 +21,7 @@ void FindServersPage::SearchSelectedPage() {
     interaction_->ShowMessage(ThreadRefusedMessage(error));
     return;
   }
-  fd = finder;
+  newest_finder_ = finder;
   finder_started_ = true;
   workers_.Add(std::move(finder));
 }
@@ -29,7 +29,7 @@ void FindServersPage::SearchSelectedPage() {
 void FindServersPage::StopPageSearch() {
   if (!finder_started_)
     return;
-  if (std::shared_ptr<ServerFinder> finder = fd.lock())
+  if (std::shared_ptr<ServerFinder> finder = NewestFinder())
     finder->Stop();
   // Once Stop has returned, the finder appends nothing more: the count shown is the list the
   // stop leaves.
