@@ -153,8 +153,8 @@ TEST(EntryAddress, FollowsTheEntryAndKeepsABareOneByteForByte) {
     std::string server;  // the server's address; its group's is that, "/" and the group
   };
   const std::vector<Case> cases = {
-      {"news.example.org", "news://news.example.org"},
-      {"NEWS.Example.ORG.", "news://NEWS.Example.ORG."},
+      {"localhost", "news://localhost"},
+      {"LocalHost.", "news://LocalHost."},
       {"127.0.0.1", "news://127.0.0.1"},
       {"::1", "news://[::1]"},
       {"[::1]:1119", "news://[::1]:1119"},
@@ -162,8 +162,8 @@ TEST(EntryAddress, FollowsTheEntryAndKeepsABareOneByteForByte) {
       {"nntps://127.0.0.1:5563", "snews://127.0.0.1:5563"},
       {"localhost:563", "snews://localhost:563"},
       {"snews://[::1]", "snews://[::1]:563"},
-      {"news://h:119/", "news://h"},
-      {"junk:99999", "news://junk:99999"},  // names no server: as every address was built
+      {"news://localhost:119/", "news://localhost"},
+      {"localhost:99999", "news://localhost:99999"},  // names no server: as every address was built
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
