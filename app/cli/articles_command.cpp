@@ -10,12 +10,11 @@
 #include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "app/cli/exit_status.h"
-#include "app/cli/list_input.h"
 #include "app/cli/output.h"
 #include "app/cli/progress_bar.h"
+#include "app/cli/server_list_additions.h"
 #include "app/cli/stop_signal.h"
 #include "app/io/line_connection.h"
-#include "app/io/lines_file.h"
 #include "app/io/server_entry.h"
 #include "app/servers/article_paths.h"
 #include "app/servers/path_servers.h"
@@ -112,14 +111,10 @@ int RunArticlesCommand(std::span<const std::string> args) {
     Complain(kCommand, "try 'orvandel-cli articles --help'");
     return kUsage;
   }
-  std::vector<std::string> list;
-  if (into) {
-    std::optional<std::vector<std::string>> read =
-        ReadListFile(kCommand, *into, std::vector<std::string>());
-    if (!read)
-      return kFileFailed;
-    list = std::move(*read);
-  }
+  std::optional<std::vector<std::string>> read = ReadServerListInto(kCommand, into);
+  if (!read)
+    return kFileFailed;
+  std::vector<std::string> list = std::move(*read);
 
   ArticlePathsRequest request;
   request.host = entry->host;
@@ -137,22 +132,9 @@ int RunArticlesCommand(std::span<const std::string> args) {
     if (known.MarkOf(found.name) == ServerMark::kNew)
       fresh.push_back(found.name);
   }
-  std::string printed;
-  for (const std::string& name : fresh)
-    printed += name + "\n";
-  const WriteResult shown = WriteStandardOutput(printed);
-  if (into && !fresh.empty()) {
-    list.insert(list.end(), fresh.begin(), fresh.end());
-    const WriteResult written = WriteLinesFile(*into, list);
-    if (!written.ok) {
-      Complain(kCommand, "cannot write " + *into + ": " + written.error);
-      return kFileFailed;
-    }
-  }
-  if (!shown.ok) {
-    Complain(kCommand, "cannot write standard output: " + shown.error);
+  list.insert(list.end(), fresh.begin(), fresh.end());
+  if (ShowAndKeepAdditions(kCommand, fresh, into, list) != kDone)
     return kFileFailed;
-  }
   for (const GroupPaths& group : result.groups) {
     if (group.outcome == ArticlePathsOutcome::kNoSuchGroup)
       Complain(kCommand, *server + ": no such group: " + group.group);

@@ -8,11 +8,10 @@
 #include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "app/cli/exit_status.h"
-#include "app/cli/list_input.h"
 #include "app/cli/output.h"
 #include "app/cli/progress_bar.h"
+#include "app/cli/server_list_additions.h"
 #include "app/cli/stop_signal.h"
-#include "app/io/lines_file.h"
 #include "app/servers/page_harvest.h"
 #include "app/servers/server_count_text.h"
 #include "app/servers/server_index.h"
@@ -92,17 +91,12 @@ int RunHarvestCommand(std::span<const std::string> args) {
     Complain(kCommand, "try 'orvandel-cli harvest --help'");
     return kUsage;
   }
-  std::vector<std::string> existing;
-  if (into) {
-    std::optional<std::vector<std::string>> read =
-        ReadListFile(kCommand, *into, std::vector<std::string>());
-    if (!read)
-      return kFileFailed;
-    existing = std::move(*read);
-  }
+  std::optional<std::vector<std::string>> existing = ReadServerListInto(kCommand, into);
+  if (!existing)
+    return kFileFailed;
 
   StopSignal& stop = StopSignal::Install();
-  HarvestedList list(std::move(existing));
+  HarvestedList list(std::move(*existing));
   size_t pages_read = 0;
   for (const std::string& url : *urls) {
     if (stop.requested())
@@ -119,21 +113,8 @@ int RunHarvestCommand(std::span<const std::string> args) {
     }
   }
 
-  std::string printed;
-  for (const std::string& address : list.added())
-    printed += address + "\n";
-  const WriteResult shown = WriteStandardOutput(printed);
-  if (into && !list.added().empty()) {
-    const WriteResult written = WriteLinesFile(*into, list.entries());
-    if (!written.ok) {
-      Complain(kCommand, "cannot write " + *into + ": " + written.error);
-      return kFileFailed;
-    }
-  }
-  if (!shown.ok) {
-    Complain(kCommand, "cannot write standard output: " + shown.error);
+  if (ShowAndKeepAdditions(kCommand, list.added(), into, list.entries()) != kDone)
     return kFileFailed;
-  }
   if (ShouldShowProgress(quiet))
     Complain(kCommand, FoundServersText(static_cast<int32_t>(list.entries().size())));
   return pages_read == 0 ? kNothingAnswered : kDone;
