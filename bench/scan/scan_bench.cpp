@@ -6,8 +6,10 @@
 // of it, the number of insert events the results list's model saw for the N blocks, and the
 // longest pause of the GUI thread's event loop during the scan; beside the scan, the same probes
 // on plain threads made at the start and on threads made beforehand and woken at once (what
-// making w threads costs the scan). Runs on whatever platform Qt is
-// given (offscreen, or xcb on a display); --figures appends one line per N and w to FILE:
+// making w threads costs the scan), and the same conversations held by a minimal event-driven
+// client (bench/support/event_driven_client.h): the floor any client reaches on this machine. Runs
+// on whatever platform Qt is given (offscreen, or xcb on a display); --figures appends one line per
+// N and w to FILE:
 //   PLATFORM N W WALL_MS IDEAL_MS CPU_US_PER_SERVER WINDOW_THREAD_US_PER_SERVER
 //   bench_scan [--figures FILE] DELAY_MS RUNS N...
 #include <QAbstractItemModel>
@@ -29,6 +31,7 @@
 #include "app/io/line_connection.h"
 #include "app/scan/probe.h"
 #include "app/shell/main_window.h"
+#include "bench/support/event_driven_client.h"
 #include "bench/support/loopback_probe.h"
 #include "bench/support/scan_window.h"
 #include "bench/support/server_child.h"
@@ -41,6 +44,9 @@ using orvandel::bench::MedianByWall;
 using orvandel::bench::ServerChild;
 
 const std::vector<std::string> kGroups = {"alt.test"};
+
+// The epoll loops of the event-driven floor: more gain nothing here (measured 4, 8 and 15).
+constexpr int kFloorLoops = 8;
 
 double NowSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -200,6 +206,11 @@ int main(int argc, char** argv) {
       const ScanFigures median = MedianScan(child, servers, workers, scans);
       const BareFigures bare = MedianBare(child, servers, workers, scans, false);
       const BareFigures parked = MedianBare(child, servers, workers, scans, true);
+      const int loops = std::min(workers, kFloorLoops);
+      const auto floor = MedianByWall(scans, [&] {
+        return orvandel::bench::EventDrivenScan(child.FreshServer(), servers, workers, loops,
+                                                kGroups[0]);
+      });
       const int rounds = (servers + workers - 1) / workers;
       const double ideal = conversation * rounds;
       const int blocks = median.lines / 4;
@@ -215,6 +226,10 @@ int main(int argc, char** argv) {
       std::printf(
           "  cpu per probed server: %.0f us (window thread %.0f us); probes alone %.0f us\n",
           median.cpu / servers * 1e6, median.gui_cpu / servers * 1e6, bare.cpu / servers * 1e6);
+      std::printf(
+          "  floor: a minimal event-driven client on %d threads, %.1f ms, ratio %.3f, cpu per "
+          "server %.0f us\n",
+          loops, floor.wall * 1000, floor.wall / ideal, floor.cpu / servers * 1e6);
       std::printf(
           "  results list box: %d blocks (%d lines) reached the widget's model in %d "
           "insertions; longest GUI pause %.1f ms; \"Start\" took %.1f ms\n",
