@@ -5,12 +5,15 @@
 // system's authorities); the servers run in a child process, so their CPU is not counted. Prints,
 // per N and w, each scan's median wall time beside the ideal time (one server's whole conversation
 // of the same kind, measured in this process, times ceil(N / w)) as a ratio, and the CPU time per
-// probed server (the window's process; the tool's process).
+// probed server (the window's process; the tool's process). Beside the plain scans, the floor:
+// the same conversations held by a minimal event-driven client (what any client reaches on this
+// machine), and the tool started and ended with nothing to scan (what its start and end cost).
 //   bench_scan_cli DELAY_MS RUNS N...
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +28,7 @@
 
 #include "app/scan/probe.h"
 #include "app/shell/main_window.h"
+#include "bench/support/event_driven_client.h"
 #include "bench/support/loopback_probe.h"
 #include "bench/support/scan_window.h"
 #include "bench/support/server_child.h"
@@ -112,6 +116,35 @@ double JsonNumber(const std::string& json, const std::string& key) {
   return at == std::string::npos ? -1 : std::atof(json.c_str() + at + key.size() + 4);
 }
 
+// Runs orvandel-cli with `argv` and waits for it; its wall and CPU time from start to end, and
+// its wait status in `status`. Ends this process when the tool cannot be started.
+ScanFigures RunTool(const char* const* argv, const posix_spawn_file_actions_t* actions,
+                    int* status) {
+  const auto start = Clock::now();
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, ORVANDEL_CLI_PATH, actions, nullptr, const_cast<char* const*>(argv),
+                    environ) != 0) {
+    std::fprintf(stderr, "cannot start orvandel-cli\n");
+    std::exit(1);
+  }
+  rusage usage{};
+  ::wait4(pid, status, 0, &usage);
+  return ScanFigures{Seconds(Clock::now() - start), CpuSeconds(usage)};
+}
+
+// orvandel-cli started and ended with nothing to scan ("scan --help"): the cost of its start and
+// end alone.
+ScanFigures CliStartAndEnd() {
+  const char* const argv[] = {"orvandel-cli", "scan", "--help", nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  int status = 0;
+  const ScanFigures figures = RunTool(argv, &actions, &status);
+  posix_spawn_file_actions_destroy(&actions);
+  return figures;
+}
+
 // A scan through orvandel-cli, from its start to its end.
 ScanFigures CliScan(Kind kind, uint16_t port, int servers, int workers) {
   orvandel::testing::TempDir dir;
@@ -129,19 +162,9 @@ ScanFigures CliScan(Kind kind, uint16_t port, int servers, int workers) {
   const char* const argv[] = {
       "orvandel-cli",     "scan",     "-q",   "-c", connections.c_str(), "-t",   "10", "--port",
       plain_port.c_str(), "--format", "json", "-o", "out.json",          nullptr};
-  const auto start = Clock::now();
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, ORVANDEL_CLI_PATH, &actions, nullptr,
-                                    const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    std::fprintf(stderr, "cannot start orvandel-cli\n");
-    std::exit(1);
-  }
   int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  ScanFigures figures{Seconds(Clock::now() - start), CpuSeconds(usage)};
+  ScanFigures figures = RunTool(argv, &actions, &status);
+  posix_spawn_file_actions_destroy(&actions);
   const std::string json = orvandel::testing::ReadBytes(dir.File("out.json"));
   figures.own = JsonNumber(json, "elapsed_ms") / 1000;
   const double answered = JsonNumber(json, "answered");
@@ -159,6 +182,22 @@ using Scan = ScanFigures (*)(Kind, uint16_t, int, int);
 ScanFigures MedianScan(const ServerChild& child, Scan scan, Kind kind, int servers, int workers,
                        int runs) {
   return MedianByWall(runs, [&] { return scan(kind, child.FreshServer(kind), servers, workers); });
+}
+
+// The floor beside a plain scan of `servers` servers, `workers` at a time: a minimal
+// event-driven client's scan, and the tool's start and end without a scan.
+void PrintFloor(const ServerChild& child, int servers, int workers, int runs, double ideal) {
+  const int loops = std::min(workers, 8);
+  const auto floor = MedianByWall(runs, [&] {
+    return orvandel::bench::EventDrivenScan(child.FreshServer(Kind::kPlain), servers, workers,
+                                            loops, "alt.test");
+  });
+  const ScanFigures start_and_end = MedianByWall(runs, CliStartAndEnd);
+  std::printf(
+      "  floor: a minimal event-driven client on %d threads %.1f ms, ratio %.3f; orvandel-cli "
+      "started and ended without a scan %.1f ms (%.3f of the ideal)\n",
+      loops, floor.wall * 1000, floor.wall / ideal, start_and_end.wall * 1000,
+      start_and_end.wall / ideal);
 }
 
 }  // namespace
@@ -197,6 +236,8 @@ int main(int argc, char** argv) {
             servers, workers, KindName(kind), ideal * 1000, window.wall * 1000, window.wall / ideal,
             window.cpu / servers * 1e6, cli.wall * 1000, cli.wall / ideal, cli.cpu / servers * 1e6,
             cli.own * 1000, cli.own / ideal);
+        if (kind == Kind::kPlain)
+          PrintFloor(child, servers, workers, runs, ideal);
         std::fflush(stdout);
       }
     }
