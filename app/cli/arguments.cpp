@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/cli/exit_status.h"
 #include "app/cli/output.h"
 #include "app/io/int32_parse.h"
 
@@ -90,10 +91,15 @@ std::optional<std::vector<std::string>> ReadCommandArguments(std::string_view co
   try {
     return ReadArguments(args, rules);
   } catch (const UsageError& error) {
-    Complain(command, error.what());
-    Complain(command, "try 'orvandel-cli " + std::string(command) + " --help'");
+    RejectCommandLine(command, error.what());
     return std::nullopt;
   }
+}
+
+int RejectCommandLine(std::string_view command, const std::string& message) {
+  Complain(command, message);
+  Complain(command, "try 'orvandel-cli " + std::string(command) + " --help'");
+  return kUsage;
 }
 
 int32_t ReadWholeNumber(const std::string& value, int32_t low, int32_t high) {

@@ -34,11 +34,16 @@ struct OptionRule {
 std::vector<std::string> ReadArguments(std::span<const std::string> args,
                                        const std::vector<OptionRule>& rules);
 
-// ReadArguments for subcommand `command`; a UsageError is reported on standard error with a hint
-// at --help, and gives nothing.
+// ReadArguments for subcommand `command`; a UsageError is reported as RejectCommandLine reports
+// it, and gives nothing.
 std::optional<std::vector<std::string>> ReadCommandArguments(std::string_view command,
                                                              std::span<const std::string> args,
                                                              const std::vector<OptionRule>& rules);
+
+// Tells the user on standard error that the command line of subcommand `command` is wrong:
+// `message` (naming the option or operand), then a hint at the command's --help. Returns kUsage,
+// the status to end with.
+int RejectCommandLine(std::string_view command, const std::string& message);
 
 // `value` as a whole decimal number from `low` to `high`; throws UsageError naming the range
 // otherwise (for an option's `set`).

@@ -106,11 +106,8 @@ int RunArticlesCommand(std::span<const std::string> args) {
       server ? ParseServerEntry(*server) : std::optional<ServerEntry>();
   if (wrong.empty() && !entry)
     wrong = "--server: '" + *server + "' is no server entry";
-  if (!wrong.empty()) {
-    Complain(kCommand, wrong);
-    Complain(kCommand, "try 'orvandel-cli articles --help'");
-    return kUsage;
-  }
+  if (!wrong.empty())
+    return RejectCommandLine(kCommand, wrong);
   std::optional<std::vector<std::string>> read = ReadServerListInto(kCommand, into);
   if (!read)
     return kFileFailed;

@@ -86,11 +86,8 @@ int RunHarvestCommand(std::span<const std::string> args) {
     return kUsage;
   if (help)
     return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
-  if (urls->empty()) {
-    Complain(kCommand, "needs at least one URL");
-    Complain(kCommand, "try 'orvandel-cli harvest --help'");
-    return kUsage;
-  }
+  if (urls->empty())
+    return RejectCommandLine(kCommand, "needs at least one URL");
   std::optional<std::vector<std::string>> existing = ReadServerListInto(kCommand, into);
   if (!existing)
     return kFileFailed;

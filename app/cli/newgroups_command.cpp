@@ -201,11 +201,8 @@ int RunNewgroupsCommand(std::span<const std::string> args) {
     return kUsage;
   if (line.help)
     return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
-  if (!operands->empty()) {
-    Complain(kCommand, "takes no operand, not '" + operands->front() + "'");
-    Complain(kCommand, "try 'orvandel-cli newgroups --help'");
-    return kUsage;
-  }
+  if (!operands->empty())
+    return RejectCommandLine(kCommand, "takes no operand, not '" + operands->front() + "'");
   const std::optional<std::vector<std::string>> servers = ReadListFile(kCommand, line.servers_file);
   if (!servers)
     return kFileFailed;

@@ -107,11 +107,8 @@ int RunScanCommand(std::span<const std::string> args) {
   if (line.help) {
     return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
   }
-  if (!operands->empty()) {
-    Complain(kCommand, "takes no operand, not '" + operands->front() + "'");
-    Complain(kCommand, "try 'orvandel-cli scan --help'");
-    return kUsage;
-  }
+  if (!operands->empty())
+    return RejectCommandLine(kCommand, "takes no operand, not '" + operands->front() + "'");
   const ScanSettings& settings = line.settings;
   std::optional<std::vector<std::string>> servers = ReadListFile(kCommand, settings.servers_file);
   if (!servers)

@@ -76,12 +76,10 @@ int RunSearchCommand(std::span<const std::string> args) {
   for (const std::string& word : *operands)
     text += (text.empty() ? "" : " ") + word;
   const std::optional<std::vector<std::string>> words = ParseSearchText(text);
-  if (!words || words->empty()) {
-    Complain(kCommand, words ? "needs at least one word"
-                             : "takes at most " + std::to_string(kMaxSearchWords) + " words");
-    Complain(kCommand, "try 'orvandel-cli search --help'");
-    return kUsage;
-  }
+  if (!words || words->empty())
+    return RejectCommandLine(kCommand,
+                             words ? "needs at least one word"
+                                   : "takes at most " + std::to_string(kMaxSearchWords) + " words");
 
   StopSignal& stop = StopSignal::Install();
   PrintingListener listener(stop);

@@ -57,6 +57,36 @@ TEST(UsageCli, MistakesAreStatusTwoWithAMessageNamingThem) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// A command's mistake is two lines on standard error, whether the option reader or the command
+// itself finds it: what is wrong, then where to read more.
+TEST(UsageCli, EveryCommandsMistakePointsAtItsOwnHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"scan", "--verbose"}, "unknown option '--verbose'"},
+      {{"scan", "servers.txt"}, "takes no operand, not 'servers.txt'"},
+      {{"newgroups", "--days"}, "option '--days' needs a value"},
+      {{"newgroups", "x"}, "takes no operand, not 'x'"},
+      {{"harvest", "-q=1"}, "option '-q' takes no value"},
+      {{"harvest"}, "needs at least one URL"},
+      {{"search", "--groups"}, "option '--groups' needs a value"},
+      {{"search"}, "needs at least one word"},
+      {{"articles", "-n", "x"}, "option '-n' takes a whole number from 1 to 1000000000, not 'x'"},
+      {{"articles", "--group", "alt.test"}, "needs --server ENTRY"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string& command = c.args.front();
+    const CliRun run = RunCli(c.args, dir.path());
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, "orvandel-cli " + command + ": " + c.message + "\norvandel-cli " + command +
+                           ": try 'orvandel-cli " + command + " --help'\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST(UsageCli, HelpOfEveryCommand) {
   struct Case {
     std::vector<std::string> args;
