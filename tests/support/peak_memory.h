@@ -4,19 +4,17 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include "tests/support/proc_status.h"
 
 namespace orvandel::testing {
 
 // A "Vm..." figure of /proc/self/status in bytes (VmRSS now, VmHWM the peak), -1 when unread.
 inline int64_t StatusBytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0)
-      return std::stoll(line.substr(field.size() + 1)) * 1024;  // given in kB
-  }
-  return -1;
+  const std::optional<int64_t> kib = ProcStatusNumber(field);  // given in kB
+  return kib ? *kib * 1024 : -1;
 }
 
 inline int64_t ResidentBytes() {

@@ -3,20 +3,17 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include "tests/support/proc_status.h"
 
 namespace orvandel::testing {
 
 // A field of /proc/self/status given in kB ("VmHWM", "VmRSS"), in bytes; 0 when absent.
 inline uint64_t StatusFieldBytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string key = field + ":";
-  while (std::getline(status, line)) {
-    if (line.compare(0, key.size(), key) == 0)
-      return std::stoull(line.substr(key.size())) * 1024;
-  }
-  return 0;
+  const std::optional<int64_t> kib = ProcStatusNumber(field);
+  return kib && *kib > 0 ? static_cast<uint64_t>(*kib) * 1024 : 0;
 }
 
 // The resident memory now.

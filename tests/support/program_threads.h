@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/proc_status.h"
+
 namespace orvandel::testing {
 
 // The first line of a thread's (or the process's) comm file: its name.
@@ -21,16 +23,7 @@ inline std::string ThreadName(const std::filesystem::path& comm) {
 
 // The threads of this process as the kernel counts them, read in one step; -1 when unread.
 inline int KernelThreadCount() {
-  std::ifstream status("/proc/self/status");
-  std::string field;
-  while (status >> field) {
-    if (field == "Threads:") {
-      int count = 0;
-      status >> count;
-      return count;
-    }
-  }
-  return -1;
+  return static_cast<int>(ProcStatusNumber("Threads").value_or(-1));
 }
 
 // Threads of this process named as its main thread is.
