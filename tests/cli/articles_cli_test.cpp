@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/cli/commands.h"
+#include "tests/cli/cli_in_process.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/temp_dir.h"
@@ -57,24 +59,32 @@ NntpScript TwoGroups() {
   return script;
 }
 
+// Also where the system refuses the thread the Paths are read on: then they are read on the main
+// thread instead, whole, with the same outcome.
 TEST(ArticlesCli, AppendsTheNewNamesAsAddToListDoes) {
-  FakeNntpServer server(TwoGroups());
-  TempDir dir;
-  WriteBytes(dir.File("servers.txt"), "kept.example:119\r\nother\r\n");
-  const std::string root = "127.0.0.1:" + std::to_string(server.port());
-  const CliRun run = RunCli({"articles", "--server", root, "--group", "alt.test,alt.none",
-                             "--group", "alt.two", "-n", "2", "--into", "servers.txt"},
-                            dir.path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  // No status line where standard error is no terminal; the group not carried is named.
-  EXPECT_EQ(run.err, "orvandel-cli articles: " + root + ": no such group: alt.none\n");
-  EXPECT_EQ(run.out, "two.example\nthree.example\none.example\n");
-  EXPECT_EQ(ReadBytes(dir.File("servers.txt")),
-            "kept.example:119\r\nother\r\ntwo.example\r\nthree.example\r\none.example\r\n");
-  server.WaitAllClosed();
-  EXPECT_EQ(server.commands(), (Lines{"GROUP alt.test", "HDR Path 2-3", "GROUP alt.none",
-                                      "GROUP alt.two", "HDR Path 7-7", "QUIT"}));
-  EXPECT_EQ(server.connections(), 1);
+  for (const bool threads_refused : {false, true}) {
+    SCOPED_TRACE(threads_refused ? "threads refused" : "as a process");
+    FakeNntpServer server(TwoGroups());
+    TempDir dir;
+    WriteBytes(dir.File("servers.txt"), "kept.example:119\r\nother\r\n");
+    const std::string root = "127.0.0.1:" + std::to_string(server.port());
+    const std::vector<std::string> args = {
+        "articles", "--server", root, "--group", "alt.test,alt.none", "--group",
+        "alt.two",  "-n",       "2",  "--into",  "servers.txt"};
+    const CliRun run = threads_refused
+                           ? RunCliRefusingThreads(cli::RunArticlesCommand, args, dir.path())
+                           : RunCli(args, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    // No status line where standard error is no terminal; the group not carried is named.
+    EXPECT_EQ(run.err, "orvandel-cli articles: " + root + ": no such group: alt.none\n");
+    EXPECT_EQ(run.out, "two.example\nthree.example\none.example\n");
+    EXPECT_EQ(ReadBytes(dir.File("servers.txt")),
+              "kept.example:119\r\nother\r\ntwo.example\r\nthree.example\r\none.example\r\n");
+    server.WaitAllClosed();
+    EXPECT_EQ(server.commands(), (Lines{"GROUP alt.test", "HDR Path 2-3", "GROUP alt.none",
+                                        "GROUP alt.two", "HDR Path 7-7", "QUIT"}));
+    EXPECT_EQ(server.connections(), 1);
+  }
 }
 
 TEST(ArticlesCli, WithoutIntoItWritesTheNamesButTheRootsAndTouchesNoFile) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/cli/commands.h"
+#include "tests/cli/cli_in_process.h"
 #include "tests/cli/cli_process.h"
 #include "tests/servers/support/http_server.h"
 #include "tests/support/temp_dir.h"
@@ -25,22 +27,30 @@ const char kPage[] =
     "<a href=\"http://www.example.com/\">no server</a>\n"
     "news://no-end-mark\n";
 
+// Also where the system refuses the thread a page is read on: then each page is read on the main
+// thread instead, whole, with the same outcome.
 TEST(HarvestCli, AppendsTheNewServersAsTheFinderDoes) {
-  HttpServer http;
-  http.Route("/list.html", Page(kPage));
-  http.Route("/more.html", Page("<a href=\"news://more.example.com/\">x</a>\r\n"
-                                "<a href=\"news://news.example.org/\">dup across pages</a>\r\n"));
-  TempDir dir;
-  WriteBytes(dir.File("servers.txt"), "kept.example.net\r\nother\r\n");
-  const CliRun run =
-      RunCli({"harvest", http.Url("/list.html"), http.Url("/more.html"), "--into", "servers.txt"},
-             dir.path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "news.example.org\n127.0.0.1:1119\nmore.example.com\n");
-  EXPECT_EQ(ReadBytes(dir.File("servers.txt")),
-            "kept.example.net\r\nother\r\nnews.example.org\r\n127.0.0.1:1119\r\n"
-            "more.example.com\r\n");
+  for (const bool threads_refused : {false, true}) {
+    SCOPED_TRACE(threads_refused ? "threads refused" : "as a process");
+    HttpServer http;
+    http.Route("/list.html", Page(kPage));
+    http.Route("/more.html", Page("<a href=\"news://more.example.com/\">x</a>\r\n"
+                                  "<a href=\"news://news.example.org/\">dup across pages</a>\r\n"));
+    TempDir dir;
+    WriteBytes(dir.File("servers.txt"), "kept.example.net\r\nother\r\n");
+    const std::vector<std::string> args = {"harvest", http.Url("/list.html"),
+                                           http.Url("/more.html"), "--into", "servers.txt"};
+    const CliRun run = threads_refused
+                           ? RunCliRefusingThreads(cli::RunHarvestCommand, args, dir.path())
+                           : RunCli(args, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "news.example.org\n127.0.0.1:1119\nmore.example.com\n");
+    EXPECT_EQ(ReadBytes(dir.File("servers.txt")),
+              "kept.example.net\r\nother\r\nnews.example.org\r\n127.0.0.1:1119\r\n"
+              "more.example.com\r\n");
+    EXPECT_EQ(http.requests().size(), 2u);
+  }
 }
 
 TEST(HarvestCli, WithoutIntoItWritesEachAddressOnceAndTouchesNoFile) {
