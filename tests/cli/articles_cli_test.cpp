@@ -14,6 +14,7 @@
 #include "app/cli/commands.h"
 #include "tests/cli/cli_in_process.h"
 #include "tests/cli/cli_process.h"
+#include "tests/cli/usage_mistakes.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -156,11 +157,7 @@ TEST(ArticlesCli, CtrlCEndsTheConnectionAndWritesWhatWasFound) {
 }
 
 TEST(ArticlesCli, MistakesAreStatusTwoWithAMessageNamingThem) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string first_line;
-  };
-  const Case cases[] = {
+  const UsageMistake cases[] = {
       {{"articles", "--group", "alt.test"}, "orvandel-cli articles: needs --server ENTRY"},
       {{"articles", "--server", "127.0.0.1"}, "orvandel-cli articles: needs --group G"},
       {{"articles", "--server", "127.0.0.1", "--group", " , "},
@@ -174,12 +171,7 @@ TEST(ArticlesCli, MistakesAreStatusTwoWithAMessageNamingThem) {
       {{"articles", "--server"}, "orvandel-cli articles: option '--server' needs a value"},
   };
   TempDir dir;
-  for (const Case& c : cases) {
-    const CliRun run = RunCli(c.args, dir.path());
-    EXPECT_EQ(run.status, 2) << c.first_line;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
-    EXPECT_EQ(run.out, "");
-  }
+  ExpectUsageMistakes(cases, dir.path());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   const CliRun help = RunCli({"articles", "--help"}, dir.path());
   EXPECT_EQ(help.status, 0);

@@ -36,21 +36,9 @@ std::vector<std::string> PortArgs(const FakeNntpServer& server, std::vector<std:
 class FourServers : public ::testing::Test {
  protected:
   FourServers()
-      : server(Scripts()),
+      : server(FourKindsOfServers()),
         folder({"127.0.0.1", "127.0.0.01", "127.0.0.001", "127.0.0.0001"},
                {"alt.test", "alt.none", "alt.<b>&"}) {}
-
-  static std::vector<NntpScript> Scripts() {
-    NntpScript answers = Answering({"alt.test", "alt.<b>&"}, "Tom's <news> & co");
-    NntpScript zero_counts = Answering({}, "empty");
-    zero_counts.greeting = FakeLine("201 empty");
-    zero_counts.groups["alt.test"] = FakeLine("211 0 1 0 alt.test");
-    NntpScript listing_fails = Answering({"alt.test"}, "fails later");
-    listing_fails.list = FakeReply{"215 list follows\r\nalt.", FakeEnd::kReset};
-    NntpScript refused;
-    refused.greeting = FakeLine("502 no");
-    return {answers, zero_counts, listing_fails, refused};
-  }
 
   CliRun Scan(const std::vector<std::string>& args) {
     return RunCli(PortArgs(server, args), folder.dir.path());

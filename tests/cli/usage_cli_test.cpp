@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "tests/cli/cli_process.h"
+#include "tests/cli/usage_mistakes.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel::testing {
 namespace {
 
 TEST(UsageCli, MistakesAreStatusTwoWithAMessageNamingThem) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string first_line;
-  };
-  const Case cases[] = {
+  const UsageMistake cases[] = {
       {{}, "orvandel-cli : a command is needed"},
       {{"scna"}, "orvandel-cli : unknown command 'scna'"},
       {{"scan", "-c", "0"},
@@ -47,12 +44,7 @@ TEST(UsageCli, MistakesAreStatusTwoWithAMessageNamingThem) {
       {{"search", "-x"}, "orvandel-cli search: unknown option '-x'"},
   };
   TempDir dir;
-  for (const Case& c : cases) {
-    const CliRun run = RunCli(c.args, dir.path());
-    EXPECT_EQ(run.status, 2) << c.first_line;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line);
-    EXPECT_EQ(run.out, "");
-  }
+  ExpectUsageMistakes(cases, dir.path());
   // Nothing was read or made.
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

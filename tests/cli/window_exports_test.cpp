@@ -52,16 +52,10 @@ Exports ScanWithCli(const std::vector<std::string>& entries, const std::vector<s
 }
 
 TEST(CliBesideWindow, TextAndHtmlAreTheWindowsExportsOfTheSameScan) {
-  NntpScript zero_counts = Answering({}, "empty");
-  zero_counts.greeting = FakeLine("201 empty");
-  zero_counts.groups["alt.test"] = FakeLine("211 0 1 0 alt.test");
-  NntpScript listing_fails = Answering({"alt.test"}, "fails later");
-  listing_fails.list = FakeReply{"215 list follows\r\nalt.", FakeEnd::kReset};
-  NntpScript refused;
-  refused.greeting = FakeLine("502 no");
-  NntpScript two_groups = Answering({"alt.test", "alt.<b>&"}, "Tom's <news> & co");
+  std::vector<NntpScript> scripts = FourKindsOfServers();
+  scripts.push_back(Answering({"alt.test"}, "4"));
   // One connection in both runs, so the k-th server of a run gets the k-th script.
-  ScanWindow scan({two_groups, zero_counts, listing_fails, refused, Answering({"alt.test"}, "4")});
+  ScanWindow scan(scripts);
   const std::vector<std::string> hosts = LoopbackNames(5);
   const std::vector<std::string> groups = {"alt.test", "alt.none", "alt.<b>&"};
   const Exports window = ScanInWindow(scan, hosts, groups);
