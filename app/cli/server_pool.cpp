@@ -56,6 +56,20 @@ void ServerPool::Join() {
   }
 }
 
+void ServerPool::RunHere(const std::function<void()>& between) {
+  // The constructor counted every worker as ended already; this loop's end counts nowhere.
+  Slot& slot = *slots_.front();
+  for (;;) {
+    between();
+    if (stopped_.load())
+      break;
+    const size_t position = next_.fetch_add(1);
+    if (position >= count_)
+      break;
+    Converse(slot, position);
+  }
+}
+
 void ServerPool::Work(Slot& slot) {
   while (!stopped_.load()) {
     const size_t position = next_.fetch_add(1);
@@ -83,12 +97,19 @@ void ServerPool::Converse(Slot& slot, size_t position) {
 
 void AwaitPool(ServerPool& pool, StopSignal& stop, std::atomic<bool>& stopping,
                const std::function<void()>& tick) {
-  while (!pool.finished()) {
+  const auto look = [&] {
     if (stop.requested() && !stopping.load()) {
       stopping.store(true);
       pool.Stop();
     }
     tick();
+  };
+  if (pool.refused_every_thread()) {
+    pool.RunHere(look);
+    return;
+  }
+  while (!pool.finished()) {
+    look();
     stop.Wait(std::chrono::milliseconds(100));
   }
   pool.Join();

@@ -26,7 +26,8 @@ class ServerPool {
 
   // Starts min(workers, count) threads over positions 0 to count-1. `finished` is called once,
   // on the last worker's thread, when every worker has ended. A thread the system refuses is
-  // not started; started() tells how many were.
+  // not started; started() tells how many were, and the ones started take the whole list. Where
+  // none was, the list waits for RunHere.
   // REQUIRES: `job` and `finished` may be called from any thread until Join() has returned.
   ServerPool(size_t count, int32_t workers, Job job, std::function<void()> finished);
   // Stops and joins.
@@ -39,7 +40,14 @@ class ServerPool {
   bool stopped() const { return stopped_.load(); }
   // Whether every worker has ended.
   bool finished() const { return ended_.load() == started_; }
-  size_t started() const { return started_; }
+  // The worker threads running. Fixed after the constructor.
+  size_t started() const { return threads_.size(); }
+  // Whether the system refused every thread the pool asked for.
+  bool refused_every_thread() const { return !slots_.empty() && threads_.empty(); }
+  // Holds the conversations on the calling thread, one at a time, calling `between` before each
+  // claim (it may Stop the pool), for a pool whose threads were all refused.
+  // REQUIRES: refused_every_thread().
+  void RunHere(const std::function<void()>& between);
   // Waits for every worker.
   void Join();
 
@@ -59,14 +67,16 @@ class ServerPool {
   std::atomic<size_t> next_{0};               // the next position to claim
   std::atomic<bool> stopped_{false};          // Stop() was called
   std::atomic<size_t> ended_{0};              // workers that have ended
-  size_t started_ = 0;                        // workers started; fixed after the constructor
+  size_t started_ = 0;                        // workers asked for; fixed after the constructor
   std::vector<std::unique_ptr<Slot>> slots_;  // one per worker
   std::vector<std::thread> threads_;          // the workers; joined by Join()
 };
 
 // Waits on `stop` until every worker of `pool` has ended, calling `tick` after each wake (at
 // least every 100 ms, to redraw a bar). At the first Ctrl-C it sets `stopping`, which the jobs
-// look at, and stops the pool; then joins it. Main thread only.
+// look at, and stops the pool; then joins it. Where the system refused every thread, the
+// conversations are held here instead, one at a time, with a tick and a look at Ctrl-C between
+// two: the work is still done, only without a prompt answer to Ctrl-C. Main thread only.
 void AwaitPool(ServerPool& pool, StopSignal& stop, std::atomic<bool>& stopping,
                const std::function<void()>& tick);
 

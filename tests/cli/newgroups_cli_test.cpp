@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/commands.h"
+#include "tests/cli/cli_in_process.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/temp_dir.h"
@@ -30,21 +32,29 @@ std::vector<std::string> Args(const FakeNntpServer& server, std::vector<std::str
   return args;
 }
 
+// Also where the system refuses every thread: then the servers are asked on the main thread, one
+// at a time in list order, with the same outcome.
 TEST(NewgroupsCli, ListsTheNewGroupsAndMergesThemAsTheDialogsOkDoes) {
-  FakeNntpServer server({Listing({"alt.d", "alt.b"}), Listing({"alt.b", "alt.0"})});
-  TempDir dir;
-  WriteBytes(dir.File("servers.txt"), "127.0.0.1\r\n127.0.0.01\r\n");
-  WriteBytes(dir.File("groups.txt"), "alt.a\r\nalt.c\r\n");
-  const CliRun run =
-      RunCli(Args(server, {"-c", "1", "--days", "10", "--merge", "groups.txt"}), dir.path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, "alt.d\nalt.b\nalt.b\nalt.0\n");
-  // Ten days before the server's date 2026-12-22, in the announced width.
-  const auto commands = server.commands();
-  EXPECT_EQ(std::count(commands.begin(), commands.end(), "newgroups 261212 010101"), 2);
-  // Merged in character order, the repeat written once.
-  EXPECT_EQ(ReadBytes(dir.File("groups.txt")), "alt.0\r\nalt.a\r\nalt.b\r\nalt.c\r\nalt.d\r\n");
+  for (const bool threads_refused : {false, true}) {
+    SCOPED_TRACE(threads_refused ? "threads refused" : "as a process");
+    FakeNntpServer server({Listing({"alt.d", "alt.b"}), Listing({"alt.b", "alt.0"})});
+    TempDir dir;
+    WriteBytes(dir.File("servers.txt"), "127.0.0.1\r\n127.0.0.01\r\n");
+    WriteBytes(dir.File("groups.txt"), "alt.a\r\nalt.c\r\n");
+    const std::vector<std::string> args =
+        Args(server, {"-c", threads_refused ? "2" : "1", "--days", "10", "--merge", "groups.txt"});
+    const CliRun run = threads_refused
+                           ? RunCliRefusingThreads(cli::RunNewgroupsCommand, args, dir.path())
+                           : RunCli(args, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "alt.d\nalt.b\nalt.b\nalt.0\n");
+    // Ten days before the server's date 2026-12-22, in the announced width.
+    const auto commands = server.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "newgroups 261212 010101"), 2);
+    // Merged in character order, the repeat written once.
+    EXPECT_EQ(ReadBytes(dir.File("groups.txt")), "alt.0\r\nalt.a\r\nalt.b\r\nalt.c\r\nalt.d\r\n");
+  }
 }
 
 TEST(NewgroupsCli, AMasterListThatCannotBeReadIsLeftAsItIs) {

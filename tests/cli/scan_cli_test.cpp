@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/cli/commands.h"
+#include "tests/cli/cli_in_process.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_scripts.h"
 #include "tests/support/fake_nntp_server.h"
@@ -57,6 +59,15 @@ TEST_F(FourServers, TextIsTheResultsListsBytes) {
   EXPECT_EQ(run.out, Lines({"127.0.0.1     Speed0.00 k/sec   post: Yes", "Tom's <news> & co",
                             "        alt.test    1500 to 1622 articles",
                             "        alt.<b>&    1500 to 1622 articles", " "}));
+  // Where the system refuses every thread, the servers are scanned on the main thread, one at a
+  // time in list order: the same outcome, however many connections were asked for.
+  FakeNntpServer again(FourKindsOfServers());
+  const CliRun refused = RunCliRefusingThreads(
+      cli::RunScanCommand, PortArgs(again, {"-c", "4", "-t", "5"}), folder.dir.path());
+  EXPECT_EQ(refused.status, 0) << refused.err;
+  EXPECT_EQ(refused.err, "");
+  EXPECT_EQ(refused.out, run.out);
+  EXPECT_EQ(again.connections(), 4);
 }
 
 TEST_F(FourServers, HtmlIsTheReportOfTheRows) {
