@@ -23,4 +23,12 @@ ThreadMaker ReplaceThreadMaker(ThreadMaker maker) {
   return thread_maker.exchange(maker);
 }
 
+bool SystemThreadMakerInstalled() {
+  return thread_maker.load() == &MakeSystemThread;
+}
+
+std::thread StartSystemThread(std::function<void()> body) {
+  return MakeSystemThread(std::move(body));
+}
+
 }  // namespace orvandel

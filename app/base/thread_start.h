@@ -17,4 +17,12 @@ using ThreadMaker = std::thread (*)(std::function<void()> body);
 // Makes StartThread use `maker` from now on, in the whole process; returns the one it replaces.
 ThreadMaker ReplaceThreadMaker(ThreadMaker maker);
 
+// Whether StartThread makes threads with the system's own maker (no test has replaced it).
+bool SystemThreadMakerInstalled();
+
+// Makes a thread with the system's own maker, whatever StartThread uses: for threads made ahead
+// of need, which must not use up what a test's maker allows the program's own starts.
+// Throws std::system_error as StartThread does.
+std::thread StartSystemThread(std::function<void()> body);
+
 }  // namespace orvandel

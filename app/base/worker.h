@@ -1,21 +1,21 @@
 // Worker threads of the main window.
 //
-// Every long task (finder, word search, discovery, probe) is a Worker that runs on its own thread
-// and talks to the window only through thread-safe state and the sinks of app/base/sinks.h,
-// which the window's ListBox and SyncLabel implement.
+// Every long task (finder, word search, discovery, probe) is a Worker that runs on a thread of its
+// own, taken from the process's pool of parked threads, and talks to the window only through
+// thread-safe state and the sinks of app/base/sinks.h, which the window's ListBox and SyncLabel
+// implement.
 // The window owns every worker it starts in a WorkerSet; nobody waits for a worker while the
 // program runs, and tearing the window down asks each to quit and joins it.
 #pragma once
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "app/base/mutex.h"
-#include "app/base/thread_start.h"
+#include "app/base/thread_pool.h"
 
 namespace orvandel {
 
@@ -28,8 +28,9 @@ class Worker {
   virtual bool Finished() const = 0;
 };
 
-// Runs one body on a thread of its own. Declare it as the last member of a worker so that it
-// is destroyed first: its destructor joins the thread while the worker's other members still
+// Runs one body on a thread of the process's pool (app/base/thread_pool.h): a parked one when
+// there is one, else one made for it. Declare it as the last member of a worker so that it is
+// destroyed first: its destructor waits for the body while the worker's other members still
 // exist.
 class WorkerThread {
  public:
@@ -42,20 +43,19 @@ class WorkerThread {
   // nothing runs then, and the worker constructing it fails with it.
   template <typename Body>
   void Start(Body&& body) {
-    thread_ = StartThread([this, body = std::forward<Body>(body)]() mutable {
-      body();
-      finished_.store(true, std::memory_order_release);
-    });
+    run_ = ThreadPool::Shared().Start(std::function<void()>(std::forward<Body>(body)));
   }
+  // Waits until the body has returned and its captures are gone (the thread itself goes back
+  // to the pool). REQUIRES: on the thread that started it.
   void Join() {
-    if (thread_.joinable())
-      thread_.join();
+    if (run_)
+      run_->Wait();
   }
-  bool finished() const { return finished_.load(std::memory_order_acquire); }
+  // Whether the body has returned. Any thread, once Start has returned.
+  bool finished() const { return run_ && run_->Finished(); }
 
  private:
-  std::atomic<bool> finished_{false};  // set when the body has returned
-  std::thread thread_;                 // the running body
+  std::shared_ptr<PooledRun> run_;  // the body handed to the pool; null until started
 };
 
 // What a command shows when the system refuses it a thread (`error` from StartThread): the

@@ -2,6 +2,9 @@
 // result, prune unresponsive servers).
 #include "app/scan/ui/search_servers_page.h"
 
+#include <QEvent>
+#include <QTimer>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -10,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/base/thread_pool.h"
 #include "app/io/int32_parse.h"
 #include "app/scan/scan_run.h"
 #include "app/scan/server_pruning.h"
@@ -59,6 +63,30 @@ void SearchServersPage::Wire() {
   on(saveReportButton, &SearchServersPage::SaveHtmlReport);
   QObject::connect(&resultsList, &ListBox::lineActivated, this,
                    [this](int index) { OpenResultLine(index); });
+  QObject::connect(&connectionsField, &QLineEdit::textEdited, this,
+                   [this] { WarmWorkerThreads(); });
+}
+
+bool SearchServersPage::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange && !window_painted_ && window() != this)
+    window()->installEventFilter(this);
+  return QWidget::event(event);
+}
+
+bool SearchServersPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && !window_painted_ && watched == window()) {
+    window_painted_ = true;
+    watched->removeEventFilter(this);
+    // After the paint has reached the screen, not inside it.
+    QTimer::singleShot(0, this, [this] { WarmWorkerThreads(); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SearchServersPage::WarmWorkerThreads() {
+  const auto connections = ParseInt32(FromNumberField(connectionsField.text()));
+  if (connections && *connections > 0)
+    ThreadPool::Shared().Reserve(std::min(*connections, kMostThreadsWarmed));
 }
 
 // REQUIRES: the GUI thread; the run already outdated.
