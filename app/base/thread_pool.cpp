@@ -1,5 +1,7 @@
 #include "app/base/thread_pool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <system_error>
@@ -25,8 +27,12 @@ struct Seat {
   std::shared_ptr<PooledRun> run GUARDED_BY(mutex);  // handed over, not yet taken
   bool end GUARDED_BY(mutex) = false;                // the pool is going: end instead of waiting
   // This seat's thread; read and written only under the pool's mutex (or once it is out of
-  // the pool's lists, by whoever took it out).
+  // the pool's lists, by whoever took it out). Stored by its maker once the making returns, so
+  // possibly after the thread has parked.
   std::thread thread;
+  // The thread as it knows itself, set by it under the pool's mutex before it first parks: what
+  // a starter names.
+  std::thread::native_handle_type self{};
 };
 
 }  // namespace
@@ -95,7 +101,10 @@ void ThreadPool::Core::Grow(const std::shared_ptr<Core>& core, std::shared_ptr<P
   if (name)
     NameThread(thread.native_handle(), name);
   MutexLock lock(core->mutex);
-  seat->thread = std::move(thread);
+  if (core->stopping)
+    thread.detach();  // the pool went meanwhile (a warming at exit): the thread will not park
+  else
+    seat->thread = std::move(thread);
 }
 
 void ThreadPool::Core::Serve(Seat& seat, std::shared_ptr<PooledRun> first) {
@@ -112,6 +121,7 @@ std::shared_ptr<PooledRun> ThreadPool::Core::NextRun(Seat& seat) {
     MutexLock lock(mutex);
     if (stopping)
       return nullptr;
+    seat.self = pthread_self();
     parked.push_back(&seat);
   }
   for (;;) {
@@ -185,9 +195,11 @@ void ThreadPool::Core::Stop() {
     stopping = true;
     waiting.swap(parked);
     for (const auto& seat : seats) {
+      if (!seat->thread.joinable())
+        continue;  // still being made: its maker lets it go (Grow)
       if (std::find(waiting.begin(), waiting.end(), seat.get()) != waiting.end())
         threads.push_back(std::move(seat->thread));
-      else if (seat->thread.joinable())
+      else
         seat->thread.detach();  // ends when its body returns; the core outlives it
     }
     if (ended)
@@ -224,7 +236,7 @@ std::shared_ptr<PooledRun> ThreadPool::Start(std::function<void()> body) {
     MutexLock lock(core_->mutex);
     seat = core_->TakeParkedLocked();
     if (seat)
-      handle = seat->thread.native_handle();
+      handle = seat->self;
   }
   if (!seat) {
     Core::Grow(core_, run, &StartThread);

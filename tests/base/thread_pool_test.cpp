@@ -176,6 +176,55 @@ TEST(ThreadPool, WithATestsMakerInstalledEveryStartMakesItsThreadThroughIt) {
   EXPECT_EQ(pool.ThreadCount(), 2);
 }
 
+// A maker that returns only a while after its thread has started, having put the system's maker
+// back first: meanwhile the new thread runs its body and parks before the pool holds its handle.
+class SlowToReturnMaker {
+ public:
+  SlowToReturnMaker() { previous_ = ReplaceThreadMaker(&Make); }
+  ~SlowToReturnMaker() { ReplaceThreadMaker(previous_); }
+  SlowToReturnMaker(const SlowToReturnMaker&) = delete;
+  SlowToReturnMaker& operator=(const SlowToReturnMaker&) = delete;
+
+  static inline ThreadMaker previous_ = nullptr;  // the system's, put back by Make
+  static inline Gate* returns_ = nullptr;         // opened when Make may return
+
+ private:
+  static std::thread Make(std::function<void()> body) {
+    std::thread thread(std::move(body));
+    ReplaceThreadMaker(previous_);
+    returns_->Pass();
+    return thread;
+  }
+};
+
+TEST(ThreadPool, AThreadParkedBeforeItsMakerReturnedCanBeHandedABody) {
+  ThreadPool pool;
+  Gate maker_returns;
+  SlowToReturnMaker::returns_ = &maker_returns;
+  std::shared_ptr<PooledRun> first;
+  std::thread starter([&] {
+    const SlowToReturnMaker maker;
+    first = pool.Start([] {});
+  });
+  ASSERT_TRUE(Eventually([&] { return pool.ParkedCount() == 1; }));
+  // The maker has not returned: the parked thread's handle is not the pool's yet.
+  std::thread::id ran_on;
+  const int program = ProgramThreadCount();
+  Gate gate;
+  const auto second = pool.Start([&] {
+    ran_on = std::this_thread::get_id();
+    gate.Pass();
+  });
+  EXPECT_EQ(ProgramThreadCount(), program + 1);
+  gate.Open();
+  second->Wait();
+  maker_returns.Open();
+  starter.join();
+  first->Wait();
+  EXPECT_NE(ran_on, std::thread::id());
+  EXPECT_EQ(pool.ThreadCount(), 1);
+}
+
 TEST(ThreadPool, IdleThreadsEndAfterTheIdleTimeDownToWhatIsReserved) {
   const int threads_before = KernelThreadCount();
   ThreadPool pool(std::chrono::milliseconds(5));
