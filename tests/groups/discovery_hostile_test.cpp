@@ -8,7 +8,7 @@
 
 #include "app/io/line_connection.h"
 #include "tests/groups/discovery_support.h"
-#include "tests/support/peak_memory.h"
+#include "tests/support/process_memory.h"
 
 namespace orvandel {
 namespace {
@@ -142,12 +142,12 @@ TEST_F(DiscoveryTest, EndlessHelpLinesKeepMemoryBoundedUntilStop) {
   Open({script});
   InDialog([&](UpdateGroupsDialog& dialog) {
     ASSERT_TRUE(testing::ResetPeakResident());
-    const int64_t before = testing::ResidentBytes();
+    const testing::PeakGrowth peak;
     constexpr int64_t kSent = int64_t{256} << 20;
     Press(dialog, "Find groups");
     ASSERT_TRUE(WaitUntil([&] { return server->bytes_sent() >= kSent; }, 120000))
         << server->bytes_sent();
-    const int64_t growth = testing::PeakResidentBytes() - before;
+    const auto growth = static_cast<int64_t>(peak.GrowthBytes());
     RecordProperty("peak_growth_bytes", std::to_string(growth));
     EXPECT_LT(growth, int64_t{48} << 20) << "peak grew by " << growth << " bytes";
     Press(dialog, "Stop");

@@ -9,7 +9,7 @@
 
 #include "app/io/line_connection.h"
 #include "tests/scan/scan_fixture.h"
-#include "tests/support/peak_memory.h"
+#include "tests/support/process_memory.h"
 
 namespace orvandel::testing {
 namespace {
@@ -84,7 +84,7 @@ TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
   for (const HostileProbe& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(ResetPeakResident());
-    const int64_t before = ResidentBytes();
+    const PeakGrowth peak;
     {
       ScanWindow scan({c.script});
       scan.Prepare({c.entry}, {"alt.test"}, "1", "1");
@@ -98,7 +98,7 @@ TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
       EXPECT_EQ(scan.PruneUnresponsive().size(), static_cast<size_t>(c.mark));
     }
     // A mebibyte line is held a few times over at most; nothing grows with what a server sends.
-    const int64_t growth = PeakResidentBytes() - before;
+    const auto growth = static_cast<int64_t>(peak.GrowthBytes());
     EXPECT_LT(growth, int64_t{48} << 20) << "peak grew by " << growth << " bytes";
     largest_growth = std::max(largest_growth, growth);
   }

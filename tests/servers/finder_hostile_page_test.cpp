@@ -11,8 +11,8 @@
 #include "app/servers/ui/server_finder.h"
 #include "tests/servers/support/gzip_bomb.h"
 #include "tests/servers/support/http_server.h"
-#include "tests/servers/support/peak_memory.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/process_memory.h"
 
 namespace orvandel {
 namespace {
@@ -29,7 +29,7 @@ constexpr int kFinderEndsMs = 120000;  // generous: sanitizer builds read 256 Mi
 
 // The peak since the last reset, kept in the test's report (--gtest_output=xml) and checked.
 void ExpectPeakBounded() {
-  const long peak = testing::PeakMemoryMiB();
+  const auto peak = static_cast<long>(testing::PeakResidentBytes() / testing::kMiB);
   ::testing::Test::RecordProperty("peak_MiB", std::to_string(peak));
   EXPECT_LT(peak, kPeakBoundMiB);
 }
@@ -88,7 +88,7 @@ TEST(FinderHostilePage, AGzipBombStaysBoundedAndEndsAtTheSizeLimit) {
   http.Route("/bomb", route);
   WindowFixture f;
   MainWindow& w = OpenWith(f, http.Url("/bomb"));
-  testing::ResetPeakMemory();
+  testing::ResetPeakResident();
   SearchToEnd(w);
   ExpectPeakBounded();
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"bomb.example"});
@@ -105,7 +105,7 @@ TEST(FinderHostilePage, AGigabyteWithoutALineEndStaysBoundedAndOffersNothing) {
                                "", length));
   WindowFixture f;
   MainWindow& w = OpenWith(f, http.Url("/long"));
-  testing::ResetPeakMemory();
+  testing::ResetPeakResident();
   SearchToEnd(w);
   ExpectPeakBounded();
   EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
@@ -179,7 +179,7 @@ TEST(FinderHostilePage, StopEndsTheFinderInsideAnEndlessLine) {
   http.Route("/endless", route);
   WindowFixture f;
   MainWindow& w = OpenWith(f, http.Url("/endless"));
-  testing::ResetPeakMemory();
+  testing::ResetPeakResident();
   w.findServersPage.webAddressList.Select(0);
   w.findServersPage.searchPageButton.click();
   std::shared_ptr<ServerFinder> finder = w.findServersPage.NewestFinder();
