@@ -58,16 +58,14 @@ void ListBoxViewModel::Reset(int rows) {
 }
 
 ListBox::ListBox(QWidget* parent)
-    : QListView(parent),
+    : UniformListView(parent),
       view_model_(*this),
       pacer_(kFlushIntervalMs, [this] { Flush(); }),
       gui_thread_(std::this_thread::get_id()),
       lines_(std::make_unique<LineStore>()) {
   setModel(&view_model_);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  setUniformItemSizes(true);  // keeps 80,000 lines cheap to lay out
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  connect(this, &QListView::activated, this,
+  connect(this, &QAbstractItemView::activated, this,
           [this](const QModelIndex& index) { emit lineActivated(index.row()); });
 }
 

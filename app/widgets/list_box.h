@@ -16,7 +16,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QListView>
 
 #include <deque>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "app/base/sinks.h"
 #include "app/widgets/flush_pacer.h"
 #include "app/widgets/line_store.h"
+#include "app/widgets/uniform_list_view.h"
 
 namespace orvandel {
 
@@ -59,7 +59,7 @@ class ListBoxViewModel : public QAbstractListModel {
 };
 
 // A worker is handed a list box as the LineSink it appends to or the LineSource it reads.
-class ListBox : public QListView, public LineSink, public LineSource {
+class ListBox : public UniformListView, public LineSink, public LineSource {
   Q_OBJECT
 
  public:

@@ -1,0 +1,361 @@
+#include "app/widgets/uniform_list_view.h"
+
+#include <QAbstractItemDelegate>
+#include <QCoreApplication>
+#include <QHoverEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace orvandel {
+
+UniformListView::UniformListView(QWidget* parent) : QAbstractItemView(parent) {
+  setSelectionMode(SingleSelection);
+}
+
+void UniformListView::setModel(QAbstractItemModel* model) {
+  if (QAbstractItemModel* old = this->model())
+    disconnect(old, &QAbstractItemModel::rowsRemoved, this, &UniformListView::RowsRemoved);
+  QAbstractItemView::setModel(model);
+  if (model)
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &UniformListView::RowsRemoved);
+  MeasureRows();
+}
+
+int UniformListView::RowCount() const {
+  return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
+QModelIndex UniformListView::RowIndex(int row) const {
+  return model() ? model()->index(row, 0, rootIndex()) : QModelIndex();
+}
+
+int UniformListView::RowWidth() const {
+  return std::max(row_size_.width(), viewport()->width());
+}
+
+QRect UniformListView::RowRect(int row) const {
+  const int height = row_size_.height();
+  return QRect(-horizontalOffset(), row * height - verticalOffset(), RowWidth(), height);
+}
+
+std::pair<int, int> UniformListView::RowsIn(const QRect& rect) const {
+  const int height = row_size_.height();
+  if (height <= 0 || rect.isEmpty())
+    return {0, -1};
+  const int top = rect.top() + verticalOffset();
+  const int bottom = rect.bottom() + verticalOffset();
+  if (bottom < 0)
+    return {0, -1};
+  return {std::max(top, 0) / height, std::min(bottom / height, RowCount() - 1)};
+}
+
+int UniformListView::RowsPerPage() const {
+  const int height = row_size_.height();
+  return height > 0 ? viewport()->height() / height : 0;
+}
+
+bool UniformListView::MeasureRows() {
+  QSize size;
+  const int rows = RowCount();
+  if (rows > 0) {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex last = RowIndex(rows - 1);
+    if (QAbstractItemDelegate* delegate = itemDelegateForIndex(last))
+      size = delegate->sizeHint(option, last);
+  }
+  const bool changed = size != row_size_;
+  row_size_ = size;
+  return changed;
+}
+
+QRect UniformListView::visualRect(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != model() || index.parent() != rootIndex() ||
+      index.column() != 0 || index.row() >= RowCount() || row_size_.isEmpty())
+    return {};
+  return RowRect(index.row());
+}
+
+void UniformListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (index.parent() != rootIndex() || index.column() != 0)
+    return;
+  const QRect rect = visualRect(index);
+  if (!rect.isValid())
+    return;
+  const QRect area = viewport()->rect();
+  if (hint == EnsureVisible && area.contains(rect)) {
+    viewport()->update(rect);
+    return;
+  }
+  if (hint == EnsureVisible && rect.top() < area.top())
+    hint = PositionAtTop;
+  else if (hint == EnsureVisible && rect.bottom() > area.bottom())
+    hint = PositionAtBottom;
+  const int row = index.row();
+  // The rows that fit above and with it, it included.
+  const int fitting = std::min(row + 1, std::max(1, RowsPerPage()));
+  QScrollBar& bar = *verticalScrollBar();
+  switch (hint) {
+    case PositionAtTop:
+      bar.setValue(row);
+      break;
+    case PositionAtBottom:
+      bar.setValue(row - fitting + 1);
+      break;
+    case PositionAtCenter:
+      bar.setValue(row - fitting / 2);
+      break;
+    case EnsureVisible:
+      break;
+  }
+}
+
+QModelIndex UniformListView::indexAt(const QPoint& point) const {
+  const int height = row_size_.height();
+  const int y = point.y() + verticalOffset();
+  if (height <= 0 || y < 0 || y / height >= RowCount())
+    return {};
+  const int row = y / height;
+  if (!RowRect(row).contains(point))
+    return {};
+  return RowIndex(row);
+}
+
+void UniformListView::doItemsLayout() {
+  MeasureRows();
+  QAbstractItemView::doItemsLayout();
+}
+
+void UniformListView::reset() {
+  QAbstractItemView::reset();
+  MeasureRows();
+  updateGeometries();
+}
+
+QModelIndex UniformListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+  const int rows = RowCount();
+  const QModelIndex current = currentIndex();
+  if (!current.isValid())
+    return rows > 0 ? RowIndex(0) : QModelIndex();
+  const int row = current.row();
+  const int last = rows - 1;
+  const int height = row_size_.height();
+  const bool page_fits_a_row = height < viewport()->height();
+  switch (action) {
+    case MoveUp:
+    case MovePrevious:
+      return RowIndex(std::max(row - 1, 0));
+    case MoveDown:
+    case MoveNext:
+      return RowIndex(std::min(row + 1, last));
+    case MovePageUp:
+      if (!page_fits_a_row)
+        return RowIndex(std::max(row - 1, 0));
+      // The row that, at the top of the viewport, leaves the current one at its bottom.
+      return RowIndex(std::max(row + 1 - RowsPerPage(), 0));
+    case MovePageDown:
+      if (!page_fits_a_row)
+        return RowIndex(std::min(row + 1, last));
+      return RowIndex(std::min(row + RowsPerPage() - 1, last));
+    case MoveHome:
+      return RowIndex(0);
+    case MoveEnd:
+      return RowIndex(last);
+    case MoveLeft:
+    case MoveRight:
+      break;  // rows are as wide as the contents: nothing lies beside one
+  }
+  return current;
+}
+
+int UniformListView::horizontalOffset() const {
+  return horizontalScrollBar()->value();
+}
+
+int UniformListView::verticalOffset() const {
+  return verticalScrollBar()->value() * row_size_.height();
+}
+
+bool UniformListView::isIndexHidden(const QModelIndex&) const {
+  return false;
+}
+
+void UniformListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+  if (!selectionModel())
+    return;
+  // A rect runs from where a selection started to where the mouse is; each end picks its row.
+  const auto row_at = [this](QPoint point) {
+    const auto [first, last] = RowsIn(QRect(point, QSize(1, 1)));
+    return first <= last ? RowIndex(first) : QModelIndex();
+  };
+  const auto enabled = [this](const QModelIndex& index) {
+    return index.isValid() && (model()->flags(index) & Qt::ItemIsEnabled);
+  };
+  QItemSelection selection;
+  const QModelIndex from = row_at(rect.topLeft());
+  const QModelIndex to = row_at(rect.bottomRight());
+  if (enabled(from) && enabled(to)) {
+    selection.select(RowIndex(std::min(from.row(), to.row())),
+                     RowIndex(std::max(from.row(), to.row())));
+  }
+  selectionModel()->select(selection, command);
+}
+
+QRegion UniformListView::visualRegionForSelection(const QItemSelection& selection) const {
+  QRegion region;
+  const QRect area = viewport()->rect();
+  for (const QItemSelectionRange& range : selection) {
+    if (!range.isValid() || range.parent() != rootIndex() || range.left() > 0 || range.right() < 0)
+      continue;
+    const QRect rect(RowRect(range.top()).topLeft(), RowRect(range.bottom()).bottomRight());
+    if (area.intersects(rect))
+      region += rect;
+  }
+  return region;
+}
+
+void UniformListView::initViewItemOption(QStyleOptionViewItem* option) const {
+  QAbstractItemView::initViewItemOption(option);
+  if (!iconSize().isValid()) {
+    const int icon = style()->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, this);
+    option->decorationSize = QSize(icon, icon);
+  }
+  option->showDecorationSelected =
+      style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this);
+  option->decorationPosition = QStyleOptionViewItem::Left;
+}
+
+void UniformListView::paintEvent(QPaintEvent* event) {
+  const auto [first, last] = RowsIn(event->rect());
+  if (first > last)
+    return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  QPainter painter(viewport());
+  const QModelIndex current = currentIndex();
+  const QItemSelectionModel* selections = selectionModel();
+  const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+  const QStyle::State state = option.state;
+  const bool enabled = state.testFlag(QStyle::State_Enabled);
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex index = RowIndex(row);
+    option.rect = RowRect(row);
+    option.state = state;
+    if (selections && selections->isSelected(index))
+      option.state |= QStyle::State_Selected;
+    if (enabled) {
+      const bool row_enabled = model()->flags(index).testFlag(Qt::ItemIsEnabled);
+      option.state.setFlag(QStyle::State_Enabled, row_enabled);
+      option.palette.setCurrentColorGroup(row_enabled ? QPalette::Normal : QPalette::Disabled);
+    }
+    if (focus && current == index) {
+      option.state |= QStyle::State_HasFocus;
+      if (this->state() == EditingState)
+        option.state |= QStyle::State_Editing;
+    }
+    option.state.setFlag(QStyle::State_MouseOver, index == hover_);
+    itemDelegateForIndex(index)->paint(&painter, option, index);
+  }
+}
+
+void UniformListView::wheelEvent(QWheelEvent* event) {
+  // A wheel turned more up or down than sideways scrolls the rows, any other the columns.
+  const QPoint delta = event->angleDelta();
+  QScrollBar* bar =
+      std::abs(delta.y()) > std::abs(delta.x()) ? verticalScrollBar() : horizontalScrollBar();
+  QCoreApplication::sendEvent(bar, event);
+}
+
+bool UniformListView::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+      hover_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+      break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+      hover_ = QPersistentModelIndex();
+      break;
+    default:
+      break;
+  }
+  return QAbstractItemView::viewportEvent(event);
+}
+
+void UniformListView::scrollContentsBy(int dx, int dy) {
+  // The vertical bar counts rows.
+  QAbstractItemView::scrollContentsBy(dx, dy * row_size_.height());
+}
+
+void UniformListView::updateGeometries() {
+  QScrollBar& across = *horizontalScrollBar();
+  QScrollBar& down = *verticalScrollBar();
+  const int rows = RowCount();
+  if (geometry().isEmpty() || rows <= 0 || row_size_.height() <= 0) {
+    across.setRange(0, 0);
+    down.setRange(0, 0);
+  } else {
+    const QSize contents(row_size_.width(), rows * row_size_.height());
+    const QSize shown = viewport()->size();
+    across.setSingleStep(row_size_.width());
+    across.setPageStep(shown.width());
+    // With both bars shown as needed, a bar the contents need only because the other one takes
+    // room stays away, or the two would show and hide each other for ever.
+    const bool both_as_needed = horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                                verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+    const QSize most = maximumViewportSize();
+    const bool down_wanted = contents.height() > most.height();
+    const bool across_wanted = contents.width() > most.width() - (down_wanted ? down.width() : 0);
+    if (both_as_needed && !across_wanted)
+      across.setRange(0, 0);
+    else
+      across.setRange(0, contents.width() - shown.width());
+    const int page = contents.height() <= shown.height() ? rows + 1 : RowsPerPage();
+    down.setSingleStep(1);
+    down.setPageStep(page);
+    down.setRange(0, rows - page);
+  }
+  QAbstractItemView::updateGeometries();
+}
+
+void UniformListView::RowsChangedFrom(int first) {
+  const int old_width = RowWidth();
+  const int old_height = row_size_.height();
+  MeasureRows();
+  updateGeometries();
+  if (RowWidth() != old_width || row_size_.height() != old_height) {
+    viewport()->update();
+    return;
+  }
+  QRect dirty = viewport()->rect();
+  dirty.setTop(std::max(RowRect(first).top(), 0));
+  if (!dirty.isEmpty())
+    viewport()->update(dirty);
+}
+
+void UniformListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+  QAbstractItemView::rowsInserted(parent, start, end);
+  if (parent == rootIndex())
+    RowsChangedFrom(start);
+}
+
+void UniformListView::RowsRemoved(const QModelIndex& parent, int start, int) {
+  if (parent == rootIndex())
+    RowsChangedFrom(start);
+}
+
+void UniformListView::dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
+                                  const QList<int>& roles) {
+  if (bottom_right.row() >= RowCount() - 1 && MeasureRows()) {
+    updateGeometries();
+    viewport()->update();
+  }
+  QAbstractItemView::dataChanged(top_left, bottom_right, roles);
+}
+
+}  // namespace orvandel
