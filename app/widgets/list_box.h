@@ -2,6 +2,8 @@
 //
 // The lines live once, packed, in a store under the list box's lock; the widget is told of
 // changes through a model that holds no lines and reads the few rows it shows from the store.
+// The widget is a UniformListView: it lays no row out, so a flush costs the lines in it, not
+// the lines in the box, and lines appended below the shown ones repaint only the scroll bar.
 // A change made on a worker thread updates the store at once and reaches the widget through one
 // queued flush, and flushes are paced at most one per kFlushIntervalMs, so lines that arrive
 // faster than the eye are shown in batches rather than one event per line; the first change
