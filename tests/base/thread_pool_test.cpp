@@ -39,6 +39,13 @@ bool Eventually(const std::function<bool()>& done) {
   return done();
 }
 
+// The threads of this process, counted once a sanitizer's runtime has started its own thread
+// (it does at the first thread start; ProgramThreadCount makes sure of that).
+int ThreadsOfThisProcess() {
+  ProgramThreadCount();
+  return KernelThreadCount();
+}
+
 // Threads of this process that bear the parked name.
 int ParkedNamedThreads() {
   int named = 0;
@@ -226,7 +233,7 @@ TEST(ThreadPool, AThreadParkedBeforeItsMakerReturnedCanBeHandedABody) {
 }
 
 TEST(ThreadPool, IdleThreadsEndAfterTheIdleTimeDownToWhatIsReserved) {
-  const int threads_before = KernelThreadCount();
+  const int threads_before = ThreadsOfThisProcess();
   ThreadPool pool(std::chrono::milliseconds(5));
   pool.Reserve(2);
   ASSERT_TRUE(Eventually([&] { return pool.ParkedCount() == 2; }));
@@ -269,7 +276,7 @@ TEST(ThreadPool, ReserveMakesParkedThreadsOffTheCallerWithoutATestsMaker) {
 }
 
 TEST(ThreadPool, EndingThePoolEndsItsParkedThreadsAndLetsARunningBodyFinish) {
-  const int threads_before = KernelThreadCount();
+  const int threads_before = ThreadsOfThisProcess();
   Gate gate;
   std::atomic<bool> body_returned{false};
   std::shared_ptr<PooledRun> run;
