@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -101,6 +102,15 @@ class SideBySide {
     Settle();
   }
 
+  // What the window shows of `view` now: what its paints so far have left on the screen.
+  QImage OnScreen(QWidget& view) {
+    const QPoint at = view.mapTo(&window_, QPoint(0, 0));
+    return window_.screen()
+        ->grabWindow(window_.winId(), at.x(), at.y(), view.width(), view.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
   ListBox box;
   QListView reference;
 };
@@ -128,6 +138,12 @@ std::string State(QAbstractItemView& view) {
 void ExpectAlike(SideBySide& views, const std::string& what, bool focus = false) {
   SCOPED_TRACE(what);
   SideBySide::Settle();
+  // The rows repainted after each change leave the screen as a whole repaint would.
+  for (QAbstractItemView* view : views.Views()) {
+    EXPECT_TRUE(views.OnScreen(*view) ==
+                view->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << (view == &views.box ? "the box" : "the reference") << " shows stale pixels";
+  }
   std::vector<QImage> images;
   for (QAbstractItemView* view : views.Views()) {
     if (focus)
