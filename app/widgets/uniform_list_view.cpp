@@ -10,11 +10,26 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
+
+#include "app/widgets/quiet_scroll_bar.h"
 
 namespace orvandel {
 
 UniformListView::UniformListView(QWidget* parent) : QAbstractItemView(parent) {
   setSelectionMode(SingleSelection);
+  // The scroll area owns its bars. QAbstractItemView follows the bars it was made with, so
+  // the new ones are connected to it again.
+  setVerticalScrollBar(std::make_unique<QuietScrollBar>(Qt::Vertical).release());
+  setHorizontalScrollBar(std::make_unique<QuietScrollBar>(Qt::Horizontal).release());
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          &UniformListView::verticalScrollbarAction);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+          &UniformListView::verticalScrollbarValueChanged);
+  connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+          &UniformListView::horizontalScrollbarAction);
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          &UniformListView::horizontalScrollbarValueChanged);
 }
 
 void UniformListView::setModel(QAbstractItemModel* model) {

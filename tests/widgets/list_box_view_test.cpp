@@ -184,8 +184,12 @@ TEST(ListBoxViewTest, LooksAsAListViewInEveryState) {
     ExpectAlike(views, "a few rows");
     SelectInEach(views, 1);
     ExpectAlike(views, "one selected", true);
-    views.box.AppendMany(Rows(60));
-    ExpectAlike(views, "more rows than fit");
+    views.box.AppendMany(Rows(16));
+    ExpectAlike(views, "a few more rows than fit");
+    views.box.AppendMany(Rows(4));
+    ExpectAlike(views, "a shorter slider");
+    views.box.AppendMany(Rows(40));
+    ExpectAlike(views, "many more rows than fit");
     views.box.Append(kWide);
     ExpectAlike(views, "the last row wider than the box");
     ScrollEach(views, 7, 40);
@@ -304,8 +308,9 @@ class PaintRecorder : public QObject {
   std::vector<QRect> painted;  // each paint's bounding rect, in order
 };
 
-// Rows appended below the shown ones cost the viewport no paint; rows appended or set among the
-// shown ones repaint only themselves and what is below them.
+// Rows appended below the shown ones cost the viewport no paint, nor the scroll bar once its
+// slider is at its shortest; rows appended or set among the shown ones repaint only themselves
+// and what is below them.
 TEST(ListBoxViewTest, ChangesRepaintOnlyTheRowsThatShow) {
   QWidget window;
   window.resize(300, 300);
@@ -322,14 +327,25 @@ TEST(ListBoxViewTest, ChangesRepaintOnlyTheRowsThatShow) {
   ASSERT_FALSE(recorder.painted.empty());
   for (const QRect& rect : recorder.painted)
     EXPECT_GE(rect.top(), 3 * row) << "a row above the new one was repainted";
-  box.AppendMany(Rows(200));  // the vertical bar comes: the viewport narrows and repaints
+  // The vertical bar comes, the viewport narrows and repaints; with this many rows the slider
+  // is at its shortest.
+  box.AppendMany(Rows(1000));
   SideBySide::Settle();
   recorder.painted.clear();
+  PaintRecorder bar(*box.verticalScrollBar());
   for (int i = 0; i < 50; ++i) {
     box.Append("below " + std::to_string(i));
     SideBySide::Settle();
   }
   EXPECT_TRUE(recorder.painted.empty()) << recorder.painted.size() << " paints";
+  EXPECT_TRUE(bar.painted.empty())
+      << "the unmoved scroll bar was painted " << bar.painted.size() << " times";
+  box.verticalScrollBar()->setValue(500);  // a bar that moves still paints
+  SideBySide::Settle();
+  EXPECT_FALSE(bar.painted.empty());
+  box.verticalScrollBar()->setValue(0);
+  SideBySide::Settle();
+  recorder.painted.clear();
   box.SetAt(2, "set");
   SideBySide::Settle();
   ASSERT_EQ(recorder.painted.size(), 1u);
