@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListView>
@@ -33,6 +34,18 @@ std::vector<std::string> Rows(int count, const std::string& prefix = "alt.binari
 const std::string kWide =
     "news.a-server-whose-name-is-much-wider-than-any-list-box-of-the-window.example:119 200";
 
+// Records the rects painted in what it filters: a widget, or the whole application.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(QObject& watched) { watched.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      painted.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+    return false;
+  }
+  std::vector<QRect> painted;  // each paint's bounding rect, in order
+};
+
 // A list box and a QListView over the box's own model, side by side in one window, with the
 // same geometry, font and colours.
 class SideBySide {
@@ -54,8 +67,19 @@ class SideBySide {
     Focus(nullptr);  // neither starts with the focus the window gives its first control
   }
 
-  // Lets each view finish what it put off: a QListView lays its rows out on a timer.
-  static void Settle() { testing::Pump(5); }
+  // Lets each view finish what it put off (a QListView lays its rows out on a timer, a paint
+  // waits for an event-loop turn): runs the loop until a few turns in a row paint nothing, as
+  // long as that takes on a slow run.
+  static void Settle() {
+    PaintRecorder paints(*QCoreApplication::instance());
+    QElapsedTimer clock;
+    clock.start();
+    for (int quiet = 0; quiet < 3 && clock.elapsed() < 5000;) {
+      const size_t before = paints.painted.size();
+      testing::Pump(5);
+      quiet = paints.painted.size() == before ? quiet + 1 : 0;
+    }
+  }
 
   // Every view: the box first, then the reference.
   std::vector<QAbstractItemView*> Views() { return {&box, &reference}; }
@@ -295,18 +319,6 @@ TEST(ListBoxViewTest, ClicksAndTheWheelAsInAListView) {
   views.SendToEach([] { return QEvent(QEvent::Leave); }, true);
   ExpectAlike(views, "left");
 }
-
-// Records the rects the viewport of a view is asked to paint.
-class PaintRecorder : public QObject {
- public:
-  explicit PaintRecorder(QWidget& viewport) { viewport.installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint)
-      painted.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
-    return false;
-  }
-  std::vector<QRect> painted;  // each paint's bounding rect, in order
-};
 
 // Rows appended below the shown ones cost the viewport no paint, nor the scroll bar once its
 // slider is at its shortest; rows appended or set among the shown ones repaint only themselves
