@@ -5,12 +5,17 @@
 // QListView's with uniform item sizes in list mode (per-item vertical scrolling, per-pixel
 // horizontal scrolling, rows as wide as the viewport or the last row, whichever is wider);
 // selection, current row, type-ahead search, activation and hover are QAbstractItemView's own.
+// Its scroll bars are QuietScrollBars: rows added under a slider that does not move repaint
+// nothing at all. No row is hidden and keys do not step over disabled rows; wrapping, icon
+// mode, spacing, a grid and right-to-left layout are not supported (a list box uses none).
 // GUI thread only.
 #pragma once
 
 #include <QAbstractItemView>
 #include <QPersistentModelIndex>
 #include <QSize>
+
+#include <utility>
 
 namespace orvandel {
 
