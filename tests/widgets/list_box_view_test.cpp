@@ -98,12 +98,14 @@ class SideBySide {
     SendToEach([&] { return QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text); }, false);
   }
 
-  void Click(QPoint at, QEvent::Type type = QEvent::MouseButtonPress) {
+  // A press, release or double click of the left button, or a move with it held.
+  void Click(QPoint at, QEvent::Type type = QEvent::MouseButtonPress,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     SendToEach(
         [&] {
-          return QMouseEvent(type, at, at, Qt::LeftButton,
-                             type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                             Qt::NoModifier);
+          return QMouseEvent(
+              type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, modifiers);
         },
         true);
   }
@@ -293,6 +295,20 @@ TEST(ListBoxViewTest, ClicksAndTheWheelAsInAListView) {
     views.Click(point);
     views.Click(point, QEvent::MouseButtonRelease);
     ExpectAlike(views, "click at " + std::to_string(point.x()) + "," + std::to_string(point.y()));
+  }
+  // Dragging over rows with the button held, then Ctrl and Shift clicks.
+  views.Click({5, row + 2});
+  for (int y : {2 * row + 2, 4 * row + 2, 3 * row + 2})
+    views.Click({5, y}, QEvent::MouseMove);
+  views.Click({5, 3 * row + 2}, QEvent::MouseButtonRelease);
+  ExpectAlike(views, "dragged over rows");
+  const std::pair<int, Qt::KeyboardModifiers> clicks[] = {
+      {3, Qt::ControlModifier}, {6, Qt::ShiftModifier}, {6, Qt::ControlModifier}};
+  for (const auto& [at_row, modifiers] : clicks) {
+    views.Click({5, at_row * row + 2}, QEvent::MouseButtonPress, modifiers);
+    views.Click({5, at_row * row + 2}, QEvent::MouseButtonRelease, modifiers);
+    ExpectAlike(views, "click with modifiers " + std::to_string(modifiers.toInt()) + " on row " +
+                           std::to_string(at_row));
   }
   for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                             QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
