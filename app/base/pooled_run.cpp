@@ -1,6 +1,7 @@
 #include "app/base/pooled_run.h"
 
 #include "app/base/thread_name.h"
+#include "app/base/thread_release.h"
 
 namespace orvandel {
 
@@ -14,6 +15,7 @@ void PooledRun::Run() {
   body_();
   // The captures go before anyone is told: a joined worker's body holds nothing of it.
   body_ = nullptr;
+  RunThreadReleaseHooks();
   NameCurrentThread(kParkedThreadName);
   {
     MutexLock lock(mutex_);

@@ -21,7 +21,8 @@ class PooledRun {
   // Blocks until Finished. REQUIRES: not on the body's own thread.
   void Wait() EXCLUDES(mutex_);
 
-  // On the pool thread, once: runs the body, destroys it, names the thread as a parked one
+  // On the pool thread, once: runs the body, destroys it, drops what libraries keep for the
+  // thread (app/base/thread_release.h), names the thread as a parked one
   // (so that it no longer counts as the program's), then marks the run finished.
   void Run() EXCLUDES(mutex_);
 
