@@ -17,6 +17,7 @@
 namespace orvandel {
 
 UniformListView::UniformListView(QWidget* parent) : QAbstractItemView(parent) {
+  InstallListViewAccessibility();
   setSelectionMode(SingleSelection);
   // The scroll area owns its bars. QAbstractItemView follows the bars it was made with, so
   // the new ones are connected to it again.
@@ -150,6 +151,7 @@ void UniformListView::reset() {
   QAbstractItemView::reset();
   MeasureRows();
   updateGeometries();
+  NotifyModelReset(*this);
 }
 
 QModelIndex UniformListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
@@ -355,13 +357,17 @@ void UniformListView::RowsChangedFrom(int first) {
 
 void UniformListView::rowsInserted(const QModelIndex& parent, int start, int end) {
   QAbstractItemView::rowsInserted(parent, start, end);
-  if (parent == rootIndex())
+  if (parent == rootIndex()) {
     RowsChangedFrom(start);
+    NotifyRowsInserted(*this, start, end);
+  }
 }
 
-void UniformListView::RowsRemoved(const QModelIndex& parent, int start, int) {
-  if (parent == rootIndex())
+void UniformListView::RowsRemoved(const QModelIndex& parent, int start, int end) {
+  if (parent == rootIndex()) {
     RowsChangedFrom(start);
+    NotifyRowsRemoved(*this, start, end);
+  }
 }
 
 void UniformListView::dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
@@ -371,6 +377,19 @@ void UniformListView::dataChanged(const QModelIndex& top_left, const QModelIndex
     viewport()->update();
   }
   QAbstractItemView::dataChanged(top_left, bottom_right, roles);
+}
+
+void UniformListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  NotifyCurrentRow(*this, current);
+}
+
+void UniformListView::selectionChanged(const QItemSelection& selected,
+                                       const QItemSelection& deselected) {
+  QAbstractItemView::selectionChanged(selected, deselected);
+  if (selected.isEmpty() && deselected.isEmpty())
+    return;
+  NotifySelection(*this, selected.isEmpty() ? -1 : selected.first().top());
 }
 
 }  // namespace orvandel

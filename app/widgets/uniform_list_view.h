@@ -17,6 +17,8 @@
 
 #include <utility>
 
+#include "app/widgets/list_view_accessibility.h"
+
 namespace orvandel {
 
 class UniformListView : public QAbstractItemView {
@@ -37,6 +39,9 @@ class UniformListView : public QAbstractItemView {
   void doItemsLayout() override;
   void reset() override;
 
+  // The row interfaces screen readers asked for; for the view's accessibility interface.
+  AccessibleRows& AccessibleRowCache() { return accessible_rows_; }
+
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   int horizontalOffset() const override;
@@ -55,6 +60,8 @@ class UniformListView : public QAbstractItemView {
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
                    const QList<int>& roles = QList<int>()) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
  private:
   int RowCount() const;
@@ -75,8 +82,9 @@ class UniformListView : public QAbstractItemView {
   // How many whole rows the viewport shows.
   int RowsPerPage() const;
 
-  QSize row_size_;               // the last row's size hint, every row's size; empty when none
-  QPersistentModelIndex hover_;  // the row under the mouse, as QAbstractItemView tracks it
+  QSize row_size_;                  // the last row's size hint, every row's size; empty when none
+  QPersistentModelIndex hover_;     // the row under the mouse, as QAbstractItemView tracks it
+  AccessibleRows accessible_rows_;  // the rows' interfaces screen readers asked for
 };
 
 }  // namespace orvandel
