@@ -20,16 +20,12 @@
 #include "app/widgets/list_box.h"
 #include "app/widgets/widget_style.h"
 #include "tests/support/event_loop.h"
+#include "tests/widgets/numbered_rows.h"
 
 namespace orvandel {
 namespace {
 
-std::vector<std::string> Rows(int count, const std::string& prefix = "alt.binaries.row.") {
-  std::vector<std::string> rows;
-  for (int i = 0; i < count; ++i)
-    rows.push_back(prefix + std::to_string(i));
-  return rows;
-}
+using testing::Rows;
 
 const std::string kWide =
     "news.a-server-whose-name-is-much-wider-than-any-list-box-of-the-window.example:119 200";

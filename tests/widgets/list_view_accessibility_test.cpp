@@ -14,16 +14,12 @@
 #include "app/widgets/list_box.h"
 #include "app/widgets/widget_style.h"
 #include "tests/support/event_loop.h"
+#include "tests/widgets/numbered_rows.h"
 
 namespace orvandel {
 namespace {
 
-std::vector<std::string> Rows(int count, const std::string& prefix = "alt.binaries.row.") {
-  std::vector<std::string> rows;
-  for (int i = 0; i < count; ++i)
-    rows.push_back(prefix + std::to_string(i));
-  return rows;
-}
+using testing::Rows;
 
 // One event a reader was sent: its type and the child it names (-1: the list itself).
 struct Sent {
