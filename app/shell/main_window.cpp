@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -192,6 +193,15 @@ void MainWindow::ShowMessage(const std::string& text) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   Exit();
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::Paint && !painted_) {
+    painted_ = true;
+    // After the paint has reached the screen, not inside it.
+    QTimer::singleShot(0, this, [this] { searchServersPage.WarmWorkerThreads(); });
+  }
+  return QWidget::event(event);
 }
 
 QPoint MainWindow::CentredPosition(QSize screen, QSize window) {

@@ -2,9 +2,6 @@
 // result, prune unresponsive servers).
 #include "app/scan/ui/search_servers_page.h"
 
-#include <QEvent>
-#include <QTimer>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -65,22 +62,6 @@ void SearchServersPage::Wire() {
                    [this](int index) { OpenResultLine(index); });
   QObject::connect(&connectionsField, &QLineEdit::textEdited, this,
                    [this] { WarmWorkerThreads(); });
-}
-
-bool SearchServersPage::event(QEvent* event) {
-  if (event->type() == QEvent::ParentChange && !window_painted_ && window() != this)
-    window()->installEventFilter(this);
-  return QWidget::event(event);
-}
-
-bool SearchServersPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Paint && !window_painted_ && watched == window()) {
-    window_painted_ = true;
-    watched->removeEventFilter(this);
-    // After the paint has reached the screen, not inside it.
-    QTimer::singleShot(0, this, [this] { WarmWorkerThreads(); });
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void SearchServersPage::WarmWorkerThreads() {

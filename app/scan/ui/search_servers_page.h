@@ -6,7 +6,8 @@
 // and the scan status label from their own threads, through their sinks and the scan's state.
 // So that "Start" hands each worker a thread that already exists rather than making one, the
 // page has the process's thread pool hold as many threads as "simultaneous connections" says:
-// after the window's first paint (never before it), and again whenever the field is edited.
+// once the window asks, after its first paint (never before it), and again whenever the field is
+// edited.
 #pragma once
 
 #include <QLabel>
@@ -86,17 +87,14 @@ class SearchServersPage : public QWidget {
   QPushButton saveReportButton;
   SyncLabel scanStatusLabel;
 
- protected:
-  // Watches the window the page is placed in for its first paint.
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Has the thread pool make, off this thread, the threads a scan with the connections field's
+  // value will use (bounded by kMostThreadsWarmed). The window asks once after its first paint;
+  // the page asks again at each edit of the field.
+  void WarmWorkerThreads();
 
  private:
   void Build();
   void Wire();
-  // Has the thread pool make, off this thread, the threads a scan with the connections field's
-  // value will use (bounded by kMostThreadsWarmed).
-  void WarmWorkerThreads();
   // Ends the workers of a run that can no longer write anything (a newer run or pruning has
   // outdated it), so none waits on a slow or silent server for nothing.
   void EndOutdatedWorkers();
@@ -108,7 +106,6 @@ class SearchServersPage : public QWidget {
   // The probe workers of the newest run. When a newer run (or pruning) makes their work moot,
   // their connections are aborted so they end at once instead of waiting for a slow server.
   std::vector<std::weak_ptr<ProbeWorker>> workers_;
-  bool window_painted_ = false;  // the window's first paint has been seen (and warming asked)
 };
 
 }  // namespace orvandel
