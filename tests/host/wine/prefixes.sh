@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # The Wine prefixes that the Windows host's tests run in, one for each virtual machine a case
 # can find:
 #   none       nothing registered under the virtual machine's class
@@ -6,18 +6,46 @@
 #   fake       orvandel_fake_vm.dll, the tests' stand-in
 # with the DLLs of each Windows build given, 64-bit and 32-bit side by side (each registers in
 # its own view of the registry).
+# Each prefix gets a server of its own that stays up through the run: Wine's default one ends
+# 3 s after its last client, and a client that connects while it ends is reset ("wine client
+# error: recvmsg"), which failed cases at random when the machine was busy. check ends them.
 #   prefixes.sh make FOLDER WINE64 BIN64 [WINE32 BIN32]
-#   prefixes.sh check FOLDER      fails when a run left a module file in a temporary folder
+#   prefixes.sh check FOLDER WINE64   fails when a run left a module file in a temporary folder
 set -eu
 action=$1
 folder=$2
+kinds="none installed fake"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+wineserver=$(dirname "$3")/wineserver
+
+end_servers() {
+  for kind in $kinds; do
+    if [ -d "$folder/$kind" ]; then
+      WINEPREFIX=$folder/$kind "$wineserver" -k 2>/dev/null || true
+    fi
+  done
+}
+
+# Wine's servers and services outlive this script, and hold on to what its processes were
+# given: a test runner waits until every copy of its output pipe is closed. So every Wine
+# process started here gets no descriptor of the script's beyond a log for its output.
+detached() {  # COMMAND...
+  (
+    for path in /proc/$BASHPID/fd/*; do
+      fd=${path##*/}
+      if [ "$fd" -gt 2 ]; then eval "exec $fd>&-"; fi
+    done
+    exec "$@" </dev/null >>"$folder/setup.log" 2>&1
+  ) || { cat "$folder/setup.log"; return 1; }
+}
 
 module_files() {
   find "$folder"/*/drive_c/users -name 'ovm*.tmp' 2>/dev/null || true
 }
 
 if [ "$action" = check ]; then
+  end_servers
   left=$(module_files)
   [ -z "$left" ] || { echo "module files left behind:"; echo "$left"; exit 1; }
   exit 0
@@ -27,24 +55,25 @@ wine64=$3
 bin64=$4
 wine32=${5:-}
 bin32=${6:-}
-wineserver=$(dirname "$wine64")/wineserver
 
 windows_path() {
   printf 'Z:%s' "$1" | tr / '\\'
 }
 
 register() {  # PREFIX DLL
-  WINEPREFIX=$1 "$wine64" regsvr32 /s "$(windows_path "$bin64/$2")"
+  WINEPREFIX=$1 detached "$wine64" regsvr32 /s "$(windows_path "$bin64/$2")"
   if [ -n "$wine32" ]; then
-    WINEPREFIX=$1 "$wine32" regsvr32 /s "$(windows_path "$bin32/$2")"
+    WINEPREFIX=$1 detached "$wine32" regsvr32 /s "$(windows_path "$bin32/$2")"
   fi
 }
 
 mkdir -p "$folder"
+: >"$folder/setup.log"
+end_servers  # of an earlier run that was stopped before its check
 base=$folder/none
 if [ ! -f "$base/system.reg" ]; then
   rm -rf "$base"
-  WINEPREFIX=$base "$wine64" wineboot --init
+  WINEPREFIX=$base detached "$wine64" wineboot --init
 fi
 # The registry is written to its files when the prefix's server ends.
 WINEPREFIX=$base "$wineserver" -w
@@ -58,6 +87,12 @@ for kind in installed fake; do
     fi
   done
 done
+for kind in $kinds; do
+  # Persistent for at most ten minutes, should a stopped run never reach check.
+  WINEPREFIX=$folder/$kind detached "$wineserver" -p600
+done
 register "$folder/installed" orvandel_vm.dll
 register "$folder/fake" orvandel_fake_vm.dll
+# The prefix's services start with its first program; here, not under a case's output pipe.
+WINEPREFIX=$base detached "$wine64" cmd /c exit
 find "$folder"/*/drive_c/users -name 'ovm*.tmp' -delete 2>/dev/null || true
