@@ -80,7 +80,10 @@ class DiscoveryTest : public ::testing::Test {
   }
 
   // Takes the threads running now, with no worker started yet, as those that stay.
-  void NoteThreads() { threads_at_open_ = ProgramThreadCount(); }
+  void NoteThreads() {
+    threads_at_open_ = ProgramThreadCount();
+    thread_list_at_open_ = ThreadList();
+  }
   // Whether every worker started since NoteThreads has ended, and every conversation with it.
   bool WorkersEnded() const { return ProgramThreadCount() == threads_at_open_; }
 
@@ -121,7 +124,17 @@ class DiscoveryTest : public ::testing::Test {
   std::unique_ptr<WindowFixture> fixture;  // after the server: the window goes first
 
  private:
-  int threads_at_open_ = -1;  // ProgramThreadCount() at NoteThreads
+  // A failed wait for the workers is told apart from a thread that is not the program's.
+  void TearDown() override {
+    if (HasFailure()) {
+      ADD_FAILURE() << "program threads at open " << threads_at_open_ << ":\n"
+                    << thread_list_at_open_ << "now " << ProgramThreadCount() << ":\n"
+                    << ThreadList();
+    }
+  }
+
+  int threads_at_open_ = -1;         // ProgramThreadCount() at NoteThreads
+  std::string thread_list_at_open_;  // ThreadList() at NoteThreads
 };
 
 }  // namespace orvandel::testing

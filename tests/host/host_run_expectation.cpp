@@ -20,7 +20,7 @@ void ExpectHostRun(const HostRunCase& c, Platform platform, int pointer_bits,
     EXPECT_EQ(result.output.substr(result.output.size() - line_end.size()), line_end)
         << result.output;
   }
-  EXPECT_EQ(result.exit_code, c.exit_code);
+  EXPECT_EQ(result.exit_code, c.exit_code) << HowItEnded(result);
   if (c.difference != nullptr)
     ::testing::Test::RecordProperty("difference", c.difference);
 }

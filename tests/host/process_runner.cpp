@@ -103,7 +103,17 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   int status = 0;
   waitpid(pid, &status, 0);
   result.exit_code = timed_out ? -1 : ExitCodeOf(status);
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.timed_out = timed_out;
   return result;
+}
+
+std::string HowItEnded(const ProcessResult& result) {
+  if (result.timed_out)
+    return "timed out";
+  if (result.signal != 0)
+    return "killed by signal " + std::to_string(result.signal);
+  return "exit code " + std::to_string(result.exit_code);
 }
 
 RunningProcess::RunningProcess(const std::string& program,

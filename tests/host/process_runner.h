@@ -10,8 +10,13 @@ namespace orvandel::testing {
 
 struct ProcessResult {
   int exit_code = -1;  // -1 when it did not exit normally (killed, timed out)
+  int signal = 0;      // the signal that ended it, else 0
+  bool timed_out = false;
   std::string output;  // everything it wrote to standard output
 };
+
+// "exit code 3", "killed by signal 9", "timed out": for a failing test's message.
+std::string HowItEnded(const ProcessResult& result);
 
 struct ProcessOptions {
   std::vector<std::string> environment;  // NAME=VALUE added to (or replacing in) ours

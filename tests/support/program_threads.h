@@ -54,4 +54,12 @@ inline int ProgramThreadCount() {
   }
 }
 
+// Every thread of this process as "id name", one a line: for a failing test's message.
+inline std::string ThreadList() {
+  std::string list;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    list += task.path().filename().string() + " " + ThreadName(task.path() / "comm") + "\n";
+  return list;
+}
+
 }  // namespace orvandel::testing

@@ -78,7 +78,7 @@ TEST_P(WineRoutines, ReportAsTheCaseSays) {
   const auto& [build, c] = GetParam();
   const ProcessResult result =
       RunUnderWine(build, VirtualMachine::kNone, "host_routines.exe", {c.name});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 0) << HowItEnded(result);
   EXPECT_EQ(result.output, ExpectedResult(c, Platform::kWindows));
   if (c.difference != nullptr)
     RecordProperty("difference", c.difference);
@@ -95,7 +95,7 @@ TEST_P(WineProgramResources, AreTheStringBlockTheMainClassAndTheArchive) {
   ASSERT_EQ(archive.substr(0, 4), "DNRC");
   const ProcessResult result = RunUnderWine(build, VirtualMachine::kNone, "resource_list.exe",
                                             {WindowsPath(build.folder + "/bin/orvandel.exe")});
-  ASSERT_EQ(result.exit_code, 0);
+  ASSERT_EQ(result.exit_code, 0) << HowItEnded(result);
   std::string expected;
   for (const std::string& line : SummaryLines(ExpectedProgramResources(archive)))
     expected += line + "\n";

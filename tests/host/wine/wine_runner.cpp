@@ -45,9 +45,10 @@ ProcessResult RunUnderWine(const WindowsBuild& build, VirtualMachine vm, const s
   std::vector<std::string> wine_arguments = {build.folder + "/bin/" + program};
   wine_arguments.insert(wine_arguments.end(), arguments.begin(), arguments.end());
   ProcessOptions options;
-  // No debugging channels, and no offer to install Mono or Gecko into the prefix.
+  // Wine's own errors only (to standard error, which a failing case's log shows), and no offer
+  // to install Mono or Gecko into the prefix.
   options.environment = {std::string("WINEPREFIX=") + WINE_PREFIXES + "/" + PrefixName(vm),
-                         "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
+                         "WINEDEBUG=-all,err+all", "WINEDLLOVERRIDES=mscoree,mshtml="};
   options.environment.insert(options.environment.end(), extra.begin(), extra.end());
   options.working_directory = working_directory;
   return RunProcess(build.wine, wine_arguments, options);
