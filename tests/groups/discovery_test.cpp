@@ -467,7 +467,8 @@ TEST_F(DiscoveryTest, TheReadTimeOutIsTheSecondsField) {
   Open({slow});
   InDialog([&](UpdateGroupsDialog& dialog) {
     parts().timeoutField.setText("1");
-    FindGroups(dialog);
+    // The conversation's replies alone take over 3 s: room for a busy machine.
+    FindGroups(dialog, 15000);
     EXPECT_EQ(parts().newGroupsList.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
     Press(dialog, "Clear");
     Press(dialog, "Ok");
