@@ -12,6 +12,7 @@
 #   prefixes.sh make FOLDER WINE64 BIN64 [WINE32 BIN32]
 #   prefixes.sh check FOLDER WINE64   fails when a run left a module file in a temporary folder
 set -eu
+trap 'echo "prefixes.sh: line $LINENO failed: $BASH_COMMAND"' ERR
 action=$1
 folder=$2
 kinds="none installed fake"

@@ -1,5 +1,8 @@
 #include "tests/host/wine/wine_runner.h"
 
+#include <csignal>
+#include <cstdio>
+
 namespace orvandel::testing {
 namespace {
 
@@ -51,7 +54,24 @@ ProcessResult RunUnderWine(const WindowsBuild& build, VirtualMachine vm, const s
                          "WINEDEBUG=-all,err+all", "WINEDLLOVERRIDES=mscoree,mshtml="};
   options.environment.insert(options.environment.end(), extra.begin(), extra.end());
   options.working_directory = working_directory;
-  return RunProcess(build.wine, wine_arguments, options);
+  std::string launcher = build.wine;
+  // Wine maps some of its areas at fixed addresses, which a randomized layout takes now and
+  // then ("failed to map the shared user data"): every run gets the one fixed layout.
+  if (!std::string(SETARCH).empty()) {
+    wine_arguments.insert(wine_arguments.begin(), {"-R", build.wine});
+    launcher = SETARCH;
+  }
+  // Wine's server kills a process that is ending, and now and then its parent sees that
+  // SIGKILL instead of the exit code (32-bit runs on a busy machine). Such a run is made again,
+  // twice at most; a run that timed out is not.
+  ProcessResult result;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    result = RunProcess(launcher, wine_arguments, options);
+    if (result.timed_out || result.signal != SIGKILL)
+      break;
+    std::fprintf(stderr, "Wine ended %s with SIGKILL; running it again\n", program.c_str());
+  }
+  return result;
 }
 
 }  // namespace orvandel::testing
