@@ -18,8 +18,7 @@ namespace orvandel::testing {
 namespace {
 
 TEST(ProcessFigures, TheThreadCountFollowsThreadsStartedAndJoined) {
-  std::thread([] {}).join();  // a sanitizer's runtime starts a thread of its own at the first
-  const int before = KernelThreadCount();
+  const int before = ThreadsOfThisProcess();
   ASSERT_GE(before, 1);
   std::latch release(1);
   std::vector<std::thread> threads;

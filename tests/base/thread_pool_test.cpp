@@ -18,33 +18,18 @@
 
 #include "app/base/thread_name.h"
 #include "app/base/worker.h"
+#include "tests/support/eventually.h"
 #include "tests/support/program_threads.h"
 #include "tests/support/thread_refusal.h"
 
 namespace orvandel {
 namespace {
 
+using testing::Eventually;
 using testing::KernelThreadCount;
 using testing::ProgramThreadCount;
 using testing::RefuseThreadsAfter;
-
-// Polls `done` until it holds; false after a generous while (a hang, not a slow machine).
-bool Eventually(const std::function<bool()>& done) {
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-       std::chrono::steady_clock::now() < until;) {
-    if (done())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
-
-// The threads of this process, counted once a sanitizer's runtime has started its own thread
-// (it does at the first thread start; ProgramThreadCount makes sure of that).
-int ThreadsOfThisProcess() {
-  ProgramThreadCount();
-  return KernelThreadCount();
-}
+using testing::ThreadsOfThisProcess;
 
 // Threads of this process that bear the parked name.
 int ParkedNamedThreads() {

@@ -15,6 +15,7 @@
 #include "tests/cli/cli_in_process.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/usage_mistakes.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,18 +23,6 @@ namespace orvandel::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Waits until `done()` holds or five seconds pass; returns whether it held.
-template <typename Predicate>
-bool Eventually(Predicate done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // alt.test (three articles) and alt.two (one), answered by HDR about the group selected.
 NntpScript TwoGroups() {

@@ -26,20 +26,30 @@ inline int KernelThreadCount() {
   return static_cast<int>(ProcStatusNumber("Threads").value_or(-1));
 }
 
+// A sanitizer's runtime may start a thread of its own at the first thread start, named as the
+// process is; one thread started and joined before the first count makes that thread part of
+// every count instead of a difference.
+inline void LetRuntimeThreadsStart() {
+  static const bool started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)started;
+}
+
+// The threads of this process, whatever their names, counted once a sanitizer's runtime has
+// started its own.
+inline int ThreadsOfThisProcess() {
+  LetRuntimeThreadsStart();
+  return KernelThreadCount();
+}
+
 // Threads of this process named as its main thread is.
 //
 // A walk over /proc/self/task can miss a running thread while another one ends, so only a walk
 // that saw as many threads as the kernel counted before and after it is taken.
-//
-// A sanitizer's runtime may start a thread of its own at the first thread start, named as the
-// process is; one thread started and joined before the first count makes that thread part of
-// every count instead of a difference.
 inline int ProgramThreadCount() {
-  static const bool runtime_threads_started = [] {
-    std::thread([] {}).join();
-    return true;
-  }();
-  (void)runtime_threads_started;
+  LetRuntimeThreadsStart();
   const std::string program = ThreadName("/proc/self/comm");
   for (;;) {
     const int before = KernelThreadCount();
