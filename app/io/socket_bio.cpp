@@ -1,11 +1,11 @@
 #include "app/io/socket_bio.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <cstdint>
+
+#include "app/io/socket_receive.h"
 
 namespace orvandel {
 
@@ -33,12 +33,7 @@ int Write(BIO* bio, const char* data, size_t size, size_t* written) {
 
 int Read(BIO* bio, char* data, size_t size, size_t* read) {
   BIO_clear_retry_flags(bio);
-  // Acknowledge at once: a TLS 1.3 server sends its session tickets as small records before the
-  // greeting, and one that holds the second back until the first is acknowledged (Nagle; INN
-  // does) would otherwise wait out the delayed acknowledgement, 40 ms per connection.
-  int one = 1;
-  ::setsockopt(FdOf(bio), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
-  const ssize_t n = ::recv(FdOf(bio), data, size, 0);
+  const ssize_t n = ReceiveAcknowledgingAtOnce(FdOf(bio), data, size, 0);
   if (n > 0) {
     *read = static_cast<size_t>(n);
     return 1;

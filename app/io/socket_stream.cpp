@@ -4,10 +4,12 @@
 
 #include <cerrno>
 
+#include "app/io/socket_receive.h"
+
 namespace orvandel {
 
 ByteStream::Result SocketStream::Receive(char* data, size_t size) {
-  const ssize_t n = ::recv(fd_, data, size, MSG_DONTWAIT);
+  const ssize_t n = ReceiveAcknowledgingAtOnce(fd_, data, size, MSG_DONTWAIT);
   if (n > 0)
     return {Status::kBytes, static_cast<size_t>(n)};
   if (n == 0)
