@@ -1,5 +1,6 @@
 #include "app/io/lines_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,16 +10,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 
+#include "app/io/link_chain.h"
 #include "app/io/unique_fd.h"
 
 namespace orvandel {
 
 namespace {
-
-// Linux follows at most this many links in one path; a longer chain is a loop.
-constexpr int kMaxLinkHops = 40;
 
 constexpr char kNotRegularFile[] = "Not a regular file";
 
@@ -26,22 +25,17 @@ std::string ErrnoText(int err) {
   return std::strerror(err);
 }
 
-std::string FolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
-
-// The name of a temporary file for `target`: ".NAME.tmp" and decimal digits, beside it.
-std::string TemporaryName(const std::string& target) {
+// The name of a temporary file for the file named `target_name`: ".NAME.tmp" and decimal
+// digits, made in the same folder.
+std::string TemporaryName(const std::string& target_name) {
   static std::atomic<uint64_t> counter{0};
   const uint64_t unique =
       (static_cast<uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1) ^
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const std::filesystem::path path(target);
   // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "literal" + std::string.
   std::string name = ".";
-  name.append(path.filename().string()).append(".tmp").append(std::to_string(unique));
-  return (std::filesystem::path(FolderOf(target)) / name).string();
+  name.append(target_name).append(".tmp").append(std::to_string(unique));
+  return name;
 }
 
 // Whether `name` is one that TemporaryName gives for a target named `target_name`.
@@ -51,38 +45,6 @@ bool IsTemporaryNameOf(std::string_view name, const std::string& target_name) {
     return false;
   const std::string_view digits = name.substr(prefix.size());
   return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Follows the chain of symbolic links that `path` starts, to the file it ends in: `path` itself
-// when it is no link, the last link's target (which need not exist) otherwise. The folders on
-// the way may be links too: the system follows those by itself.
-bool ResolveLinkChain(const std::string& path, std::string* resolved, int* error) {
-  std::string current = path;
-  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
-    struct stat st;
-    if (::lstat(current.c_str(), &st) != 0) {
-      if (errno != ENOENT) {
-        *error = errno;
-        return false;
-      }
-      *resolved = current;  // the chain ends in a file yet to be made
-      return true;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      *resolved = current;
-      return true;
-    }
-    std::error_code failed;
-    const std::filesystem::path link = std::filesystem::read_symlink(current, failed);
-    if (failed) {
-      *error = failed.value();
-      return false;
-    }
-    current = link.is_absolute() ? link.string()
-                                 : (std::filesystem::path(current).parent_path() / link).string();
-  }
-  *error = ELOOP;
-  return false;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -111,10 +73,11 @@ bool FillTemporary(int fd, std::string_view bytes, int mode) {
 
 // Creates a new, empty file under a temporary name beside `target`, with mode 0666 less the
 // process's umask (applied by the system, so no thread has to change the umask to read it).
-UniqueFd CreateNamedTemporary(const std::string& target, std::string* temp_path) {
+UniqueFd CreateNamedTemporary(const LinkChainEnd& target, std::string* temp_name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp_path = TemporaryName(target);
-    UniqueFd fd(::open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    *temp_name = TemporaryName(target.name);
+    UniqueFd fd(::openat(target.folder.get(), temp_name->c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.valid() || errno != EEXIST)
       return fd;
   }
@@ -122,16 +85,28 @@ UniqueFd CreateNamedTemporary(const std::string& target, std::string* temp_path)
 }
 
 // Gives the unnamed file `fd` a temporary name beside `target`; false when it cannot.
-bool LinkUnnamed(int fd, const std::string& target, std::string* temp_path) {
+bool LinkUnnamed(int fd, const LinkChainEnd& target, std::string* temp_name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp_path = TemporaryName(target);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_path->c_str(), AT_SYMLINK_FOLLOW) == 0)
+    *temp_name = TemporaryName(target.name);
+    if (::linkat(AT_FDCWD, self.c_str(), target.folder.get(), temp_name->c_str(),
+                 AT_SYMLINK_FOLLOW) == 0)
       return true;
     if (errno != EEXIST)
       return false;
   }
   return false;
+}
+
+// Renames the temporary file `temp_name` over `target`, or removes it when that fails.
+WriteResult RenameOver(const LinkChainEnd& target, const std::string& temp_name) {
+  const int folder = target.folder.get();
+  if (::renameat(folder, temp_name.c_str(), folder, target.name.c_str()) != 0) {
+    const int err = errno;
+    ::unlinkat(folder, temp_name.c_str(), 0);
+    return {false, ErrnoText(err)};
+  }
+  return {true, {}};
 }
 
 enum class Outcome { kWritten, kFailed, kUnsupported };
@@ -141,41 +116,65 @@ enum class Outcome { kWritten, kFailed, kUnsupported };
 // crash while writing leaves nothing; only the instant between naming and renaming can leave a
 // temporary file, which RemoveLeftOverTemporaries finds. kUnsupported when the system or the
 // file system cannot make or name such a file.
-Outcome WriteThroughUnnamedTemporary(const std::string& target, std::string_view bytes, int mode,
+Outcome WriteThroughUnnamedTemporary(const LinkChainEnd& target, std::string_view bytes, int mode,
                                      WriteResult* result) {
-  UniqueFd fd(::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  UniqueFd fd(::openat(target.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   if (!fd.valid())
     return Outcome::kUnsupported;
   if (!FillTemporary(fd.get(), bytes, mode)) {
     *result = {false, ErrnoText(errno)};
     return Outcome::kFailed;
   }
-  std::string temp_path;
-  if (!LinkUnnamed(fd.get(), target, &temp_path))
+  std::string temp_name;
+  if (!LinkUnnamed(fd.get(), target, &temp_name))
     return Outcome::kUnsupported;  // no /proc, or a file system that cannot link such a file
-  if (::close(fd.release()) != 0 || ::rename(temp_path.c_str(), target.c_str()) != 0) {
+  if (::close(fd.release()) != 0) {
     const int err = errno;
-    ::unlink(temp_path.c_str());
+    ::unlinkat(target.folder.get(), temp_name.c_str(), 0);
     *result = {false, ErrnoText(err)};
     return Outcome::kFailed;
   }
-  *result = {true, {}};
-  return Outcome::kWritten;
+  *result = RenameOver(target, temp_name);
+  return result->ok ? Outcome::kWritten : Outcome::kFailed;
+}
+
+// The way where files without a name cannot be made: a temporary file with a name from the
+// start, renamed over `target` once its bytes are on disk.
+WriteResult WriteNamedTemporary(const LinkChainEnd& target, std::string_view bytes, int mode) {
+  std::string temp_name;
+  UniqueFd fd = CreateNamedTemporary(target, &temp_name);
+  if (!fd.valid())
+    return {false, ErrnoText(errno)};
+  if (!FillTemporary(fd.get(), bytes, mode) || ::close(fd.release()) != 0) {
+    const int err = errno;
+    ::unlinkat(target.folder.get(), temp_name.c_str(), 0);
+    return {false, ErrnoText(err)};
+  }
+  return RenameOver(target, temp_name);
 }
 
 }  // namespace
 
 UniqueFd OpenRegularFile(const std::string& path) {
+  // Links are followed as for a write: a file another user's link names is not read either.
+  const LinkChainFollowed followed = FollowLinkChain(path);
+  if (!followed.ok) {
+    errno = followed.error_number;
+    return UniqueFd();
+  }
+  const int folder = followed.end.folder.get();
+  const char* const name = followed.end.name.c_str();
   // Looked at first, so that a FIFO or a device is never opened at all; the open then never
-  // blocks, and what it opened is looked at again in case the file was swapped meanwhile.
+  // blocks, and what it opened is looked at again in case the file was swapped meanwhile (the
+  // swap cannot be a link: the open does not follow one).
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0)
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
     return UniqueFd();
   if (!S_ISREG(st.st_mode)) {
     errno = EINVAL;
     return UniqueFd();
   }
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid())
     return fd;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -235,13 +234,13 @@ std::string JoinLinesCrlf(const std::vector<std::string>& lines) {
 }
 
 WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  std::string target;
-  int error = 0;
-  if (!ResolveLinkChain(path, &target, &error))
-    return {false, ErrnoText(error)};
+  const LinkChainFollowed followed = FollowLinkChain(path);
+  if (!followed.ok)
+    return {false, followed.error};
+  const LinkChainEnd& target = followed.end;
   int mode = -1;
   struct stat old_stat;
-  if (::lstat(target.c_str(), &old_stat) == 0) {
+  if (::fstatat(target.folder.get(), target.name.c_str(), &old_stat, AT_SYMLINK_NOFOLLOW) == 0) {
     // A rename would put a plain file in the place of a folder, a FIFO or a device node.
     if (!S_ISREG(old_stat.st_mode))
       return {false, kNotRegularFile};
@@ -250,26 +249,29 @@ WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes) 
   WriteResult result;
   if (WriteThroughUnnamedTemporary(target, bytes, mode, &result) != Outcome::kUnsupported)
     return result;
-  return lines_file_internal::WriteThroughNamedTemporary(target, bytes, mode);
+  return WriteNamedTemporary(target, bytes, mode);
 }
 
 void RemoveLeftOverTemporaries(const std::string& path) {
-  std::string target;
-  int error = 0;
-  if (!ResolveLinkChain(path, &target, &error))
+  const LinkChainFollowed followed = FollowLinkChain(path);
+  if (!followed.ok)
     return;
-  const std::string target_name = std::filesystem::path(target).filename().string();
-  std::error_code failed;
-  std::filesystem::directory_iterator entries(FolderOf(target), failed);
-  if (failed)
+  const LinkChainEnd& target = followed.end;
+  const int folder = target.folder.get();
+  // The folder is listed through a descriptor of its own: the O_PATH one cannot be read.
+  UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.valid())
     return;
-  for (const auto& entry : entries) {
-    const std::string name = entry.path().filename().string();
-    if (!IsTemporaryNameOf(name, target_name))
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listing.get()), ::closedir);
+  if (!entries)
+    return;
+  listing.release();  // closed with `entries`
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (!IsTemporaryNameOf(entry->d_name, target.name))
       continue;
     struct stat st;
-    if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      ::unlink(entry.path().c_str());
+    if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(folder, entry->d_name, 0);
   }
 }
 
@@ -277,17 +279,10 @@ namespace lines_file_internal {
 
 WriteResult WriteThroughNamedTemporary(const std::string& target, std::string_view bytes,
                                        int mode) {
-  std::string temp_path;
-  UniqueFd fd = CreateNamedTemporary(target, &temp_path);
-  if (!fd.valid())
-    return {false, ErrnoText(errno)};
-  if (!FillTemporary(fd.get(), bytes, mode) || ::close(fd.release()) != 0 ||
-      ::rename(temp_path.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp_path.c_str());
-    return {false, ErrnoText(err)};
-  }
-  return {true, {}};
+  const LinkChainFollowed followed = FollowLinkChain(target);
+  if (!followed.ok)
+    return {false, followed.error};
+  return WriteNamedTemporary(followed.end, bytes, mode);
 }
 
 }  // namespace lines_file_internal

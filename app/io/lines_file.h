@@ -4,14 +4,18 @@
 // without a line end counts when it holds at least one byte. Each byte is one character
 // (ISO 8859-1), so a line is held as the bytes of the file, unchanged. Only regular files are
 // read: a FIFO, a device, a socket or a folder in a file's place counts as unreadable and is
-// never opened in a way that could block. A line longer than kMaxLineBytes ends the reading as
-// a read failure, so no file can make a reader hold more than that of one line.
+// never opened in a way that could block; links are followed as for writing (below), so that
+// another user's link does not make the program read a file of the caller's. A line longer than
+// kMaxLineBytes ends the reading as a read failure, so no file can make a reader hold more than
+// that of one line.
 //
 // Writing: every line is followed by CR LF, the last one too. The bytes go to a temporary file in
 // the target's folder, which is then renamed over the target, so a failed write leaves the previous
 // file whole. A target that is a symbolic link is written through: the file the chain of links ends
-// in is replaced and the links stay. The temporary file has no name until its bytes are all on
-// disk, so a crash while writing leaves nothing behind.
+// in is replaced and the links stay; but a link is followed only where the kernel would follow it
+// (app/io/link_chain.h: not another user's link in a sticky world-writable folder), otherwise the
+// write fails naming the link. The temporary file has no name until its bytes are all on disk, so
+// a crash while writing leaves nothing behind.
 #pragma once
 
 #include <cerrno>
@@ -50,9 +54,11 @@ struct StreamedLines {
   bool line_too_long = false;  // with kReadError: the failure was a line beyond kMaxLineBytes
 };
 
-// Opens `path` for reading when it is a regular file (after following links), without ever
-// blocking: a FIFO or a device in its place is refused before it is read. Invalid, with errno
-// ENOENT when nothing is at `path` and another errno otherwise, when it cannot be opened.
+// Opens `path` for reading when it is a regular file (after following links as FollowLinkChain
+// does: through another user's link in a sticky world-writable folder it fails with EACCES),
+// without ever blocking: a FIFO or a device in its place is refused before it is read. Invalid,
+// with errno ENOENT when nothing is at `path` and another errno otherwise, when it cannot be
+// opened.
 UniqueFd OpenRegularFile(const std::string& path);
 
 // Hands each line of the file at `path` to `sink` as it is read, without holding the file in
@@ -94,8 +100,9 @@ struct WriteResult {
 
 // Replaces the file at `path` with `bytes` through a temporary file and a rename. When `path` is
 // a symbolic link, the file its chain of links ends in is replaced (created when the last link
-// dangles). Something that exists there and is no regular file (a folder, a FIFO, a device) is
-// never replaced: the write fails.
+// dangles), unless a link of the chain may not be followed (FollowLinkChain): the write then
+// fails and nothing is written. Something that exists there and is no regular file (a folder, a
+// FIFO, a device) is never replaced: the write fails.
 WriteResult WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 // Removes temporary files that a write of `path` (through its links) left beside its target when
@@ -112,7 +119,8 @@ namespace lines_file_internal {
 long ReadSome(int fd, char* buffer, size_t size);
 constexpr size_t kStreamChunk = 1 << 16;
 // WriteFileReplacing's way where files without a name cannot be made: a temporary file with a
-// name from the start. `target` has its links resolved; `mode` is the mode to keep, or -1.
+// name from the start. `target`'s links are followed as WriteFileReplacing follows them; `mode`
+// is the mode to keep, or -1.
 WriteResult WriteThroughNamedTemporary(const std::string& target, std::string_view bytes, int mode);
 }  // namespace lines_file_internal
 

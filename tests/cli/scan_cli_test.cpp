@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -303,6 +304,34 @@ TEST(ScanCli, OutputReplacesTheFileThroughItsLinkAndLeavesNoTemporary) {
        std::filesystem::directory_iterator(folder.dir.File("kept")))
     ++files;
   EXPECT_EQ(files, 1u);
+}
+
+// As root from cron: a link another user made in a shared folder such as the temporary folder
+// is not written through, into a file of root's.
+TEST(ScanCli, OutputIsNeverWrittenThroughAnotherUsersLinkInASharedFolder) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "a link of another user can only be made as root";
+  FakeNntpServer server(Answering({"alt.test"}, "ready"));
+  ScanFolder folder({"127.0.0.1"});
+  const std::string shared = folder.dir.File("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteBytes(folder.dir.File("roots.txt"), "root's own\n");
+  std::filesystem::create_symlink("../roots.txt", shared + "/report.txt");
+  ASSERT_EQ(::lchown((shared + "/report.txt").c_str(), 65534, static_cast<gid_t>(-1)), 0);
+  const CliRun run = RunCli(PortArgs(server, {"-o", "shared/report.txt"}), folder.dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "orvandel-cli scan: cannot write shared/report.txt: shared/report.txt is a symbolic "
+            "link of another user in a sticky world-writable folder, which is not followed\n");
+  EXPECT_EQ(ReadBytes(folder.dir.File("roots.txt")), "root's own\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(shared + "/report.txt"));
+  // Root's own link there is written through.
+  std::filesystem::remove(shared + "/report.txt");
+  std::filesystem::create_symlink("../roots.txt", shared + "/report.txt");
+  const CliRun own = RunCli(PortArgs(server, {"-o", "shared/report.txt"}), folder.dir.path());
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(ReadBytes(folder.dir.File("roots.txt")).rfind("127.0.0.1     Speed", 0), 0u);
 }
 
 TEST(ScanCli, CtrlCStopsAtOnceAndWritesWhatWasFound) {

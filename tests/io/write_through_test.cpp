@@ -87,6 +87,109 @@ TEST(WriteThrough, WhatIsNoRegularFileIsNeverReplaced) {
   EXPECT_TRUE(fs::is_symlink(dir.File("loop.txt")));
 }
 
+// Users who own nothing on this system, for links and folders of another user.
+constexpr uid_t kOtherUser = 65534;
+constexpr uid_t kThirdUser = 65533;
+
+// A link at `path` to `target`, owned by `owner`.
+void MakeLink(const std::string& target, const std::string& path, uid_t owner) {
+  fs::create_symlink(target, path);
+  ASSERT_EQ(::lchown(path.c_str(), owner, static_cast<gid_t>(-1)), 0) << path;
+}
+
+// A folder at `path` with `mode`, owned by `owner`.
+void MakeFolder(const std::string& path, mode_t mode, uid_t owner) {
+  fs::create_directory(path);
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  ASSERT_EQ(::chown(path.c_str(), owner, static_cast<gid_t>(-1)), 0);
+}
+
+// The kernel's protected_symlinks rule, kept whatever the system's setting: in a sticky
+// world-writable folder only the caller's links and the folder owner's are followed, for
+// writing and for reading.
+TEST(WriteThrough, AnotherUsersLinkInASharedFolderIsNeverFollowed) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "links of another user can only be made as root";
+  TempDir dir;
+  fs::create_directory(dir.File("store"));
+  MakeFolder(dir.File("shared"), 01777, kOtherUser);        // as the temporary folder is
+  MakeFolder(dir.File("open"), 0777, kOtherUser);           // world-writable, not sticky
+  MakeFolder(dir.File("sticky"), 01775, kOtherUser);        // sticky, not world-writable
+  MakeFolder(dir.File("root-shared"), 01777, ::geteuid());  // the caller's shared folder
+  struct Case {
+    std::string link;     // written to
+    uid_t owner;          // of the link
+    std::string refused;  // the link named in the message, or empty when it is followed
+  };
+  const Case cases[] = {
+      {"shared/mine.txt", ::geteuid(), ""},
+      {"shared/owners.txt", kOtherUser, ""},
+      {"shared/others.txt", kThirdUser, "shared/others.txt"},
+      {"root-shared/others.txt", kOtherUser, "root-shared/others.txt"},
+      {"open/others.txt", kThirdUser, ""},
+      {"sticky/others.txt", kThirdUser, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string target = dir.File("store/" + fs::path(c.link).filename().string() + "." +
+                                        fs::path(c.link).parent_path().string());
+    WriteBytes(target, "root's\r\n");
+    MakeLink(target, dir.File(c.link), c.owner);
+    const Names store = NamesIn(dir.File("store"));
+    const WriteResult written = WriteLinesFile(dir.File(c.link), {"report"});
+    EXPECT_TRUE(fs::is_symlink(dir.File(c.link)));
+    EXPECT_EQ(NamesIn(dir.File("store")), store);
+    // Nor is the file such a link names read.
+    EXPECT_EQ(ReadLinesFile(dir.File(c.link)).status,
+              c.refused.empty() ? ReadStatus::kOk : ReadStatus::kCannotOpen);
+    if (c.refused.empty()) {
+      EXPECT_TRUE(written.ok) << written.error;
+      EXPECT_EQ(ReadBytes(target), "report\r\n");
+      continue;
+    }
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.error, dir.File(c.refused) +
+                                 " is a symbolic link of another user in a sticky "
+                                 "world-writable folder, which is not followed");
+    EXPECT_EQ(ReadBytes(target), "root's\r\n");
+  }
+}
+
+// Every link of a chain is looked at in its own folder: the caller's link to another user's link
+// in a shared folder is refused at the second, and a shared folder on the way to a link is not
+// what the link itself is in.
+TEST(WriteThrough, EveryLinkOfAChainIsLookedAtInItsOwnFolder) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "links of another user can only be made as root";
+  TempDir dir;
+  fs::create_directory(dir.File("store"));
+  fs::create_directory(dir.File("home"));
+  MakeFolder(dir.File("shared"), 01777, kOtherUser);
+  fs::create_directory(dir.File("shared/own"));  // the caller's folder inside the shared one
+  WriteBytes(dir.File("store/list.txt"), "root's\r\n");
+  MakeLink("../store/list.txt", dir.File("shared/others.txt"), kThirdUser);
+  MakeLink("../shared/others.txt", dir.File("home/first.txt"), ::geteuid());
+  MakeLink("others.txt", dir.File("shared/mine.txt"), ::geteuid());
+  MakeLink("../../store/list.txt", dir.File("shared/own/theirs.txt"), kThirdUser);
+  const WriteResult first = WriteLinesFile(dir.File("home/first.txt"), {"report"});
+  EXPECT_FALSE(first.ok);
+  EXPECT_EQ(first.error.substr(0, first.error.find(" is ")), dir.File("home/../shared/others.txt"));
+  const WriteResult mine = WriteLinesFile(dir.File("shared/mine.txt"), {"report"});
+  EXPECT_FALSE(mine.ok);
+  EXPECT_EQ(mine.error.substr(0, mine.error.find(" is ")), dir.File("shared/others.txt"));
+  EXPECT_EQ(ReadBytes(dir.File("store/list.txt")), "root's\r\n");
+  // A folder of the caller's own, even inside a shared one, is not shared.
+  const WriteResult own = WriteLinesFile(dir.File("shared/own/theirs.txt"), {"report"});
+  EXPECT_TRUE(own.ok) << own.error;
+  EXPECT_EQ(ReadBytes(dir.File("store/list.txt")), "report\r\n");
+  // What a write would leave beside the file is not looked for through a refused link either.
+  WriteBytes(dir.File("store/.list.txt.tmp1"), "left over");
+  RemoveLeftOverTemporaries(dir.File("shared/others.txt"));
+  EXPECT_TRUE(testing::Exists(dir.File("store/.list.txt.tmp1")));
+  RemoveLeftOverTemporaries(dir.File("shared/own/theirs.txt"));
+  EXPECT_FALSE(testing::Exists(dir.File("store/.list.txt.tmp1")));
+}
+
 TEST(WriteThrough, TheWayWithANamedTemporaryFileWritesAlike) {
   // Taken where files without a name cannot be made (some file systems, no /proc).
   TempDir dir;
