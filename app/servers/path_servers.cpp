@@ -69,11 +69,19 @@ std::optional<std::array<int, 4>> IPv4Parts(std::string_view text) {
   }
 }
 
+// Whether an IPv4 address lies in one of the ranges set aside for documentation (RFC 5737),
+// which no server is ever reached at.
+bool IsDocumentationIPv4(const std::array<int, 4>& a) {
+  return (a[0] == 192 && a[1] == 0 && a[2] == 2) || (a[0] == 198 && a[1] == 51 && a[2] == 100) ||
+         (a[0] == 203 && a[1] == 0 && a[2] == 113);
+}
+
 // Whether an IPv4 address lies in a range that never names another site's news server.
 bool IsSpecialIPv4(const std::array<int, 4>& a) {
   return a[0] == 0 || a[0] == 10 || a[0] == 127 || a[0] >= 224 ||
          (a[0] == 100 && (a[1] & 0xc0) == 64) || (a[0] == 169 && a[1] == 254) ||
-         (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168);
+         (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168) ||
+         IsDocumentationIPv4(a);
 }
 
 std::optional<std::string> IPv4Name(std::string_view text) {
@@ -91,7 +99,9 @@ bool IsSpecialIPv6(const in6_addr& address) {
   if (leading_zeros && b[10] == 0 && b[11] == 0 && b[12] == 0 && b[13] == 0 && b[14] == 0 &&
       b[15] <= 1)
     return true;  // unspecified, loopback
-  return (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) || (b[0] & 0xfe) == 0xfc || b[0] == 0xff;
+  const bool documentation = b[0] == 0x20 && b[1] == 0x01 && b[2] == 0x0d && b[3] == 0xb8;
+  return (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) || (b[0] & 0xfe) == 0xfc || b[0] == 0xff ||
+         documentation;
 }
 
 std::optional<std::string> IPv6Name(std::string_view text) {
@@ -113,6 +123,8 @@ bool IsLabel(std::string_view label) {
 }
 
 std::optional<std::string> HostName(std::string_view text) {
+  if (!text.empty() && text.back() == '.')
+    text.remove_suffix(1);  // the root's label: the same name
   if (text.size() > kMaxHostNameBytes || text.find('.') == std::string_view::npos)
     return std::nullopt;
   std::string_view last;
@@ -131,7 +143,67 @@ std::optional<std::string> HostName(std::string_view text) {
   std::string name = Lowered(text);
   if (name.ends_with(".localhost"))
     return std::nullopt;  // the local host by definition, as 127.0.0.1 is
+  if (name.ends_with(".invalid"))
+    return std::nullopt;  // set aside never to resolve
   return name;
+}
+
+// The server name of a host without a port: an IPv6 literal, an IPv4 literal or a host name.
+std::optional<std::string> HostOfServerName(std::string_view host) {
+  if (host.find(':') != std::string_view::npos)
+    return IPv6Name(host);
+  if (std::all_of(host.begin(), host.end(), [](char c) { return IsDigit(c) || c == '.'; }))
+    return IPv4Name(host);
+  return HostName(host);
+}
+
+// A port of 1 to 65535 in decimal digits, in digits without leading zeros; nothing otherwise.
+std::optional<std::string> PortText(std::string_view text) {
+  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), IsDigit))
+    return std::nullopt;
+  int value = 0;
+  for (const char c : text)
+    value = value * 10 + (c - '0');
+  if (value < 1 || value > 65535)
+    return std::nullopt;
+  return std::to_string(value);
+}
+
+// An element split into its host and the port written after it (empty when none).
+struct HostAndPort {
+  std::string_view host;
+  std::string_view port;
+  bool has_port = false;
+  bool bracketed = false;  // the host stood in brackets, as an IPv6 literal with a port does
+};
+
+// host, host:port, [v6], [v6]:port or a bare IPv6 literal; nothing for other shapes.
+std::optional<HostAndPort> SplitElement(std::string_view element) {
+  HostAndPort split;
+  if (element.front() == '[') {
+    const size_t close = element.find(']');
+    if (close == std::string_view::npos)
+      return std::nullopt;
+    split.host = element.substr(1, close - 1);
+    split.bracketed = true;
+    const std::string_view after = element.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':')
+        return std::nullopt;
+      split.port = after.substr(1);
+      split.has_port = true;
+    }
+    return split;
+  }
+  const size_t colon = element.find(':');
+  if (colon != std::string_view::npos && element.find(':', colon + 1) == std::string_view::npos) {
+    split.host = element.substr(0, colon);
+    split.port = element.substr(colon + 1);
+    split.has_port = true;
+    return split;
+  }
+  split.host = element;  // a name, or a bare IPv6 literal (which takes no port)
+  return split;
 }
 
 // The identity a diagnostic element names as the peer the article came from, or nothing:
@@ -177,11 +249,19 @@ std::optional<std::string> NameOfElement(std::string_view element) {
 std::optional<std::string> ServerNameInPath(std::string_view element) {
   if (element.empty())
     return std::nullopt;
-  if (element.find(':') != std::string_view::npos)
-    return IPv6Name(element);
-  if (std::all_of(element.begin(), element.end(), [](char c) { return IsDigit(c) || c == '.'; }))
-    return IPv4Name(element);
-  return HostName(element);
+  const std::optional<HostAndPort> split = SplitElement(element);
+  if (!split)
+    return std::nullopt;
+  const bool ipv6 = split->host.find(':') != std::string_view::npos;
+  if (split->bracketed && !ipv6)
+    return std::nullopt;  // brackets hold only an IPv6 literal
+  std::optional<std::string> host = HostOfServerName(split->host);
+  if (!host || !split->has_port)
+    return host;
+  const std::optional<std::string> port = PortText(split->port);
+  if (!port)
+    return std::nullopt;
+  return (ipv6 ? "[" + *host + "]" : *host) + ":" + *port;
 }
 
 std::vector<std::string> ServerNamesInPath(std::string_view path) {
@@ -207,7 +287,15 @@ std::string ComparableHost(std::string_view host) {
   return Lowered(host);
 }
 
+std::string ComparableHostOfName(std::string_view name) {
+  if (const std::optional<ServerEntry> entry = ParseServerEntry(name))
+    return ComparableHost(entry->host);
+  return ComparableHost(name);
+}
+
 void PathServerCollector::AddPath(std::string_view path) {
+  if (Trimmed(path).empty())
+    return;  // an article without a Path: it says nothing of the servers, nor of the head
   ++paths_;
   NoteHead(path);
 
@@ -249,7 +337,7 @@ KnownServers::KnownServers(std::string_view root_entry,
   if (const std::optional<ServerEntry> root = ParseServerEntry(root_entry))
     root_.insert(ComparableHost(root->host));
   if (root_identity)
-    root_.insert(ComparableHost(*root_identity));
+    root_.insert(ComparableHostOfName(*root_identity));
   for (const std::string& line : list) {
     if (const std::optional<ServerEntry> entry = ParseServerEntry(line))
       listed_.insert(ComparableHost(entry->host));
@@ -257,7 +345,7 @@ KnownServers::KnownServers(std::string_view root_entry,
 }
 
 ServerMark KnownServers::MarkOf(std::string_view name) const {
-  const std::string host = ComparableHost(name);
+  const std::string host = ComparableHostOfName(name);
   if (root_.count(host) != 0)
     return ServerMark::kRoot;
   if (listed_.count(host) != 0)

@@ -23,26 +23,38 @@ namespace orvandel {
 //     client); of ".SEEN.x" and ".MISMATCH.x", x is the peer the article came from and is kept
 //     when it is a valid server name; other keywords give nothing;
 //   - what is not a valid server name (ServerNameInPath): bare words without a dot ("POSTED",
-//     "news", "localhost"), IP address literals of private and special ranges, anything else.
-// Each name returned is an entry the server list reads as itself on port 119 without TLS.
+//     "news", "localhost"), names and addresses that never name a reachable server, anything
+//     else.
+// Each name returned is an entry the server list reads as the server it names: a name without a
+// port as itself on port 119 without TLS, one with a port on that port (TLS on 563).
 std::vector<std::string> ServerNamesInPath(std::string_view path);
 
-// The server name one Path element stands for, or nothing when it is no valid one:
+// The server name one Path element stands for, or nothing when it is no valid one. The element
+// is a host, host:port, [IPv6] or [IPv6]:port, or a bare IPv6 literal (more than one colon); the
+// host is
 //   - a host name of at least two labels (a dot between them), each of 1 to 63 letters, digits
 //     and "-", not beginning or ending with "-", at most 253 bytes, the last label not all
-//     digits, not under "localhost"; folded to lower case;
+//     digits, not under "localhost" or "invalid" (RFC 6761); one trailing dot (the root's) is
+//     left out, as the name is the same; folded to lower case;
 //   - an IPv4 literal in four decimal parts without leading zeros, not in a range that never
 //     names another site's server: 0/8, 10/8, 100.64/10, 127/8, 169.254/16, 172.16/12,
-//     192.168/16, 224/4 (multicast) and 240/4 (reserved, broadcast);
+//     192.168/16, 224/4 (multicast), 240/4 (reserved, broadcast) and the documentation ranges
+//     192.0.2/24, 198.51.100/24 and 203.0.113/24;
 //   - an IPv6 literal, not unspecified, loopback, link-local (fe80::/10), unique-local
-//     (fc00::/7), multicast (ff00::/8) or an IPv4 address of the ranges above written in IPv6;
-//     written in its canonical form (RFC 5952: lower case, "::" for the longest zero run).
+//     (fc00::/7), multicast (ff00::/8), documentation (2001:db8::/32) or an IPv4 address of the
+//     ranges above written in IPv6; written in its canonical form (RFC 5952: lower case, "::" for
+//     the longest zero run), in brackets only when a port follows.
+// A port is 1 to 65535 in decimal digits, written without leading zeros.
 std::optional<std::string> ServerNameInPath(std::string_view element);
 
 // A host as the server list names it (the host part of an entry), in the form ServerNamesInPath
 // gives names: letter case folded, an IPv6 literal canonical. Anything else passes unchanged
 // but for its case.
 std::string ComparableHost(std::string_view host);
+
+// The host a name of ServerNamesInPath's stands for, in ComparableHost's form: without its port
+// and brackets.
+std::string ComparableHostOfName(std::string_view name);
 
 // One server name found, and in how many of the Paths added it stood.
 struct PathServer {
@@ -61,18 +73,20 @@ class PathServerCollector {
   PathServerCollector(const PathServerCollector&) = delete;
   PathServerCollector& operator=(const PathServerCollector&) = delete;
 
-  // Adds the names of one article's Path (ServerNamesInPath).
+  // Adds the names of one article's Path (ServerNamesInPath). An empty Path, or one of blanks
+  // only, is an article without a Path and adds nothing.
   void AddPath(std::string_view path);
 
   // Every name found, in the order first found. Valid until the next AddPath.
   const std::vector<PathServer>& servers() const { return servers_; }
-  // Paths added so far.
+  // Paths added so far, empty ones not counted.
   int32_t paths() const { return paths_; }
   // New names seen after kMaxServers were kept, and so not kept (repeats counted again).
   int64_t names_over_limit() const { return names_over_limit_; }
   // The name that heads every Path added so far: the name of the server the articles were read
   // from, which puts itself in front of every Path it stores. Nothing when no Path was added,
   // or when two Paths begin differently or a Path begins with something else than a server name.
+  // An empty Path (blanks only: HDR's answer for an article without one) counts as no Path.
   const std::optional<std::string>& common_head() const { return common_head_; }
 
  private:

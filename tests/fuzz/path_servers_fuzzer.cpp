@@ -1,9 +1,12 @@
 // libFuzzer target: the server names of a Path header. Its first line is taken as the root
 // server's entry, the rest as the Path. Every name is settled (the rule gives it back as
-// itself), lower case, an entry the server list reads as itself on port 119, given once; the
-// collection of it keeps the same names; and a name put in the list is marked as known.
+// itself), lower case, an entry the server list reads as itself on port 119 (or, when it writes
+// a port, as its host on that port), given once; the collection of it keeps the same names; and
+// a name put in the list is marked as known.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -27,13 +30,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& name : names) {
     Check(distinct.insert(name).second, "a name given twice");
     Check(orvandel::ServerNameInPath(name) == name, "a name the rule does not give back");
-    Check(orvandel::CouldNameAHost(name), "a name no lookup may be given");
-    Check(
-        orvandel::ParseServerEntry(name) == orvandel::ServerEntry{name, orvandel::kNntpPort, false},
-        "a name the server list reads as another server");
+    const std::optional<orvandel::ServerEntry> entry = orvandel::ParseServerEntry(name);
+    Check(entry.has_value(), "a name the server list does not read");
+    if (!entry)
+      continue;
+    Check(orvandel::CouldNameAHost(entry->host), "a name no lookup may be given");
+    // Without a port written the name is the host, on port 119 in plain NNTP; with one, the
+    // name is the host (in brackets when IPv6) and that port, with the list's TLS rule.
+    const auto colons = std::count(name.begin(), name.end(), ':');
+    if (name.front() != '[' && colons != 1) {
+      Check(*entry == orvandel::ServerEntry{name, orvandel::kNntpPort, false},
+            "a name the server list reads as another server");
+    } else {
+      const bool ipv6 = entry->host.find(':') != std::string::npos;
+      Check(name ==
+                (ipv6 ? "[" + entry->host + "]" : entry->host) + ":" + std::to_string(entry->port),
+            "a name with a port the server list reads as another server");
+      Check(entry->tls == (entry->port == orvandel::kNntpsPort), "a name read with another TLS");
+    }
     for (const char c : name)
       Check(!(c >= 'A' && c <= 'Z'), "a name in capitals");
-    Check(orvandel::ComparableHost(name) == name, "a name not in comparable form");
+    Check(orvandel::ComparableHost(entry->host) == entry->host, "a name not in comparable form");
   }
 
   orvandel::PathServerCollector collector;

@@ -126,6 +126,36 @@ TEST_F(ArticleFinderDialogTest, ListsTheNamesWithTheirMarksAndAddsOnlyTheNewOnes
   EXPECT_EQ(server->connections(), 1);
 }
 
+TEST_F(ArticleFinderDialogTest, AnArticleWithoutAPathLeavesTheRootMarkedAndNamesKeepTheirForms) {
+  // The greeting names no host, so only the head of the Paths tells the root's name; HDR's
+  // answer for an article without a Path is its number and a blank.
+  NntpScript script;
+  script.groups["alt.test"] = FakeLine("211 5 1 5 alt.test");
+  script.custom = [](const std::string& command) -> std::optional<FakeReply> {
+    if (command.rfind("HDR Path ", 0) == 0) {
+      return FakeLines({"225 Headers follow", "1 root.example!news.delta.test:8119!not-for-mail",
+                        "2 root.example!news.port.test:563!x", "3 ",
+                        "4 root.example![2001:4860::1]!2001:4860::2!x",
+                        "5 root.example!news.omicron.test.!news.invalid!192.0.2.7!2001:db8::1!x",
+                        "."});
+    }
+    return std::nullopt;
+  };
+  MainWindow& w = Open({script}, "news.delta.test\r\n");
+  InDialog([&](ArticleFinderDialog& dialog) {
+    FindInArticlesAndWait(dialog, Root());
+    EXPECT_EQ(dialog.statusLabel.Text(), "Done: 5 articles read, 6 servers");
+    EXPECT_EQ(dialog.namesList.Lines(),
+              (Lines{"root.example (root server)", "news.delta.test:8119 (in the list)",
+                     "news.port.test:563", "2001:4860::1", "2001:4860::2", "news.omicron.test"}));
+    dialog.addToListButton.click();
+    EXPECT_EQ(dialog.statusLabel.Text(), "Added 4 servers to the list");
+  });
+  EXPECT_EQ(w.findServersPage.serverList.Entries(),
+            (Lines{"news.delta.test", "news.port.test:563", "2001:4860::1", "2001:4860::2",
+                   "news.omicron.test"}));
+}
+
 TEST_F(ArticleFinderDialogTest, FieldsThatDoNotReadAreSaidAndConnectNothing) {
   Open({FiveArticles()});
   struct Case {

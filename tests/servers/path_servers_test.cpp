@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/io/server_entry.h"
@@ -32,9 +34,23 @@ TEST_P(PathRule, GivesTheServersNamed) {
   EXPECT_EQ(ServerNamesInPath(c.path), c.names) << c.what << ": " << c.path;
 }
 
+// The host and port a name writes: "host:port" and "[v6]:port" name a port, a name or bare
+// IPv6 literal none.
+std::pair<std::string, std::optional<uint16_t>> WrittenHostAndPort(const std::string& name) {
+  const size_t colon = name.rfind(':');
+  if (name.front() == '[')
+    return {name.substr(1, name.find(']') - 1), std::stoi(name.substr(colon + 1))};
+  if (colon != std::string::npos && name.find(':') == colon)
+    return {name.substr(0, colon), std::stoi(name.substr(colon + 1))};
+  return {name, std::nullopt};
+}
+
 TEST_P(PathRule, EveryNameIsAnEntryOfItsOwn) {
   for (const std::string& name : ServerNamesInPath(GetParam().path)) {
-    EXPECT_EQ(ParseServerEntry(name), (ServerEntry{name, kNntpPort, false})) << name;
+    const auto [host, port] = WrittenHostAndPort(name);
+    const uint16_t read_port = port.value_or(kNntpPort);
+    EXPECT_EQ(ParseServerEntry(name), (ServerEntry{host, read_port, read_port == kNntpsPort}))
+        << name;
     EXPECT_EQ(ServerNameInPath(name), name) << "the rule is not settled on " << name;
   }
 }
@@ -67,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "news.example.net!.POSTED.client.example.org!x",
                  {"news.example.net"}},
         PathCase{".SEEN names the peer it came from",
-                 "a.example.net!.SEEN.198.51.100.4!b.example.org!x",
-                 {"a.example.net", "198.51.100.4", "b.example.org"}},
+                 "a.example.net!.SEEN.203.0.114.4!b.example.org!x",
+                 {"a.example.net", "203.0.114.4", "b.example.org"}},
         PathCase{".MISMATCH names the peer it came from, case folded",
                  "a.example.net!.MISMATCH.Peer.Example.ORG!b.example.org!x",
                  {"a.example.net", "peer.example.org", "b.example.org"}},
@@ -97,9 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         PathCase{"public IPv4 beside the private ranges",
                  "172.15.255.255!172.32.0.1!100.63.255.255!100.128.0.1!169.253.1.1!"
-                 "192.167.1.1!198.51.100.7!223.255.255.255!x",
+                 "192.167.1.1!198.51.99.7!223.255.255.255!x",
                  {"172.15.255.255", "172.32.0.1", "100.63.255.255", "100.128.0.1", "169.253.1.1",
-                  "192.167.1.1", "198.51.100.7", "223.255.255.255"}},
+                  "192.167.1.1", "198.51.99.7", "223.255.255.255"}},
+        PathCase{"the documentation ranges, and .invalid, name no reachable server",
+                 "192.0.2.0!192.0.2.255!198.51.100.7!203.0.113.1!2001:db8::1![2001:db8::1]!"
+                 "2001:DB8:FFFF::1!::ffff:192.0.2.1!198.51.100.7:119![2001:db8::2]:8119!"
+                 "news.invalid!a.b.INVALID!news.invalid.!x",
+                 {}},
+        PathCase{"beside the documentation ranges",
+                 "192.0.1.255!192.0.3.0!198.51.99.255!198.51.101.0!203.0.112.255!203.0.114.0!"
+                 "2001:db7:ffff::1!2001:db9::1!invalid.example!news.invalid-name.example!x",
+                 {"192.0.1.255", "192.0.3.0", "198.51.99.255", "198.51.101.0", "203.0.112.255",
+                  "203.0.114.0", "2001:db7:ffff::1", "2001:db9::1", "invalid.example",
+                  "news.invalid-name.example"}},
         PathCase{"malformed IPv4",
                  "01.2.3.4!1.2.3!1.2.3.4.5!256.1.1.1!1.2.3.4.!1..2.3!1234.1.1.1!x",
                  {}},
@@ -108,16 +135,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "::ffff:127.0.0.1!x",
                  {}},
         PathCase{"public IPv6, canonical",
-                 "2001:DB8:0:0:0:0:0:1!2001:db8::1!fec0::1!x",
-                 {"2001:db8::1", "fec0::1"}},
-        PathCase{"a public IPv4 written in IPv6", "::FFFF:198.51.100.7!x", {"::ffff:198.51.100.7"}},
+                 "2001:DB9:0:0:0:0:0:1!2001:db9::1!fec0::1!x",
+                 {"2001:db9::1", "fec0::1"}},
+        PathCase{"IPv6 in brackets or bare: one rule, brackets kept only before a port",
+                 "[2001:4860::1]!2001:4860::1!2001:4860::2![2001:4860:0::3]:8119!"
+                 "[2001:4860::4]:119![fe80::1]![fc00::1]:119!x",
+                 {"2001:4860::1", "2001:4860::2", "[2001:4860::3]:8119", "[2001:4860::4]:119"}},
+        PathCase{"brackets that hold no IPv6 literal, or junk after them",
+                 "[news.example.net]![192.0.3.1]:119![2001:4860::5]x![2001:4860::6!"
+                 "[2001:4860::7]:![]!x",
+                 {}},
+        PathCase{"a port is kept, in the entry form",
+                 "news.delta.test:8119!news.port.test:563!NEWS.Case.TEST:0119!"
+                 "192.0.3.1:1119!news.delta.test!x",
+                 {"news.delta.test:8119", "news.port.test:563", "news.case.test:119",
+                  "192.0.3.1:1119", "news.delta.test"}},
+        PathCase{"ports that are none",
+                 "a.example:0!b.example:65536!c.example:!d.example:x1!e.example:1:2!f.example: 1!"
+                 "10.0.0.1:119!localhost:119!:119!x",
+                 {}},
+        PathCase{"a trailing dot is still the name",
+                 "news.omicron.test.!NEWS.Omicron.Test!news.two.test.:8119!news.three..!.!x",
+                 {"news.omicron.test", "news.two.test:8119"}},
+        PathCase{"a public IPv4 written in IPv6", "::FFFF:198.51.99.7!x", {"::ffff:198.51.99.7"}},
         PathCase{"IPv6 junk and zones", "1:2:3!fe80::1%eth0!2001:db8::1::2!2001:db8::g!x", {}},
         PathCase{"labels: hyphens, digits, punycode",
                  "news-1.example!123.example!xn--bcher-kva.example!a.b!x",
                  {"news-1.example", "123.example", "xn--bcher-kva.example", "a.b"}},
         PathCase{"not host names",
                  "-bad.example!bad-.example!bad_name.example!bad..example!example.!news.123!"
-                 "a.b*c!news.example.com:119!news.example.com/x!(none)!x",
+                 "a.b*c!news.example.com/x!(none)!x",
                  {}},
         PathCase{"bytes beyond ASCII and control bytes",
                  "caf\xc3\xa9.example!a\x01.example!a\0b.example!ok.example!x"s,
@@ -187,7 +234,22 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt},
         HeadCase{"a tail alone", {"root.example!x", "not-for-mail"}, std::nullopt},
         HeadCase{"a bare word first", {"root!x"}, std::nullopt},
-        HeadCase{"a marker first", {"!root.example!x"}, std::nullopt}));
+        HeadCase{"a marker first", {"!root.example!x"}, std::nullopt},
+        HeadCase{"an empty Path is none",
+                 {"", "root.example!x", " \t", "root.example!y", ""},
+                 "root.example"},
+        HeadCase{"empty Paths only", {"", "\r\n "}, std::nullopt}));
+
+TEST(PathServerCollector, AnEmptyPathIsAnArticleWithoutOne) {
+  PathServerCollector collector;
+  collector.AddPath("root.example!a.example!x");
+  collector.AddPath("");
+  collector.AddPath(" \t");
+  EXPECT_EQ(collector.paths(), 1);
+  ASSERT_EQ(collector.servers().size(), 2u);
+  EXPECT_EQ(collector.servers()[0].paths, 1);
+  EXPECT_EQ(collector.common_head(), "root.example");
+}
 
 TEST(PathServerCollector, KeepsAtMostItsLimitOfNames) {
   PathServerCollector collector;
@@ -212,6 +274,18 @@ TEST(KnownServers, MarksTheRootAndTheListedHosts) {
       {"2001:db8::1", ServerMark::kListed},     {"tls.example", ServerMark::kListed},
       {"other.example", ServerMark::kNew},      {"bad", ServerMark::kNew},
       {"feeder.example.org.", ServerMark::kNew}};
+  for (const auto& [name, mark] : expected)
+    EXPECT_EQ(known.MarkOf(name), mark) << name;
+}
+
+TEST(KnownServers, NamesWithAPortAreMarkedByTheirHost) {
+  const KnownServers known("127.0.0.1:1119", std::string("news.root.test:8119"),
+                           {"news.delta.test", "[2001:4860::1]:119", "news.other.test:563"});
+  const std::vector<std::pair<std::string, ServerMark>> expected = {
+      {"news.root.test", ServerMark::kRoot},         {"news.root.test:119", ServerMark::kRoot},
+      {"news.delta.test:8119", ServerMark::kListed}, {"2001:4860::1", ServerMark::kListed},
+      {"[2001:4860::1]:8119", ServerMark::kListed},  {"news.other.test", ServerMark::kListed},
+      {"news.port.test:563", ServerMark::kNew},      {"[2001:4860::2]:119", ServerMark::kNew}};
   for (const auto& [name, mark] : expected)
     EXPECT_EQ(known.MarkOf(name), mark) << name;
 }
