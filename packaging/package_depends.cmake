@@ -1,6 +1,7 @@
 # Read by cpack for each generator: computes the Debian package's Depends with dpkg-shlibdeps over
 # the installed programs and the modules they carry (listed by the build in
-# CPACK_ORVANDEL_SHLIBDEPS_INPUTS).
+# CPACK_ORVANDEL_SHLIBDEPS_INPUTS), and adds the fonts the layout needs
+# (CPACK_ORVANDEL_FONT_DEPENDS), which no library names.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -29,5 +30,5 @@ endif()
 if(NOT shlibdeps_output MATCHES "^shlibs:Depends=(.+)$")
   message(FATAL_ERROR "dpkg-shlibdeps gave no dependencies: '${shlibdeps_output}'")
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}, ${CPACK_ORVANDEL_FONT_DEPENDS}")
 message(STATUS "Depends: ${CPACK_DEBIAN_PACKAGE_DEPENDS}")

@@ -1,26 +1,42 @@
 #!/usr/bin/env bash
 # Installs the package into a throwaway root and uses it as a person would: `orvandel` started
 # offscreen from another folder makes its default files in ~/Orvandel and nowhere else, an
-# existing data folder is used as it is, and removing the package leaves the data folder alone.
-#   install_test.sh [--fresh-root] PACKAGE.deb
+# existing data folder is used as it is, its first page is drawn with the fonts its layout was
+# measured with, and removing the package leaves the data folder alone.
+#   install_test.sh [--fresh-root] [--screenshot FILE.png] PACKAGE.deb
 # The root is this machine's own under a copy-on-write overlay, in a mount namespace of the test's
 # own, so dpkg runs for real (unpacking, triggers, removal) and the machine itself is untouched.
 # With --fresh-root it is a new minimal Debian made by debootstrap, and apt installs the package
 # with the libraries it depends on from Debian's mirrors: slower (about 90 s), and it shows that
-# the dependencies are complete.
-# Needs root, or sudo without a password; otherwise it is skipped (status 77).
+# the dependencies are complete. --screenshot keeps the picture of the first page in FILE.png.
+# Needs root, or sudo without a password; otherwise it is skipped (status 77), and ImageMagick's
+# convert, which reads that picture.
 set -euo pipefail
 
 if [[ "${1:-}" != --inside ]]; then
   mode=overlay
   options=()
-  if [[ "${1:-}" == --fresh-root ]]; then
-    mode=fresh
-    options=(--fresh-root)
-    shift
-    command -v debootstrap > /dev/null ||
-      { echo "--fresh-root needs debootstrap: apt-get install debootstrap"; exit 1; }
-  fi
+  screenshot=""
+  while [[ "${1:-}" == --* ]]; do
+    case $1 in
+      --fresh-root)
+        mode=fresh
+        options+=(--fresh-root)
+        shift
+        command -v debootstrap > /dev/null ||
+          { echo "--fresh-root needs debootstrap: apt-get install debootstrap"; exit 1; }
+        ;;
+      --screenshot)
+        screenshot=$(realpath -m "${2:?--screenshot needs a file}")
+        options+=(--screenshot "$screenshot")
+        shift 2
+        ;;
+      *)
+        echo "install_test.sh: unknown option $1"
+        exit 2
+        ;;
+    esac
+  done
   deb=$(realpath "$1")
   if [[ $(id -u) -ne 0 ]]; then
     if sudo -n true 2>/dev/null; then
@@ -31,13 +47,14 @@ if [[ "${1:-}" != --inside ]]; then
   fi
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  unshare --mount --propagation private "$0" --inside "$mode" "$work" "$deb"
+  unshare --mount --propagation private "$0" --inside "$mode" "$work" "$deb" "$screenshot"
   exit
 fi
 
 mode=$2
 work=$3
 deb=$4
+screenshot=$5
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -155,6 +172,78 @@ start "$kept_home" / "$root/tmp/my-news"
 [[ -L "$root$kept_home/Orvandel" ]] || fail "the data folder link was replaced"
 [[ "$(cat "$root/tmp/my-news/test.txt")" == $'comp.lang.c\r' ]] || fail "the user's test.txt changed"
 [[ -s "$root/tmp/my-news/websites.txt" ]] || fail "websites.txt was not made in the linked folder"
+
+# --- The first page as it is drawn ---------------------------------------------------------
+# The fixed layout was measured with Liberation Sans and Serif (DejaVu Sans where a family is
+# missing): fontconfig must find those families themselves, not stand-ins of other widths.
+for family in "Liberation Sans" "Liberation Serif" "DejaVu Sans"; do
+  found=$(in_root fc-match --format='%{family[0]}' "$family") || true
+  [[ "$found" == "$family" ]] || fail "fontconfig gives '$found' for $family"
+done
+
+# draw HOME PICTURE: starts orvandel with Qt's minimal platform, which saves the window as
+# outputNNNN.png in the program's folder (the data folder) each time it is painted; once the first
+# page has been drawn and a second has passed without another paint, it ends the program and
+# copies the last picture to PICTURE.
+draw() {
+  local home=$1 picture=$2 waited=0 quiet=0 count=0 drawn
+  local data=$root$home/Orvandel
+  mkdir -p "$root$home"
+  chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" \
+    QT_QPA_PLATFORM=minimal:enable_fonts QT_DEBUG_BACKINGSTORE=1 XDG_RUNTIME_DIR=/tmp/runtime \
+    sh -c 'cd / && exec orvandel' > "$work/draw.log" 2>&1 &
+  program_pid=$!
+  while ((quiet < 10)); do
+    drawn=0
+    [[ ! -d "$data" ]] || drawn=$(find "$data" -maxdepth 1 -name 'output*.png' | wc -l)
+    if ((drawn > 0 && drawn == count)); then
+      quiet=$((quiet + 1))
+    else
+      quiet=0
+      count=$drawn
+    fi
+    if ! kill -0 "$program_pid" 2> /dev/null; then
+      fail "orvandel ended before its window was drawn:"
+      cat "$work/draw.log"
+      program_pid=""
+      return
+    fi
+    if ((waited >= 600)); then
+      fail "the window was not drawn, or kept being drawn, for 60 s"
+      break
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill "$program_pid"
+  wait "$program_pid" 2> /dev/null || true
+  program_pid=""
+  drawn=$(find "$data" -maxdepth 1 -name 'output*.png' | sort | tail -n 1)
+  [[ -z "$drawn" ]] || cp "$drawn" "$picture"
+}
+
+# The Find Servers page, the first, shows "Enter a web address. Use ctrl/v to past from the
+# clipboard." in a box 322 pixels wide at 10,49 of the page, which the window places at 3,20.
+# Rows 72 to 88 of the window hold the caption's text and nothing of the title above or the field
+# below. A caption cut at its box's edge leaves ink in the box's last columns; a whole one ends
+# short of it (Liberation Sans leaves 14 columns free, DejaVu Sans would be cut after "clipb").
+picture=$work/find-servers.png
+draw /tmp/home-three "$picture"
+if [[ -f "$picture" ]]; then
+  [[ -z "$screenshot" ]] || cp "$picture" "$screenshot"
+  box_width=322
+  ink=$(convert "$picture" -crop "${box_width}x17+13+72" +repage -fuzz 20% -format '%@' info:) ||
+    true
+  if [[ "$ink" =~ ^([0-9]+)x[0-9]+\+([0-9]+)\+[0-9]+$ ]] && ((BASH_REMATCH[1] > 0)); then
+    free=$((box_width - BASH_REMATCH[2] - BASH_REMATCH[1]))
+    ((free >= 3)) ||
+      fail "the Find Servers page's caption is cut at its box's edge (ink $ink, $free columns free)"
+  else
+    fail "no caption found on the Find Servers page's picture (convert: '$ink')"
+  fi
+elif ((failures == 0)); then
+  fail "the window left no picture"
+fi
 
 # Without HOME the launcher says so and makes nothing.
 if message=$(in_root sh -c 'cd /tmp/elsewhere && exec orvandel' 2>&1); then
