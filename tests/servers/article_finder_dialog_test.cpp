@@ -291,5 +291,54 @@ TEST_F(ArticleFinderDialogTest, ClosingTheDialogMidWayEndsTheConnection) {
   EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(5));
 }
 
+// A key pressed and let go on the widget with the keyboard focus in `dialog`, as the user types it.
+void PressKey(QWidget& dialog, Qt::Key key) {
+  QWidget* focused = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(focused, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(focused, &release);
+  testing::Pump(20);
+}
+
+TEST_F(ArticleFinderDialogTest, CloseIsReachedByTabAndEndsTheRunAsItClosesTheDialog) {
+  Open({SilentAtHdr()});
+  InDialog([&](ArticleFinderDialog& dialog) {
+    EXPECT_EQ(dialog.closeButton.text(), "Close");
+    EXPECT_TRUE(dialog.closeButton.isVisible());
+    // Inside the dialog, at the right edge of the names list, under every other control.
+    const QRect close = dialog.closeButton.geometry();
+    EXPECT_TRUE(dialog.rect().contains(close));
+    EXPECT_EQ(close.right(), dialog.namesList.geometry().right());
+    for (const QWidget* other : std::initializer_list<const QWidget*>{
+             &dialog.namesList, &dialog.findButton, &dialog.stopButton, &dialog.addToListButton,
+             &dialog.statusLabel})
+      EXPECT_GT(close.top(), other->geometry().bottom());
+
+    dialog.rootField.setText(QString::fromStdString(Root()));
+    dialog.findButton.click();
+    ASSERT_TRUE(WaitUntil([&] { return server->commands().size() == 2; }));  // GROUP, HDR
+    dialog.rootField.setFocus();
+    testing::Pump(20);
+    std::vector<QWidget*> reached;  // where each Tab took the focus
+    while (reached.size() < 20 && (reached.empty() || reached.back() != &dialog.closeButton)) {
+      PressKey(dialog, Qt::Key_Tab);
+      reached.push_back(dialog.focusWidget());
+    }
+    ASSERT_TRUE(dialog.closeButton.hasFocus()) << "Tab never reaches Close";
+    // After the other buttons, in their order on the screen.
+    EXPECT_EQ(
+        std::vector<QWidget*>(reached.end() - std::min<size_t>(reached.size(), 4), reached.end()),
+        (std::vector<QWidget*>{&dialog.findButton, &dialog.stopButton, &dialog.addToListButton,
+                               &dialog.closeButton}));
+    PressKey(dialog, Qt::Key_Space);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  });
+  const auto closed = std::chrono::steady_clock::now();
+  server->WaitAllClosed();
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(5));
+}
+
 }  // namespace
 }  // namespace orvandel::testing

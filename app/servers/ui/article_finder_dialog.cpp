@@ -24,7 +24,7 @@ ArticleFinderDialog::~ArticleFinderDialog() = default;
 void ArticleFinderDialog::Build() {
   setWindowTitle("Find Servers in Articles");
   setModal(true);
-  setFixedSize(338, 331);
+  setFixedSize(338, 357);
   PlaceLabel(titleLabel, *this, "Find servers in articles", {74, 3, 190, 23});
   titleLabel.setFont(NamedFont("Serif", true, 15));
   PlaceField(rootField, *this, "", {16, 27, 170, 21}, FieldColours::kBlackOnWhite);
@@ -39,12 +39,16 @@ void ArticleFinderDialog::Build() {
   PlaceButton(stopButton, *this, "Stop", {86, 277, 61, 22});
   PlaceButton(addToListButton, *this, "Add to list", {224, 277, 98, 22});
   PlaceLabel(statusLabel, *this, "", {15, 303, 307, 23});
+  // Under the status line, which keeps its whole width for the longer end texts; built last, so
+  // Tab reaches it after the other buttons.
+  PlaceButton(closeButton, *this, "Close", {252, 329, 70, 22});
 }
 
 void ArticleFinderDialog::Wire() {
   connect(&findButton, &QPushButton::clicked, this, [this] { Find(); });
   connect(&stopButton, &QPushButton::clicked, this, [this] { Stop(); });
   connect(&addToListButton, &QPushButton::clicked, this, [this] { AddToList(); });
+  connect(&closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ArticleFinderDialog::Find() {
@@ -87,7 +91,7 @@ void ArticleFinderDialog::AddToList() {
 }
 
 void ArticleFinderDialog::done(int result) {
-  // Every way of closing (the close control, Escape) ends the run first.
+  // Every way of closing ("Close", the close control, Escape) ends the run first.
   finder_.Stop();
   QDialog::done(result);
 }

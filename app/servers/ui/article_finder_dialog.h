@@ -5,9 +5,9 @@
 // to the server list, as the web-page finder appends (nothing is added without it; the list's
 // file is written only by its "Save list").
 //
-// The dialog is modal and built anew on each opening; closing it (its close control or Escape)
-// ends a run at once. Controls are touched on the GUI thread only; the worker writes the names
-// list and the status label through their sinks.
+// The dialog is modal and built anew on each opening; closing it ("Close", its close control or
+// Escape) ends a run at once. Controls are touched on the GUI thread only; the worker writes the
+// names list and the status label through their sinks.
 #pragma once
 
 #include <QDialog>
@@ -57,6 +57,7 @@ class ArticleFinderDialog : public QDialog {
   QPushButton stopButton;
   QPushButton addToListButton;
   SyncLabel statusLabel;
+  QPushButton closeButton;
 
  protected:
   void done(int result) override;
