@@ -177,8 +177,7 @@ int MergeInto(const std::string& path, std::vector<std::string> names) {
     case MergeStatus::kMerged:
       break;
     case MergeStatus::kTooManyLines:
-      Complain(kCommand, "the merged list would hold more than " + std::to_string(kMaxMergedLines) +
-                             " lines; " + path + " is left as it is");
+      Complain(kCommand, TooManyMergedLinesText(path));
       return kFileFailed;
     case MergeStatus::kMasterUnreadable:
       Complain(kCommand, "cannot read " + path + "; it is left as it is");

@@ -131,6 +131,11 @@ MergeResult MergeWithMasterList(const std::string& path, std::vector<std::string
   return result;
 }
 
+std::string TooManyMergedLinesText(std::string_view file) {
+  return "the merged list would hold more than " + std::to_string(kMaxMergedLines) + " lines; " +
+         std::string(file) + " is left as it is";
+}
+
 std::string MasterListBytes(const std::vector<std::string>& merged) {
   size_t total = 0;
   for (const auto& line : merged)

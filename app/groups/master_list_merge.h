@@ -79,6 +79,11 @@ struct MergeResult {
 MergeResult MergeWithMasterList(const std::string& path, std::vector<std::string> sorted_found,
                                 size_t max_lines = kMaxMergedLines);
 
+// What a merge that would pass kMaxMergedLines says about the master list `file`, which it leaves
+// as it is: "the merged list would hold more than 200000 lines; FILE is left as it is". The
+// window and orvandel-cli say the same.
+std::string TooManyMergedLinesText(std::string_view file);
+
 // The bytes of the new groups.txt: every line of `merged` followed by CR LF, except a line that
 // equals the line right after it.
 std::string MasterListBytes(const std::vector<std::string>& merged);

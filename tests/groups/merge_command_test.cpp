@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,17 +22,28 @@ using testing::WriteBytes;
 
 class MergeCommand : public DiscoveryTest {
  protected:
-  // Opens the dialog, puts `found` in the new-groups list box as servers would, presses "Ok".
-  void OkWith(const Lines& found) {
+  // Opens the dialog, puts `found` in the new-groups list box as servers would, presses "Ok";
+  // "Ok" is to show the messages `told`.
+  void OkWith(const Lines& found, const Lines& told = {}) {
+    size_t before_ok = 0;
     InDialog([&](UpdateGroupsDialog& dialog) {
+      const Lines shown = fixture->ui.messages();
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown.back(), "This is only an exsperimentle add-on!.");
+      before_ok = shown.size();
       parts().newGroupsList.AppendMany(found);
       Press(dialog, "Ok");
       EXPECT_FALSE(dialog.isVisible());
     });
     EXPECT_EQ(parts().newGroupsList.Count(), 0);
     EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
-    EXPECT_TRUE(fixture->ui.messages().size() >= 1);
-    EXPECT_EQ(fixture->ui.messages().back(), "This is only an exsperimentle add-on!.");
+    const Lines shown = fixture->ui.messages();
+    EXPECT_EQ(Lines(shown.begin() + static_cast<std::ptrdiff_t>(before_ok), shown.end()), told);
+  }
+  // What "Ok" says when the merged list would pass its limit.
+  std::string TooLongMessage() {
+    return "The merged list would hold more than 200000 lines; " + File("groups.txt") +
+           " is left as it is.";
   }
 };
 
@@ -147,7 +159,7 @@ TEST_F(MergeCommand, BeyondTheLimitTheFileStaysAsItWas) {
   for (int i = 0; i < 200000; ++i)
     master += "alt.g" + std::to_string(100000 + i) + "\n";
   Open({NewGroupsScript()}, 1, master.c_str());
-  OkWith({"alt.a"});
+  OkWith({"alt.a"}, {TooLongMessage()});
   EXPECT_EQ(ReadBytes(File("groups.txt")), master);
 }
 
@@ -161,7 +173,7 @@ TEST_F(MergeCommand, AtTheLimitTheFileIsRewritten) {
   const size_t written = master.size() + 199998 + 7;
   EXPECT_EQ(ReadBytes(File("groups.txt")).size(), written);
   // 199,999 master lines and two more: 200,001, too many.
-  OkWith({"alt.b", "alt.b"});
+  OkWith({"alt.b", "alt.b"}, {TooLongMessage()});
   EXPECT_EQ(ReadBytes(File("groups.txt")).size(), written);
 }
 

@@ -1,4 +1,6 @@
 // "Ok" of the Update groups dialog: ends the run and merges the found names into groups.txt.
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "app/groups/master_list_merge.h"
@@ -6,6 +8,17 @@
 #include "app/io/lines_file.h"
 
 namespace orvandel {
+
+namespace {
+
+// `clause` as a message box's sentence: a capital first letter and a full stop.
+std::string AsSentence(std::string clause) {
+  if (!clause.empty())
+    clause[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(clause[0])));
+  return clause + ".";
+}
+
+}  // namespace
 
 void UpdateGroupsDialog::Parts::MergeFoundGroups(const std::function<void()>& close) {
   discovery.Stop();
@@ -24,6 +37,9 @@ void UpdateGroupsDialog::Parts::MergeFoundGroups(const std::function<void()>& cl
     // Too long, or a master list that could not be read whole: groups.txt stays as it is.
     close();
     newGroupsList.Clear();
+    // The names found are gone with the list, so the user is told why the file did not change.
+    if (result.status == MergeStatus::kTooManyLines)
+      interaction_->ShowMessage(AsSentence(TooManyMergedLinesText(master_list_)));
     return;
   }
   newGroupsList.Append("saving.");
