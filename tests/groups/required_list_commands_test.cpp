@@ -6,6 +6,7 @@
 
 #include "app/groups/ui/define_newsgroups_page.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/word_search_driver.h"
 
 namespace orvandel {
 namespace {
@@ -42,6 +43,47 @@ TEST_F(RequiredList, AddGroupAppendsTheSelectedMatchEachTime) {
   page.addMatchButton.click();
   EXPECT_EQ(page.requiredList.Lines(), (Lines{"x.y", "alt.b", "alt.b"}));
   EXPECT_EQ(Saved(), "x.y\r\nalt.b\r\nalt.b\r\n");
+}
+
+// The closing line is a row of the match list like any other, but no group: "Add group >" on
+// it does nothing, as with no row selected. A master-list line of the same text is a match and
+// is added.
+TEST_F(RequiredList, AddGroupLeavesTheClosingLineOut) {
+  DefineNewsgroupsPage& page = OpenWith("x.y\n");
+  WriteBytes(f.dir.File("groups.txt"), "alt.a\nFinished searching.\n");
+  struct Case {
+    const char* search;
+    int rows;  // of the match list, the closing line included
+    int selected;
+    Lines required;
+  };
+  const std::vector<Case> cases = {
+      {"alt", 2, 1, {"x.y"}},                                  // alt.a, closing line
+      {"comp", 1, 0, {"x.y"}},                                 // only the closing line
+      {"Finished", 2, 1, {"x.y"}},                             // the master line, closing line
+      {"Finished", 2, 0, {"x.y", "Finished searching."}},      // the master line
+      {"alt", 2, 0, {"x.y", "Finished searching.", "alt.a"}},  // alt.a
+      {"alt", 2, 1, {"x.y", "Finished searching.", "alt.a"}},  // the closing line again
+  };
+  std::string saved = "x.y\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.search) + " row " + std::to_string(c.selected));
+    page.searchField.setText(c.search);
+    page.searchButton.click();
+    ASSERT_TRUE(WaitUntil([&] { return page.matchList.Count() == c.rows; }));
+    page.matchList.Select(c.selected);
+    ASSERT_EQ(page.matchList.SelectedIndex(), c.selected);
+    const bool adds = c.required.size() > page.requiredList.Lines().size();
+    page.addMatchButton.click();
+    EXPECT_EQ(page.requiredList.Lines(), c.required);
+    if (adds) {
+      saved.clear();
+      for (const auto& line : c.required)
+        saved += line + "\r\n";
+    }
+    // Refused like a click with nothing selected: test.txt is not written.
+    EXPECT_EQ(Saved(), saved);
+  }
 }
 
 TEST_F(RequiredList, DelSelectsTheLineThatTookItsPlace) {

@@ -51,7 +51,13 @@ void DefineNewsgroupsPage::SaveRequiredList() {
 }
 
 void DefineNewsgroupsPage::AddMatchToRequired() {
-  const std::optional<std::string> match = matchList.LineAt(matchList.SelectedIndex());
+  const int selected = matchList.SelectedIndex();
+  // The search's closing line is a row of the list but names no group: taken as nothing
+  // selected. Known by its place, since a master-list line may read the same; asked first, as
+  // once it is shown the list grows no more.
+  if (wordSearch.ClosingLineShown() && selected == matchList.Count() - 1)
+    return;
+  const std::optional<std::string> match = matchList.LineAt(selected);
   if (!match)
     return;
   requiredList.Append(*match);

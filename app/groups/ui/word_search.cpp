@@ -7,11 +7,12 @@
 namespace orvandel {
 
 WordSearch::WordSearch(LineSink& matches, std::function<void()> clear_matches, WorkerSet& workers,
-                       std::string master_list)
+                       std::string master_list, std::function<void()> master_list_found)
     : matches_(matches),
       clear_matches_(std::move(clear_matches)),
       workers_(workers),
-      master_list_(std::move(master_list)) {}
+      master_list_(std::move(master_list)),
+      master_list_found_(std::move(master_list_found)) {}
 
 void WordSearch::Start(std::string text) {
   stop_requested_.store(false);
@@ -21,9 +22,20 @@ void WordSearch::Start(std::string text) {
     MutexLock lock(mutex_);
     run = runs_.Start(mutex_);
     clear_matches_();
+    closing_line_shown_ = false;
   }
   workers_.Add(
       std::make_shared<WordSearchWorker>(*this, run, matches_, master_list_, std::move(text)));
+}
+
+bool WordSearch::ClosingLineShown() {
+  MutexLock lock(mutex_);
+  return closing_line_shown_;
+}
+
+void WordSearch::MasterListFound() const {
+  if (master_list_found_)
+    master_list_found_();
 }
 
 bool WordSearch::GoesOn(Run run) const {

@@ -56,8 +56,11 @@ void WordSearchWorker::Deliver(const char* closing) {
     return;
   {
     MutexLock lock(search_.mutex());
-    if (search_.IsCurrentLocked(run_))
+    if (search_.IsCurrentLocked(run_)) {
       matches_.AppendMany(std::move(pending_));
+      if (closing != nullptr)
+        search_.MarkClosingLineShownLocked();
+    }
   }
   pending_.clear();
   shown_any_ = true;

@@ -36,6 +36,7 @@ class WordSearchWorker : public Worker, private SearchListener {
   void Deliver(const char* closing = nullptr);
 
   bool StopRequested() override;
+  void Opened() override { search_.MasterListFound(); }
   void Matched(std::string_view line) override;
   void ChunkDone() override { Deliver(); }
 
