@@ -156,6 +156,7 @@ SearchEnd SearchMasterList(const std::string& path, const WordMatcher& matcher,
   UniqueFd fd = OpenRegularFile(path);
   if (!fd.valid())
     return SearchEnd::kCannotOpen;
+  listener.Opened();
   if (matcher.MatchesNothing())
     return SearchEnd::kEndOfFile;
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);

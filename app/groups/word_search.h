@@ -50,6 +50,8 @@ class SearchListener {
   // Asked before each line is examined and before each chunk is read (also in the middle of a
   // long line); true ends the search.
   virtual bool StopRequested() = 0;
+  // The file opened as a regular file: the master list is there. Called once, before any line.
+  virtual void Opened() {}
   // A matching line, whole, in file order. The view is valid only during the call.
   virtual void Matched(std::string_view line) = 0;
   // A chunk of the file has been searched: a good moment to show what was found.

@@ -208,5 +208,31 @@ TEST(DownloadHint, OpensTheArchiveAddressAndHidesThePanelWhenThatStarts) {
   EXPECT_TRUE(f.ui.messages().empty());
 }
 
+// The master list unpacked while the program runs: the first search that reads it shows its
+// matches in front, where the download hint was. Before that a search leaves the hint alone.
+TEST(DownloadHint, ASearchThatFindsTheMasterListShowsItsMatchesInFront) {
+  WindowFixture f;
+  MainWindow& window = f.Open();
+  window.show();
+  window.defineSearchAction->trigger();
+  DefineNewsgroupsPage& page = window.defineNewsgroupsPage;
+  ASSERT_TRUE(page.downloadHintPanel.isVisible());
+  // What the user sees at the middle of the match list: the hint, or one of the list's rows.
+  auto in_front = [&] { return page.childAt(page.matchList.geometry().center()); };
+  EXPECT_TRUE(page.downloadHintPanel.isAncestorOf(in_front()) ||
+              in_front() == &page.downloadHintPanel);
+
+  EXPECT_EQ(SearchFor(page, "comp"), Lines{kFinished});
+  testing::Pump(50);
+  EXPECT_TRUE(page.downloadHintPanel.isVisible());
+
+  WriteBytes(f.dir.File("groups.txt"), kMasterList);
+  EXPECT_EQ(SearchFor(page, "lang comp"),
+            (Lines{"comp.lang.c", "de.comp.lang.java", "comp.lang.c", "alt.comp.lang", kFinished}));
+  EXPECT_TRUE(WaitUntil([&] { return !page.downloadHintPanel.isVisible(); }));
+  EXPECT_TRUE(in_front() == &page.matchList || page.matchList.isAncestorOf(in_front()));
+  EXPECT_TRUE(f.ui.messages().empty());
+}
+
 }  // namespace
 }  // namespace orvandel

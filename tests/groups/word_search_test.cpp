@@ -61,10 +61,16 @@ class Recorder : public SearchListener {
   bool StopRequested() override {
     return stop_after_ >= 0 && static_cast<int>(matches.size()) >= stop_after_;
   }
+  void Opened() override {
+    ++opened;
+    matches_when_opened = static_cast<int>(matches.size());
+  }
   void Matched(std::string_view line) override { matches.emplace_back(line); }
   void ChunkDone() override { ++chunks_done; }
   Lines matches;
   int chunks_done = 0;
+  int opened = 0;                // calls of Opened
+  int matches_when_opened = -1;  // matches reported before the last of them
 
  private:
   int stop_after_;
@@ -141,6 +147,8 @@ TEST(SearchMasterList, SameMatchesWhereverEachWordIsRare) {
   EXPECT_EQ(SearchFile(bytes, {"comp", "lang"}), expected);
 }
 
+// Whether the master list is there is told as soon as it opens, before its first match, also
+// when no word can match.
 TEST(SearchMasterList, MissingFileAndStop) {
   TempDir dir;
   Recorder recorder;
@@ -148,12 +156,19 @@ TEST(SearchMasterList, MissingFileAndStop) {
             SearchEnd::kCannotOpen);
   // A folder is no file of lines.
   EXPECT_EQ(SearchMasterList(dir.path(), WordMatcher({"a"}), recorder), SearchEnd::kCannotOpen);
+  EXPECT_EQ(recorder.opened, 0);
 
   WriteBytes(dir.File("groups.txt"), "a.1\na.2\na.3\na.4\n");
   Recorder stopping(2);
   EXPECT_EQ(SearchMasterList(dir.File("groups.txt"), WordMatcher({"a"}), stopping),
             SearchEnd::kStopped);
   EXPECT_EQ(stopping.matches, (Lines{"a.1", "a.2"}));
+  EXPECT_EQ(stopping.opened, 1);
+  EXPECT_EQ(stopping.matches_when_opened, 0);
+  Recorder no_words;
+  EXPECT_EQ(SearchMasterList(dir.File("groups.txt"), WordMatcher({}), no_words),
+            SearchEnd::kEndOfFile);
+  EXPECT_EQ(no_words.opened, 1);
 }
 
 TEST(SearchMasterList, ALineBeyondTheLimitEndsTheSearchKeepingEarlierMatches) {

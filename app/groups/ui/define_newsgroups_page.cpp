@@ -2,6 +2,8 @@
 // search, the download hint and the opening of the Update groups dialog.
 #include "app/groups/ui/define_newsgroups_page.h"
 
+#include <QMetaObject>
+
 #include <system_error>
 
 #include "app/io/lines_file.h"
@@ -35,7 +37,8 @@ DefineNewsgroupsPage::DefineNewsgroupsPage(Interaction* const& interaction, Work
                                            const LineSource& servers, uint16_t nntp_port,
                                            std::string data_dir, Settings settings)
     : wordSearch(
-          matchList, [this] { matchList.Clear(); }, workers, PathIn(data_dir, "groups.txt")),
+          matchList, [this] { matchList.Clear(); }, workers, PathIn(data_dir, "groups.txt"),
+          [this] { HideDownloadHintSoon(); }),
       updateGroups(servers, interaction, workers, nntp_port, PathIn(data_dir, "groups.txt"),
                    downloadHintPanel),
       interaction_(interaction),
@@ -118,6 +121,12 @@ void DefineNewsgroupsPage::CheckMasterList() {
   // open it. A folder, a FIFO or a device in its place counts as missing.
   if (!OpenRegularFile(DataFile("groups.txt")).valid())
     downloadHintPanel.setVisible(true);
+}
+
+void DefineNewsgroupsPage::HideDownloadHintSoon() {
+  // Queued to the panel's thread; dropped if the panel has gone by then.
+  QMetaObject::invokeMethod(
+      &downloadHintPanel, [this] { downloadHintPanel.setVisible(false); }, Qt::QueuedConnection);
 }
 
 void DefineNewsgroupsPage::StartWordSearch() {

@@ -43,7 +43,7 @@ class DefineNewsgroupsPage : public QWidget {
   void StartWordSearch();         // "Search", Enter in the search field
   void StopWordSearch();          // "Stop"
   void DownloadGroupList();       // "Download Group.zip": hides the hint once the address opens
-  void AddMatchToRequired();      // "Add group >": the selected match
+  void AddMatchToRequired();      // "Add group >": the selected match, never the closing line
   void DeleteSelectedRequired();  // "Del"
   void MoveRequiredUp();          // "up"
   void MoveRequiredDown();        // "Down"
@@ -95,6 +95,10 @@ class DefineNewsgroupsPage : public QWidget {
   void Build();
   void Wire();
   std::string DataFile(const std::string& name) const;
+  // Any thread: a search has found the master list, so the download hint hides (on the GUI
+  // thread) and the matches show. Only hidden here: a master list that goes away again while
+  // the program runs does not bring the hint back.
+  void HideDownloadHintSoon();
 
   Interaction* const& interaction_;  // whom the page asks (the window's, set once it is built)
   const LineSource& servers_;        // the server list "Update NewsGroups" needs filled
