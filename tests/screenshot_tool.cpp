@@ -12,6 +12,7 @@
 #include "app/servers/ui/article_finder_dialog.h"
 #include "app/shell/main_window.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/word_search_driver.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -59,6 +60,25 @@ int main(int argc, char** argv) {
     orvandel::testing::Pump(300);
     const QString file = out + "/find-servers-in-articles.png";
     if (!dialog.grab().save(file))
+      ++failures;
+    std::printf("%s\n", file.toLocal8Bit().constData());
+  }
+  {  // groups.txt unpacked while the window runs, then a search: its matches, the hint gone
+    orvandel::testing::WriteBytes(
+        "groups.txt",
+        "alt.comp.lang.learn.c-c++\r\ncomp.lang.c\r\ncomp.lang.c++\r\ncomp.lang.java.help\r\n"
+        "comp.lang.python\r\ncomp.os.linux.misc\r\nde.comp.lang.java\r\nsci.lang\r\n");
+    window->defineSearchAction->trigger();
+    orvandel::DefineNewsgroupsPage& page = window->defineNewsgroupsPage;
+    page.searchField.setText("comp lang");
+    page.searchButton.click();
+    orvandel::testing::WaitUntil([&] {
+      const auto last = page.matchList.LineAt(page.matchList.Count() - 1);
+      return last && *last == orvandel::testing::kFinishedSearching;
+    });
+    orvandel::testing::Pump(300);
+    const QString file = out + "/define-newsgroup-list-unpacked-after-start.png";
+    if (!window->grab().save(file))
       ++failures;
     std::printf("%s\n", file.toLocal8Bit().constData());
   }
