@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Lintian on the package: no error, and every warning left is one the README explains (by its
-# tag in backquotes). Information tags are shown, not judged.
+# Lintian on the package: no error, and every warning and every hardening tag left is one the
+# README explains (by its tag in backquotes). Other information tags are shown, not judged.
 #   lintian_test.sh PACKAGE.deb README.md
 set -euo pipefail
 deb=$1
@@ -14,8 +14,10 @@ fi
 unexplained=0
 while read -r tag; do
   if ! grep -qF "\`$tag\`" "$readme"; then
-    echo "FAIL: lintian warning $tag is not explained in $readme"
+    echo "FAIL: lintian tag $tag is not explained in $readme"
     unexplained=1
   fi
-done < <(printf '%s\n' "$report" | sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' | sort -u)
+done < <(printf '%s\n' "$report" |
+           sed -n -e 's/^W: [^:]*: \([^ ]*\).*/\1/p' -e 's/^I: [^:]*: \(hardening-[^ ]*\).*/\1/p' |
+           sort -u)
 exit $unexplained
