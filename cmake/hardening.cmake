@@ -7,9 +7,10 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 set(c_family "$<COMPILE_LANGUAGE:C,CXX>")
 add_compile_options("$<${c_family}:-fstack-protector-strong;-Wformat;-Werror=format-security>")
-# The checked calls need optimisation (the C library warns without it); a sanitizer checks those
-# calls itself and would see fewer of them. A compiler that defines its own level yields to this.
-if(NOT sanitizers)
+# The checked calls need optimisation (the C library warns without it). AddressSanitizer and
+# ThreadSanitizer watch those calls through their own stand-ins, which the checked forms would
+# bypass. A compiler that defines its own level yields to this one.
+if(NOT "address" IN_LIST sanitizers AND NOT "thread" IN_LIST sanitizers)
   add_compile_options(
     "$<$<AND:${c_family},$<NOT:$<CONFIG:Debug>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()
