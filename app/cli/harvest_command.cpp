@@ -1,5 +1,7 @@
 // orvandel-cli harvest: the window's finder over one or more web pages, appending the new
 // servers to a server list as the finder appends them to the window's.
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,18 +24,24 @@ namespace {
 
 constexpr char kCommand[] = "harvest";
 
+// As the other commands' read time-out: the window's finder has none, but a command run from
+// cron must not wait for ever on a server that never answers.
+constexpr int32_t kDefaultTimeoutSeconds = 10;
+
 constexpr char kHelp[] =
-    "Usage: orvandel-cli harvest URL... [--into FILE] [-q]\n"
+    "Usage: orvandel-cli harvest URL... [--into FILE] [-t SECONDS] [-q]\n"
     "Reads each web page and writes the news server addresses it offers (the text after\n"
     "\"news://\"), each once, one per line. With --into, those the server list FILE does not\n"
     "hold yet are appended to it, as the window's finder appends them.\n"
     "\n"
     "  --into FILE  the server list to append to (made when missing)\n"
+    "  -t, --timeout SECONDS  a page whose server sends nothing for this long is not\n"
+    "               found (default 10; 0 waits without limit)\n"
     "  -q, --quiet  no status line\n"
     "\n"
-    "Ctrl-C stops reading; what was found is still written.\n"
+    "Ctrl-C stops reading; what was found is still written; a second Ctrl-C ends at once.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 usage error,\n"
-    "3 no page could be read.\n";
+    "3 no page could be read, 130 a second Ctrl-C.\n";
 
 // The server list the harvest appends to, with the window's duplicate test.
 class HarvestedList {
@@ -59,14 +67,20 @@ class HarvestedList {
   ServerIndex index_;                 // the duplicate test over entries_
 };
 
-// Reads one page on a thread of its own, so that Ctrl-C can abort the transfer at once.
-PageHarvest ReadPage(const std::string& address, HarvestedList& list, StopSignal& stop) {
-  PageReader reader;
+// Reads one page on a thread of its own, so that Ctrl-C can abort the transfer at once. A page
+// that is not found is named on standard error with the finder's words and the reason.
+PageHarvest ReadPage(const std::string& address, int32_t timeout_seconds, HarvestedList& list,
+                     StopSignal& stop) {
+  PageReader reader(timeout_seconds);
   PageHarvestEvents events;
   events.offer = [&list](std::string_view found) { list.Offer(found); };
+  std::string reason;
+  events.failed = [&reason](const std::string& why) { reason = why; };
   PageHarvest outcome = PageHarvest::kStopped;
   RunAbortable(
       stop, [&] { outcome = HarvestPage(reader, address, events); }, [&] { reader.Abort(); });
+  if (outcome == PageHarvest::kNotFound)
+    Complain(kCommand, address + ": Not found (" + reason + ")");
   return outcome;
 }
 
@@ -74,10 +88,15 @@ PageHarvest ReadPage(const std::string& address, HarvestedList& list, StopSignal
 
 int RunHarvestCommand(std::span<const std::string> args) {
   std::optional<std::string> into;
+  int32_t timeout_seconds = kDefaultTimeoutSeconds;
   bool quiet = false;
   bool help = false;
   const std::vector<OptionRule> rules = {
       {"into", 0, true, [&](const std::string& v) { into = v; }},
+      {"timeout", 't', true,
+       [&](const std::string& v) {
+         timeout_seconds = ReadWholeNumber(v, 0, std::numeric_limits<int32_t>::max());
+       }},
       {"quiet", 'q', false, [&](const std::string&) { quiet = true; }},
       {"help", 'h', false, [&](const std::string&) { help = true; }},
   };
@@ -98,16 +117,8 @@ int RunHarvestCommand(std::span<const std::string> args) {
   for (const std::string& url : *urls) {
     if (stop.requested())
       break;
-    switch (ReadPage(url, list, stop)) {
-      case PageHarvest::kRead:
-        ++pages_read;
-        break;
-      case PageHarvest::kNotFound:
-        Complain(kCommand, url + ": Not found");
-        break;
-      case PageHarvest::kStopped:
-        break;
-    }
+    if (ReadPage(url, timeout_seconds, list, stop) == PageHarvest::kRead)
+      ++pages_read;
   }
 
   if (ShowAndKeepAdditions(kCommand, list.added(), into, list.entries()) != kDone)

@@ -9,8 +9,13 @@ namespace orvandel {
 
 PageHarvest HarvestPage(PageReader& reader, const std::string& address,
                         const PageHarvestEvents& events) {
-  if (!IsFetchableAddress(address))
+  const auto not_found = [&](const std::string& reason) {
+    if (events.failed)
+      events.failed(reason);
     return PageHarvest::kNotFound;
+  };
+  if (!IsFetchableAddress(address))
+    return not_found(kNotFetchableText);
   PageLines lines;
   auto harvest = [&](std::string_view line) {
     if (const std::optional<std::string_view> found = HarvestAddress(line))
@@ -35,7 +40,7 @@ PageHarvest HarvestPage(PageReader& reader, const std::string& address,
       lines.Finish(harvest);
       return PageHarvest::kRead;
     case PageReader::Outcome::kFailed:
-      return PageHarvest::kNotFound;
+      return not_found(reader.failure());
     case PageReader::Outcome::kAborted:
       // The line cut off at the limit is dropped, as one cut off by a read failure is.
       return limit_reached ? PageHarvest::kRead : PageHarvest::kStopped;

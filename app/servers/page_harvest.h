@@ -31,6 +31,8 @@ struct PageHarvestEvents {
   std::function<void()> opened;                         // the server answered
   std::function<void(std::string_view address)> offer;  // each address a line offers
   std::function<bool()> go_on;                          // looked at after each piece of body
+  // Before kNotFound is returned: why (PageReader::failure()), for a richer message.
+  std::function<void(const std::string& reason)> failed;
 };
 
 // Fetches `address` with `reader` and harvests its lines. An address that is not fetchable is

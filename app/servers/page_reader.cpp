@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace orvandel {
 
@@ -76,8 +79,9 @@ struct Transfer {
   CURL* easy;
   const PageReader::Events& events;
   const std::atomic<bool>& aborted;
-  bool opened = false;   // events.opened has been called
-  bool refused = false;  // events.body asked to stop
+  bool opened = false;               // events.opened has been called
+  bool refused = false;              // events.body asked to stop
+  char error[CURL_ERROR_SIZE] = {};  // libcurl's words for a failure
 
   void Open() {
     if (opened)
@@ -116,8 +120,16 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->aborted.load() ? 1 : 0;
 }
 
-bool Configure(CURL* easy, CURLU* url, Transfer& transfer) {
+bool Configure(CURL* easy, CURLU* url, int64_t timeout_seconds, Transfer& transfer) {
   bool ok = curl_easy_setopt(easy, CURLOPT_CURLU, url) == CURLE_OK;
+  ok = ok && curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error) == CURLE_OK;
+  if (timeout_seconds > 0) {
+    // Less than a byte a second over the time-out is nothing arriving for that long.
+    const auto seconds = static_cast<long>(timeout_seconds);
+    ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds) == CURLE_OK;
+  }
   ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file") == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
   ok = ok && curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
@@ -157,6 +169,33 @@ std::optional<CURLcode> Drive(CURLM* multi, const std::atomic<bool>& aborted) {
   return std::nullopt;
 }
 
+// Why a transfer ended in `result`, in a few words.
+std::string FailureText(const Transfer& transfer, CURLcode result, int64_t timeout_seconds) {
+  switch (result) {
+    case CURLE_HTTP_RETURNED_ERROR: {
+      long status = 0;
+      curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+      return "HTTP status " + std::to_string(status);
+    }
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "too many redirections (more than " + std::to_string(kMaxRedirects) + ")";
+    case CURLE_COULDNT_CONNECT: {
+      // libcurl's own words say only that it could not; the system's say why (refused...).
+      long error = 0;
+      curl_easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &error);
+      if (error != 0)
+        return std::string("cannot connect: ") + std::strerror(static_cast<int>(error));
+      break;
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+      return "time-out: nothing came for " + std::to_string(timeout_seconds) +
+             (timeout_seconds == 1 ? " second" : " seconds");
+    default:
+      break;
+  }
+  return transfer.error[0] != '\0' ? transfer.error : curl_easy_strerror(result);
+}
+
 }  // namespace
 
 bool IsFetchableAddress(const std::string& address) {
@@ -167,7 +206,7 @@ void PageReader::MultiCleanup::operator()(void* multi) const {
   curl_multi_cleanup(static_cast<CURLM*>(multi));
 }
 
-PageReader::PageReader() {
+PageReader::PageReader(int64_t timeout_seconds) : timeout_seconds_(timeout_seconds) {
   InitCurlOnce();
   multi_.reset(curl_multi_init());
 }
@@ -176,23 +215,30 @@ PageReader::~PageReader() = default;
 
 PageReader::Outcome PageReader::Fetch(const std::string& address, const Events& events) {
   Url url = ParseAddress(address);
-  if (!url || !multi_)
+  failure_ = kNotFetchableText;
+  if (!url)
+    return Outcome::kFailed;
+  failure_ = "the transfer could not be set up";
+  if (!multi_)
     return Outcome::kFailed;
   Easy easy(curl_easy_init());
   if (!easy)
     return Outcome::kFailed;
   Transfer transfer{easy.get(), events, aborted_};
-  if (!Configure(easy.get(), url.get(), transfer))
+  if (!Configure(easy.get(), url.get(), timeout_seconds_, transfer))
     return Outcome::kFailed;
   auto* multi = static_cast<CURLM*>(multi_.get());
   if (curl_multi_add_handle(multi, easy.get()) != CURLM_OK)
     return Outcome::kFailed;
+  failure_.clear();
   const std::optional<CURLcode> result = Drive(multi, aborted_);
   curl_multi_remove_handle(multi, easy.get());
   if (!result || aborted_.load() || transfer.refused)
     return Outcome::kAborted;
-  if (*result != CURLE_OK)
+  if (*result != CURLE_OK) {
+    failure_ = FailureText(transfer, *result, timeout_seconds_);
     return Outcome::kFailed;
+  }
   transfer.Open();
   return Outcome::kComplete;
 }

@@ -71,16 +71,59 @@ TEST(HarvestCli, PagesThatCannotBeReadAreNamedAndNoneReadIsStatusThree) {
       RunCli({"harvest", http.Url("/gone.html"), "not a url", "--into", "servers.txt"}, dir.path());
   EXPECT_EQ(none.status, 3);
   EXPECT_EQ(none.err, "orvandel-cli harvest: " + http.Url("/gone.html") +
-                          ": Not found\norvandel-cli harvest: not a url: Not found\n");
+                          ": Not found (HTTP status 404)\norvandel-cli harvest: not a url: Not "
+                          "found (not an absolute http, https or file address)\n");
   EXPECT_FALSE(Exists(dir.File("servers.txt")));  // nothing found, nothing made
   // One page read is enough for status 0; the other is still named.
   const CliRun one =
       RunCli({"harvest", http.Url("/gone.html"), http.Url("/list.html"), "--into", "servers.txt"},
              dir.path());
   EXPECT_EQ(one.status, 0);
-  EXPECT_EQ(one.err, "orvandel-cli harvest: " + http.Url("/gone.html") + ": Not found\n");
+  EXPECT_EQ(one.err,
+            "orvandel-cli harvest: " + http.Url("/gone.html") + ": Not found (HTTP status 404)\n");
   EXPECT_EQ(ReadBytes(dir.File("servers.txt")),
             "news.example.org\r\nkept.example.net\r\n127.0.0.1:1119\r\n");
+}
+
+// The finder's words, and why: the status, a refused connection, a loop of redirections, a
+// server that sends nothing for the time-out (the window's finder waits until "Stop"; a command
+// run from cron must not wait for ever).
+TEST(HarvestCli, APageNotFoundIsNamedWithTheReason) {
+  HttpServer http;
+  http.Route("/gone.html", Page(""));
+  HttpRoute error = Page("<a href=\"news://hidden.example/\">x</a>\n");
+  error.status = 500;
+  http.Route("/error.html", error);
+  HttpRoute loop;
+  loop.kind = HttpRoute::Kind::kRedirect;
+  loop.status = 302;
+  loop.location = "/loop.html";
+  http.Route("/loop.html", loop);
+  HttpRoute never;
+  never.kind = HttpRoute::Kind::kNeverAnswer;
+  http.Route("/never.html", never);
+  std::string refused;
+  {
+    HttpServer gone;
+    refused = gone.Url("/page");
+  }  // nothing listens there any more
+  struct Case {
+    std::string url;
+    std::string reason;  // and the closing parenthesis
+  };
+  const Case cases[] = {
+      {http.Url("/error.html"), "HTTP status 500)"},
+      {http.Url("/loop.html"), "too many redirections (more than 5))"},
+      {refused, "cannot connect: Connection refused)"},
+      {http.Url("/never.html"), "time-out: nothing came for 1 second)"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const CliRun run = RunCli({"harvest", "-t", "1", c.url}, dir.path());
+    EXPECT_EQ(run.status, 3) << c.url;
+    EXPECT_EQ(run.err, "orvandel-cli harvest: " + c.url + ": Not found (" + c.reason + "\n");
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 TEST(HarvestCli, AListThatCannotBeReadIsStatusOneAndLeftAlone) {
