@@ -42,9 +42,10 @@ constexpr char kHelp[] =
     "  -q, --quiet     no status line\n"
     "\n"
     "A server that wants a login is reported as such, not retried. Ctrl-C stops reading; what\n"
-    "was found is still written.\n"
+    "was found is still written; a second Ctrl-C ends at once.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 usage error,\n"
-    "3 the server could not be read (no connection, refused, a login wanted, lost).\n";
+    "3 the server could not be read (no connection, refused, a login wanted, lost),\n"
+    "130 a second Ctrl-C.\n";
 
 constexpr int64_t kReadTimeoutMs = 10000;  // as the window's workers' default server time-out
 
@@ -135,6 +136,12 @@ int RunArticlesCommand(std::span<const std::string> args) {
   for (const GroupPaths& group : result.groups) {
     if (group.outcome == ArticlePathsOutcome::kNoSuchGroup)
       Complain(kCommand, *server + ": no such group: " + group.group);
+  }
+  // Said also where no status line is shown: the names written are not all the Paths held.
+  if (collector.names_over_limit() > 0) {
+    Complain(kCommand, *server + ": kept only the first " +
+                           std::to_string(PathServerCollector::kMaxServers) +
+                           " server names found; the Paths held more");
   }
   if (!Answered(result.outcome)) {
     Complain(kCommand, *server + ": " + ArticlePathsEndText(result, collector.servers().size()));

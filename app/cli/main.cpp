@@ -23,11 +23,18 @@ constexpr char kUsageText[] =
     "  articles  --server ENTRY --group G [-n N] [--into FILE]\n"
     "'orvandel-cli COMMAND --help' tells more of each; see also orvandel-cli(1).\n";
 
+// Tells the user on standard error what is wrong with the command line before any command, and
+// where to read more. Returns kUsage.
+int RejectProgramLine(const std::string& message) {
+  Complain("", message);
+  WriteStandardError("Try 'orvandel-cli --help'.\n");
+  return kUsage;
+}
+
 int WriteUsage(bool to_standard_output) {
   if (to_standard_output)
     return WriteStandardOutput(kUsageText).ok ? kDone : kFileFailed;
-  Complain("", "a command is needed");
-  return kUsage;
+  return RejectProgramLine("a command is needed");
 }
 
 }  // namespace
@@ -52,6 +59,5 @@ int main(int argc, char** argv) {
     return WriteUsage(true);
   if (command == "--version")
     return WriteStandardOutput("orvandel-cli 4.01\n").ok ? kDone : kFileFailed;
-  Complain("", "unknown command '" + std::string(command) + "'");
-  return kUsage;
+  return RejectProgramLine("unknown command '" + std::string(command) + "'");
 }

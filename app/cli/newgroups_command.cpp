@@ -27,6 +27,12 @@ namespace {
 
 constexpr char kCommand[] = "newgroups";
 
+// The most days back: about 270 years, further than any newsgroup's age, and near enough that
+// from any server's date the start date is one the request can name (year 0 on). A count
+// beyond that start would leave every server unasked (the conversation sends no request for a
+// start date it cannot name), and the run would end as if nothing were new.
+constexpr int32_t kMaxDays = 100000;
+
 constexpr char kHelp[] =
     "Usage: orvandel-cli newgroups [--servers FILE] [--days N] [--merge GROUPS_FILE]\n"
     "                              [-c N] [-t SECONDS] [--port PORT] [-q]\n"
@@ -34,7 +40,7 @@ constexpr char kHelp[] =
     "their names, one per line, in the order they came.\n"
     "\n"
     "  --servers FILE      the server list (default servers.txt)\n"
-    "  --days N            how many days back (default 100)\n"
+    "  --days N            how many days back (default 100, at most 100000)\n"
     "  --merge GROUPS_FILE merge the names into this master list (as the window's Update\n"
     "                      groups dialog does); the file is left as it is on any failure\n"
     "  -c, --connections N servers asked at the same time (default 15)\n"
@@ -42,9 +48,10 @@ constexpr char kHelp[] =
     "  --port PORT         the port of entries that name none (default 119)\n"
     "  -q, --quiet         no progress bar\n"
     "\n"
-    "Ctrl-C stops asking; what was found is still written and merged.\n"
+    "Ctrl-C stops asking; what was found is still written and merged; a second Ctrl-C ends\n"
+    "at once.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 usage error,\n"
-    "3 no server answered.\n";
+    "3 no server answered, 130 a second Ctrl-C.\n";
 
 struct NewgroupsCommandLine {
   std::string servers_file = "servers.txt";
@@ -61,7 +68,7 @@ std::vector<OptionRule> OptionRules(NewgroupsCommandLine& line) {
   constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
   return {
       {"servers", 0, true, [&](const std::string& v) { line.servers_file = v; }},
-      {"days", 0, true, [&](const std::string& v) { line.days = ReadWholeNumber(v, 0, kMaxInt); }},
+      {"days", 0, true, [&](const std::string& v) { line.days = ReadWholeNumber(v, 0, kMaxDays); }},
       {"merge", 0, true, [&](const std::string& v) { line.merge = v; }},
       {"connections", 'c', true,
        [&](const std::string& v) { line.connections = ReadWholeNumber(v, 1, 10000); }},
@@ -148,7 +155,9 @@ std::vector<std::string> Discover(const NewgroupsCommandLine& line,
     ServerListener listener(line, stopping, found);
     if (server)
       AskForNewGroups(connection, *server, listener);
-    found.ServerDone(listener.answered());
+    // A server cut off by Ctrl-C before it told its date neither answered nor failed.
+    if (listener.answered() || !stopping.load())
+      found.ServerDone(listener.answered());
   };
   ProgressBar bar(ShouldShowProgress(line.quiet));
   const auto start = std::chrono::steady_clock::now();

@@ -10,7 +10,7 @@
 namespace orvandel::cli {
 
 struct Progress {
-  size_t done = 0;  // servers whose conversation has ended
+  size_t done = 0;  // servers answered or failed (not those cut off by Ctrl-C)
   size_t total = 0;
   size_t answered = 0;
   size_t failed = 0;

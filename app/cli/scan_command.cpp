@@ -37,7 +37,7 @@ constexpr char kHelp[] =
     "\n"
     "Ctrl-C stops the scan and writes what was found; a second Ctrl-C ends at once.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 usage error,\n"
-    "3 no server answered.\n";
+    "3 no server answered, 130 a second Ctrl-C.\n";
 
 enum class Format { kText, kHtml, kJson };
 

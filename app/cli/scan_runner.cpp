@@ -44,7 +44,6 @@ class ScanRecord {
       ++failed_;
     if (probe.outcome == ProbeOutcome::kRefused)
       server.refusal = std::move(probe.greeting_text);
-    ++done_;
   }
 
   // Keeps a line of the list that names no server: it fails as an unknown host does.
@@ -52,12 +51,12 @@ class ScanRecord {
     MutexLock lock(mutex_);
     results_.servers[position].status = ServerStatus::kFailed;
     ++failed_;
-    ++done_;
   }
 
   Progress Figures() EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
-    return Progress{done_, results_.servers.size(), answered_, failed_, 0};
+    // A server cut off by Ctrl-C is not done: it is "not scanned", as the outputs say.
+    return Progress{answered_ + failed_, results_.servers.size(), answered_, failed_, 0};
   }
 
  private:
@@ -82,9 +81,8 @@ class ScanRecord {
 
   Mutex mutex_;  // guards what follows and the servers of results_
   ScanResults& results_ GUARDED_BY(mutex_);
-  size_t done_ GUARDED_BY(mutex_) = 0;      // probes ended
-  size_t answered_ GUARDED_BY(mutex_) = 0;  // of them answered
-  size_t failed_ GUARDED_BY(mutex_) = 0;    // of them refused, unreadable or failed
+  size_t answered_ GUARDED_BY(mutex_) = 0;  // servers answered
+  size_t failed_ GUARDED_BY(mutex_) = 0;    // servers refused, unreadable or failed
 };
 
 }  // namespace

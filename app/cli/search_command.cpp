@@ -22,9 +22,11 @@ constexpr char kHelp[] =
     "\n"
     "  --groups FILE  the master list (default groups.txt)\n"
     "\n"
-    "At most 9 words, as the window's search field takes. Ctrl-C stops the search.\n"
+    "At most 9 words, as the window's search field takes. A word that starts with \"-\"\n"
+    "comes after \"--\", which ends the options: orvandel-cli search -- -alt\n"
+    "Ctrl-C stops the search; a second Ctrl-C ends at once.\n"
     "Exit status: 0 done, 1 the list could not be read or the output written,\n"
-    "2 usage error.\n";
+    "2 usage error, 130 a second Ctrl-C.\n";
 
 // Hands the matches to standard output in large writes, and stops at Ctrl-C or when the
 // output fails.

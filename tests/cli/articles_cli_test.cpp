@@ -3,6 +3,7 @@
 // connection, a login wanted, Ctrl-C mid-way, and mistakes on the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -143,6 +144,40 @@ TEST(ArticlesCli, CtrlCEndsTheConnectionAndWritesWhatWasFound) {
   EXPECT_EQ(run.out, "one.example\n");
   EXPECT_EQ(ReadBytes(dir.File("servers.txt")), "one.example\r\n");
   server.WaitAllClosed();
+}
+
+// A server whose Paths name more servers than the collector keeps: the names kept are written
+// and one line says that there were more, also where standard error is no terminal.
+TEST(ArticlesCli, NamesBeyondTheLimitAreLeftOutWithAWord) {
+  constexpr int kArticles = 101;
+  constexpr int kNamesPerPath = 1000;  // 101,000 names in all, over the 100,000 kept
+  NntpScript script;
+  script.groups["alt.test"] = FakeLine("211 101 1 101 alt.test");
+  script.custom = [](const std::string& command) -> std::optional<FakeReply> {
+    if (command.rfind("HDR Path ", 0) != 0)
+      return std::nullopt;
+    std::vector<std::string> lines{"225 Headers follow"};
+    for (int article = 1; article <= kArticles; ++article) {
+      std::string path = std::to_string(article) + " root.example";
+      for (int k = 0; k < kNamesPerPath; ++k)
+        path += "!h" + std::to_string(article * kNamesPerPath + k) + ".example";
+      lines.push_back(path + "!not-for-mail");
+    }
+    lines.push_back(".");
+    return FakeLines(lines);
+  };
+  FakeNntpServer server(script);
+  TempDir dir;
+  const std::string root = "127.0.0.1:" + std::to_string(server.port());
+  const CliRun run =
+      RunCli({"articles", "--server", root, "--group", "alt.test", "-n", std::to_string(kArticles)},
+             dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The names kept but the server's own, which heads every Path.
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 99999);
+  EXPECT_EQ(run.out.substr(0, 16), "h1000.example\nh1");
+  EXPECT_EQ(run.err, "orvandel-cli articles: " + root +
+                         ": kept only the first 100000 server names found; the Paths held more\n");
 }
 
 TEST(ArticlesCli, MistakesAreStatusTwoWithAMessageNamingThem) {

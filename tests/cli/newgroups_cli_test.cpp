@@ -57,6 +57,19 @@ TEST(NewgroupsCli, ListsTheNewGroupsAndMergesThemAsTheDialogsOkDoes) {
   }
 }
 
+// The most days --days takes still asks: 100000 days before the server's date 2026-12-22 is
+// 1753-03-08.
+TEST(NewgroupsCli, TheMostDaysBackStillAskEveryServer) {
+  FakeNntpServer server(Listing({"alt.old"}));
+  TempDir dir;
+  WriteBytes(dir.File("servers.txt"), "127.0.0.1\r\n");
+  const CliRun run = RunCli(Args(server, {"--days", "100000"}), dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "alt.old\n");
+  EXPECT_EQ(server.commands(),
+            (std::vector<std::string>{"help", "date", "newgroups 530308 010101"}));
+}
+
 TEST(NewgroupsCli, AMasterListThatCannotBeReadIsLeftAsItIs) {
   FakeNntpServer server(Listing({"alt.new"}));
   TempDir dir;
@@ -92,14 +105,18 @@ TEST(NewgroupsCli, NothingFoundLeavesTheMasterListAndNoAnswerIsStatusThree) {
 TEST(NewgroupsCli, CtrlCStopsWaitingServersAndMergesWhatCame) {
   NntpScript stalls = Listing({});
   stalls.newgroups = FakeReply{"231 follows\r\nalt.first 1 1 y\r\n", FakeEnd::kStall};
-  FakeNntpServer server(stalls);
+  NntpScript silent;
+  silent.greeting = FakeSilence();
+  FakeNntpServer server({stalls, silent});
   TempDir dir;
-  WriteBytes(dir.File("servers.txt"), "127.0.0.1\r\n");
+  WriteBytes(dir.File("servers.txt"), "127.0.0.1\r\n127.0.0.01\r\n");
   CliSetup setup;
   setup.folder = dir.path();
-  CliProcess cli(Args(server, {"-t", "0", "--merge", "groups.txt"}), setup);
+  setup.terminal_stderr = true;  // for the bar's last figures
+  CliProcess cli(Args(server, {"-c", "2", "-t", "0", "--merge", "groups.txt"}), setup);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (server.commands().empty() || server.commands().back().rfind("newgroups", 0) != 0) {
+  while (server.connections() < 2 || server.commands().empty() ||
+         server.commands().back().rfind("newgroups", 0) != 0) {
     ASSERT_LT(std::chrono::steady_clock::now(), until);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -109,6 +126,9 @@ TEST(NewgroupsCli, CtrlCStopsWaitingServersAndMergesWhatCame) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "alt.first\n");
   EXPECT_EQ(ReadBytes(dir.File("groups.txt")), "alt.first\r\n");
+  // The server cut off before it told its date is neither answered nor failed.
+  const std::string last_bar = run.err.substr(run.err.rfind('\r', run.err.size() - 3) + 1);
+  EXPECT_NE(last_bar.find("]  1/2 servers  1 answered  0 failed  "), std::string::npos) << run.err;
 }
 
 }  // namespace

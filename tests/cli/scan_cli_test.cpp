@@ -2,6 +2,7 @@
 // a temporary folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,6 +307,39 @@ TEST(ScanCli, OutputReplacesTheFileThroughItsLinkAndLeavesNoTemporary) {
   EXPECT_EQ(files, 1u);
 }
 
+// What is not a regular file is written to straight, as every Unix tool writes to it: a device,
+// a FIFO, and a link in /dev/fd to a pipe (as the shell's >(cmd) gives); a folder is still no
+// output.
+TEST(ScanCli, OutputsThatAreNoRegularFileAreWrittenStraight) {
+  FakeNntpServer server(Answering({"alt.test"}, "ready"));
+  ScanFolder folder({"127.0.0.1"});
+  const std::string expected = RunCli(PortArgs(server, {}), folder.dir.path()).out;
+  ASSERT_EQ(expected.rfind("127.0.0.1     Speed", 0), 0u) << expected;
+
+  const CliRun to_null = RunCli(PortArgs(server, {"-o", "/dev/null"}), folder.dir.path());
+  EXPECT_EQ(to_null.status, 0) << to_null.err;
+  EXPECT_EQ(to_null.err, "");
+
+  // Standard output through /dev/stdout, a link to /proc/self/fd/1 and so to the test's pipe.
+  const CliRun to_pipe = RunCli(PortArgs(server, {"-o", "/dev/stdout"}), folder.dir.path());
+  EXPECT_EQ(to_pipe.status, 0) << to_pipe.err;
+  EXPECT_EQ(to_pipe.out, expected);
+
+  const std::string fifo = folder.dir.File("report.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string read;
+  std::thread reader([&] { read = ReadBytes(fifo); });
+  const CliRun to_fifo = RunCli(PortArgs(server, {"-o", "report.fifo"}), folder.dir.path());
+  if (to_fifo.status != 0)
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // the reader waits for no one then
+  reader.join();
+  EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+  EXPECT_EQ(read, expected);
+  struct stat st;
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // As root from cron: a link another user made in a shared folder such as the temporary folder
 // is not written through, into a file of root's.
 TEST(ScanCli, OutputIsNeverWrittenThroughAnotherUsersLinkInASharedFolder) {
@@ -344,6 +378,7 @@ TEST(ScanCli, CtrlCStopsAtOnceAndWritesWhatWasFound) {
                      "127.0.0.000001"});
   CliSetup setup;
   setup.folder = folder.dir.path();
+  setup.terminal_stderr = true;  // for the bar's last figures
   // No time-out: only the stop can end the silent conversations.
   CliProcess cli(PortArgs(server, {"-c", "4", "-t", "0", "--format", "json"}), setup);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -364,6 +399,9 @@ TEST(ScanCli, CtrlCStopsAtOnceAndWritesWhatWasFound) {
                          "\"unreadable\": 0, \"failed\": 0, \"not_scanned\": 5}"),
             std::string::npos)
       << run.out;
+  // The four cut off are not done: the bar counts what the totals count.
+  const std::string last_bar = run.err.substr(run.err.rfind('\r', run.err.size() - 3) + 1);
+  EXPECT_NE(last_bar.find("]  1/6 servers  1 answered  0 failed  "), std::string::npos) << run.err;
   EXPECT_EQ(server.connections(), 5);
   EXPECT_TRUE(server.WaitAllClosed());
 }

@@ -42,5 +42,19 @@ TEST(SearchCli, AMasterListThatCannotBeReadIsStatusOne) {
   EXPECT_EQ(long_line.err, "orvandel-cli search: cannot read groups.txt: a line is too long\n");
 }
 
+// A word that starts with "-" is taken for an option unless "--" comes before it, and the help
+// says so with the form that works.
+TEST(SearchCli, AWordStartingWithADashComesAfterTheDoubleDash) {
+  TempDir dir;
+  WriteBytes(dir.File("groups.txt"), "alt.test\r\nde.alt-alt\r\n");
+  const CliRun help = RunCli({"search", "--help"}, dir.path());
+  EXPECT_NE(help.out.find("orvandel-cli search -- -alt\n"), std::string::npos) << help.out;
+  const CliRun without = RunCli({"search", "-alt"}, dir.path());
+  EXPECT_EQ(without.status, 2);
+  const CliRun with = RunCli({"search", "--", "-alt"}, dir.path());
+  EXPECT_EQ(with.status, 0) << with.err;
+  EXPECT_EQ(with.out, "de.alt-alt\n");
+}
+
 }  // namespace
 }  // namespace orvandel::testing

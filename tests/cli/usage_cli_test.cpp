@@ -14,8 +14,8 @@ namespace {
 
 TEST(UsageCli, MistakesAreStatusTwoWithAMessageNamingThem) {
   const UsageMistake cases[] = {
-      {{}, "orvandel-cli : a command is needed"},
-      {{"scna"}, "orvandel-cli : unknown command 'scna'"},
+      {{}, "orvandel-cli: a command is needed"},
+      {{"scna"}, "orvandel-cli: unknown command 'scna'"},
       {{"scan", "-c", "0"},
        "orvandel-cli scan: option '-c' takes a whole number from 1 to 10000, not '0'"},
       {{"scan", "--connections=many"},
@@ -31,8 +31,14 @@ TEST(UsageCli, MistakesAreStatusTwoWithAMessageNamingThem) {
       {{"scan", "servers.txt"}, "orvandel-cli scan: takes no operand, not 'servers.txt'"},
       {{"scan", "--verbose"}, "orvandel-cli scan: unknown option '--verbose'"},
       {{"newgroups", "--days", "x"},
-       "orvandel-cli newgroups: option '--days' takes a whole number from 0 to 2147483647, not "
-       "'x'"},
+       "orvandel-cli newgroups: option '--days' takes a whole number from 0 to 100000, not 'x'"},
+      // Further back than any start date a request can name, from any server's date.
+      {{"newgroups", "--days", "2147483647"},
+       "orvandel-cli newgroups: option '--days' takes a whole number from 0 to 100000, not "
+       "'2147483647'"},
+      {{"newgroups", "--days=100001"},
+       "orvandel-cli newgroups: option '--days' takes a whole number from 0 to 100000, not "
+       "'100001'"},
       {{"newgroups", "--merge"}, "orvandel-cli newgroups: option '--merge' needs a value"},
       {{"harvest"}, "orvandel-cli harvest: needs at least one URL"},
       {{"harvest", "--into"}, "orvandel-cli harvest: option '--into' needs a value"},
@@ -76,6 +82,38 @@ TEST(UsageCli, EveryCommandsMistakePointsAtItsOwnHelp) {
     EXPECT_EQ(run.err, "orvandel-cli " + command + ": " + c.message + "\norvandel-cli " + command +
                            ": try 'orvandel-cli " + command + " --help'\n");
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// Before any command, the mistake and where to read more, as other tools say them.
+TEST(UsageCli, AMistakeBeforeAnyCommandPointsAtTheProgramsHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "a command is needed"},
+      {{"scna"}, "unknown command 'scna'"},
+      {{"--verbose"}, "unknown command '--verbose'"},
+      {{""}, "unknown command ''"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args, dir.path());
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, "orvandel-cli: " + c.message + "\nTry 'orvandel-cli --help'.\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// Every command ends with status 130 at a second Ctrl-C, and its help says so beside the rest.
+TEST(UsageCli, EveryCommandsHelpNamesTheStatusOfASecondCtrlC) {
+  TempDir dir;
+  for (const char* command : {"scan", "newgroups", "harvest", "search", "articles"}) {
+    const CliRun run = RunCli({command, "--help"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Exit status: 0 done"), std::string::npos) << command;
+    EXPECT_NE(run.out.find("130 a second Ctrl-C.\n"), std::string::npos) << command;
   }
 }
 
