@@ -18,7 +18,7 @@ PageHarvest HarvestPage(PageReader& reader, const std::string& address,
     return not_found(kNotFetchableText);
   PageLines lines;
   auto harvest = [&](std::string_view line) {
-    if (const std::optional<std::string_view> found = HarvestAddress(line))
+    if (const std::optional<std::string> found = HarvestEntry(line))
       events.offer(*found);
   };
   size_t page_bytes = 0;

@@ -1,7 +1,8 @@
 // libFuzzer target: a web page as the finder reads it. The page's bytes arrive in pieces of any
 // sizes; its lines (with a small line limit here, so that skipping is reached) must be those of
 // the line rule less the ones beyond the limit, and each line's address must follow the harvest
-// rule: the text after the first "news://" up to the first '"' or '/', both present after it.
+// rule: the text after the first "news://" up to the first '"' or '/', both present after it,
+// and its entry that address unless the line holds a link of another scheme.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,34 @@ void CheckHarvest(std::string_view line) {
   Check(line[end] == '"' || line[end] == '/', "the address does not stop at an end character");
 }
 
+// The entry a line offers: on a line without a link of another scheme, HarvestAddress's address
+// byte for byte; otherwise an address without end characters, written after its scheme when that
+// is a TLS one.
+void CheckEntry(std::string_view line) {
+  const std::optional<std::string> entry = orvandel::HarvestEntry(line);
+  std::string lowered(line);
+  for (char& c : lowered)
+    c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  const bool other_schemes = lowered.find("nntp://") != std::string::npos ||
+                             lowered.find("nntps://") != std::string::npos ||
+                             lowered.find("snews://") != std::string::npos;
+  if (!other_schemes) {
+    const std::optional<std::string_view> address = orvandel::HarvestAddress(line);
+    Check(entry == (address ? std::optional<std::string>(*address) : std::nullopt),
+          "a line of news links only offers another entry than its address");
+    return;
+  }
+  if (!entry)
+    return;
+  std::string_view address = *entry;
+  for (const std::string_view tls : {"snews://", "nntps://"}) {
+    if (address.starts_with(tls))
+      address.remove_prefix(tls.size());
+  }
+  Check(address.find_first_of("\"/") == std::string_view::npos, "an end character inside");
+  Check(line.find(address) != std::string_view::npos, "an address that is not on the line");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> got;
   auto sink = [&got](std::string_view line) {
     CheckHarvest(line);
+    CheckEntry(line);
     got.emplace_back(line);
   };
   for (size_t at = 0, i = 0; at < page.size(); ++i) {
@@ -65,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lines.Finish(sink);
   Check(got == expected, "the page's lines differ from the line rule's");
   CheckHarvest(page);  // the whole input as one line, far beyond any limit
+  CheckEntry(page);
   return 0;
 }

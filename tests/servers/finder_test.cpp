@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "app/io/server_entry.h"
 #include "app/servers/ui/server_finder.h"
 #include "app/servers/ui/server_list.h"
 #include "app/widgets/sync_label.h"
@@ -173,6 +174,33 @@ TEST(Finder, HarvestsAPageIntoTheServerList) {
   EXPECT_TRUE(f.ui.messages().empty());
   // Harvested servers are not saved by themselves.
   EXPECT_EQ(testing::ReadBytes(f.dir.File("servers.txt")), "old.example\r\nx.example\r\n");
+}
+
+// A link's scheme decides the entry: snews and nntps links give the entries the list reads as
+// NNTP over TLS, nntp and news links the plain ones.
+TEST(Finder, TlsLinksGiveTlsEntriesAndNntpLinksPlainOnes) {
+  HttpServer http;
+  http.Route("/servers.html",
+             Page("<li><a href=\"snews://127.0.0.1:5563/\">TLS</a></li>\r\n"
+                  "<li><a href=\"NNTPS://secure.example/\">TLS, default port</a></li>\r\n"
+                  "<li><a href=\"nntp://plain.example/\">plain</a></li>\r\n"
+                  "<li><a href=\"news://plain.example/\">again</a></li>\r\n"
+                  "<li><a href=\"snews://127.0.0.1:5563/alt.test\">again</a></li>\r\n" +
+                  Link("news.example:8119")));
+  WindowFixture f;
+  MainWindow& w = OpenWith(f, {http.Url("/servers.html")});
+  SearchToEnd(w, 0);
+  const Lines expected = {"snews://127.0.0.1:5563", "nntps://secure.example", "plain.example",
+                          "news.example:8119"};
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), expected);
+  EXPECT_EQ(TableOf(w), expected);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 4 servers");
+  const std::vector<ServerEntry> read = {{"127.0.0.1", 5563, true},
+                                         {"secure.example", kNntpsPort, true},
+                                         {"plain.example", kNntpPort, false},
+                                         {"news.example", 8119, false}};
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(ParseServerEntry(expected[i]), read[i]) << expected[i];
 }
 
 TEST(Finder, SpacesAndLatin1BytesInTheAddressAreSentPercentEncoded) {
@@ -491,6 +519,8 @@ TEST(Finder, HarvestsALargePageOfAnyBytes) {
   };
   const std::string_view no_n("n", 1);
   const std::string_view no_n_nor_ends("n\r\n", 3);
+  // Before the marker no "s" either: "snews://" is a link of its own, made a TLS entry.
+  const std::string_view before_marker_excluded("nsS\r\n", 5);
   const std::string_view host_bytes_excluded("\"/\r\n", 4);
   std::string page;
   Lines expected = {"kept"};
@@ -502,7 +532,7 @@ TEST(Finder, HarvestsALargePageOfAnyBytes) {
         repeat ? expected[random() % expected.size()] : filler(random() % 40, host_bytes_excluded);
     if (link % 500 == 0)
       page += filler(1'000'000, no_n_nor_ends);  // a megabyte before a link
-    page += filler(random() % 50, no_n_nor_ends) + "news://" + host +
+    page += filler(random() % 50, before_marker_excluded) + "news://" + host +
             (random() % 2 ? testing::Concat({"\"", filler(random() % 30, no_n_nor_ends), "/"})
                           : testing::Concat({"/", filler(random() % 30, no_n_nor_ends), "\""})) +
             filler(random() % 50, no_n_nor_ends) + (random() % 2 ? "\r\n" : "\r");

@@ -69,6 +69,78 @@ INSTANTIATE_TEST_SUITE_P(
         HarvestCase{"bytes of any value kept", "news://h\x01\xe9\xff\0x\"/"s,
                     "h\x01\xe9\xff\0x"s}));
 
+// The entry a line's first server link gives, by its scheme.
+class HarvestEntryRule : public ::testing::TestWithParam<HarvestCase> {};
+
+TEST_P(HarvestEntryRule, TheLinksSchemeDecidesTheEntry) {
+  const HarvestCase& c = GetParam();
+  EXPECT_EQ(HarvestEntry(c.line), c.address) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, HarvestEntryRule,
+    ::testing::Values(
+        HarvestCase{"news: the address itself", R"(<a href="news://news.example.net/">)",
+                    "news.example.net"},
+        HarvestCase{"nntp: the address itself", R"(<a href="nntp://news.example.net/">)",
+                    "news.example.net"},
+        HarvestCase{"nntp with a port", R"(<a href="nntp://news.example.net:8119/">)",
+                    "news.example.net:8119"},
+        HarvestCase{"snews: the TLS entry", R"(<a href="snews://127.0.0.1:5563/">)",
+                    "snews://127.0.0.1:5563"},
+        HarvestCase{"nntps: the TLS entry", R"(<a href="nntps://news.example.net">x</a>)",
+                    "nntps://news.example.net"},
+        HarvestCase{"a TLS link to a group", R"(<a href="snews://[::1]:563/alt.test">)",
+                    "snews://[::1]:563"},
+        HarvestCase{"TLS schemes in any case, written in lower case",
+                    R"(<a href="SNEWS://Secure.Example/">)", "snews://Secure.Example"},
+        HarvestCase{"mixed case", R"(<a href="NntpS://secure.example/">)",
+                    "nntps://secure.example"},
+        HarvestCase{"nntp in capitals", R"(<a href="NNTP://plain.example/">)", "plain.example"},
+        HarvestCase{"snews with a capital", R"(<a href="Snews://secure.example/">)",
+                    "snews://secure.example"},
+        HarvestCase{"news in capitals stays no link", R"(<a href="NEWS://host.example/">)",
+                    nullopt},
+        HarvestCase{"news inside a longer scheme still counts, as plain",
+                    R"(<a href="xsnews://host.example/">)", "host.example"},
+        HarvestCase{"nntp inside a longer word is no link",
+                    R"(<a href="xnntp://host.example/"> <a href="mynntps://h.example/">)", nullopt},
+        HarvestCase{"a scheme after a digit, a plus, a minus or a dot is no link",
+                    R"(1nntp://a/" +nntps://b/" -nntp://c/" .nntps://d/")", nullopt},
+        HarvestCase{"where snews is no scheme, its news:// is still the marker",
+                    R"(+snews://a.example/")", "a.example"},
+        HarvestCase{"after punctuation a scheme begins", R"((snews://a.example/"))",
+                    "snews://a.example"},
+        HarvestCase{"the first link on the line decides",
+                    R"(<a href="snews://first.example/"> <a href="news://second.example/">)",
+                    "snews://first.example"},
+        HarvestCase{"a news link before a TLS one",
+                    R"(<a href="news://first.example/"> <a href="snews://second.example/">)",
+                    "first.example"},
+        HarvestCase{"the first link yields nothing: the line yields nothing",
+                    R"(nntps://first.example and news://second.example/)", nullopt},
+        HarvestCase{"a TLS link ends as a news link does, and needs both ends",
+                    R"(snews://secure.example" and later a slash /)", "snews://secure.example"},
+        HarvestCase{"a TLS link without a quote", "snews://secure.example/", nullopt},
+        HarvestCase{"an empty TLS address", R"(nntps://" href="/x")", "nntps://"},
+        HarvestCase{"other schemes are no links",
+                    R"(<a href="http://example.org/news.html">news</a>)", nullopt},
+        HarvestCase{"scheme ends without a scheme", R"(://host.example/" ://x")", nullopt},
+        HarvestCase{"no link", "just text", nullopt}, HarvestCase{"empty line", "", nullopt}));
+
+// The lines of the news:// table offer their address as their entry, byte for byte; only the
+// snews:// link among them gives its TLS entry.
+TEST_P(HarvestRule, OffersTheAddressAsItsEntry) {
+  const HarvestCase& c = GetParam();
+  const std::optional<std::string> entry = HarvestEntry(c.line);
+  if (!c.address) {
+    EXPECT_EQ(entry, nullopt) << c.what;
+    return;
+  }
+  const bool tls = c.line.find("snews://") != std::string::npos;
+  EXPECT_EQ(entry, (tls ? "snews://" : "") + *c.address) << c.what;
+}
+
 TEST(HarvestRule, TheResultPointsIntoTheLine) {
   const std::string line = R"(<a href="news://host.example/">)";
   const std::optional<std::string_view> got = HarvestAddress(line);
