@@ -30,9 +30,11 @@ constexpr int32_t kDefaultTimeoutSeconds = 10;
 
 constexpr char kHelp[] =
     "Usage: orvandel-cli harvest URL... [--into FILE] [-t SECONDS] [-q]\n"
-    "Reads each web page and writes the news server addresses it offers (the text after\n"
-    "\"news://\"), each once, one per line. With --into, those the server list FILE does not\n"
-    "hold yet are appended to it, as the window's finder appends them.\n"
+    "Reads each web page and writes the news server entries its links offer, each once, one\n"
+    "per line: the text after \"news://\" or \"nntp://\" up to the first '\"' or '/', or that\n"
+    "text after \"snews://\" or \"nntps://\" with its scheme, the entry of a server spoken to\n"
+    "in TLS. With --into, those the server list FILE does not hold yet are appended to it, as\n"
+    "the window's finder appends them.\n"
     "\n"
     "  --into FILE  the server list to append to (made when missing)\n"
     "  -t, --timeout SECONDS  a page whose server sends nothing for this long is not\n"
