@@ -67,8 +67,8 @@ Timing HarvestOnce(MainWindow& window, const std::string& page) {
     const double cpu_start = ThreadCpuMs();
     orvandel::PageLines lines;
     auto harvest = [&window](std::string_view line) {
-      if (auto address = orvandel::HarvestAddress(line)) {
-        window.findServersPage.serverList.AppendIfNew(*address);
+      if (auto entry = orvandel::HarvestEntry(line)) {
+        window.findServersPage.serverList.AppendIfNew(*entry);
       }
     };
     constexpr size_t kPiece = 16 * 1024;
