@@ -124,9 +124,9 @@ void DefineNewsgroupsPage::CheckMasterList() {
 }
 
 void DefineNewsgroupsPage::HideDownloadHintSoon() {
-  // Queued to the panel's thread; dropped if the panel has gone by then.
-  QMetaObject::invokeMethod(
-      &downloadHintPanel, [this] { downloadHintPanel.setVisible(false); }, Qt::QueuedConnection);
+  // Queued to the panel's thread, and dropped if the panel has gone by then. Invoked by name, as
+  // the list boxes' flushes are, so that the call carries no data of ours across threads.
+  QMetaObject::invokeMethod(&downloadHintPanel, "hide", Qt::QueuedConnection);
 }
 
 void DefineNewsgroupsPage::StartWordSearch() {
