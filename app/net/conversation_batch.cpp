@@ -1,0 +1,225 @@
+#include "app/net/conversation_batch.h"
+
+#include <algorithm>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <utility>
+
+#include "app/net/conversation_engine.h"
+
+namespace orvandel {
+
+// One conversation's part in the batch: whether it holds a place, and the pacing of its
+// connection attempt. Lives in the conversation's coroutine.
+class ConversationBatch::Seat final : public ConnectPacer {
+ public:
+  explicit Seat(ConversationBatch& batch) : batch_(batch) {}
+  Seat(const Seat&) = delete;
+  Seat& operator=(const Seat&) = delete;
+
+  std::chrono::milliseconds grace() const override { return batch_.limits_.grace; }
+
+  void Waited() override EXCLUDES(batch_.mutex_) {
+    {
+      MutexLock lock(batch_.mutex_);
+      if (!holds || batch_.waiting_ >= batch_.limits_.waiting_attempts)
+        return;  // no room among the waiting attempts: it keeps its place
+      holds = false;
+      waits = true;
+      --batch_.holding_;
+      ++batch_.waiting_;
+      batch_.most_waiting_ = std::max(batch_.most_waiting_, batch_.waiting_);
+    }
+    batch_.ClaimMore();
+  }
+
+  asio::awaitable<bool> Answered(AsyncLineConnection& connection) override EXCLUDES(batch_.mutex_) {
+    {
+      MutexLock lock(batch_.mutex_);
+      if (!waits)
+        co_return true;
+      waits = false;
+      --batch_.waiting_;
+      if (batch_.stopped_)
+        co_return false;
+      // Answered attempts were claimed before any server not yet claimed: they come first.
+      if (batch_.answered_.empty() && batch_.holding_ < batch_.limits_.conversations) {
+        holds = true;
+        ++batch_.holding_;
+        batch_.most_holding_ = std::max(batch_.most_holding_, batch_.holding_);
+        co_return true;
+      }
+      batch_.answered_.push_back(this);
+    }
+    const bool woken = co_await connection.AwaitWake();
+    MutexLock lock(batch_.mutex_);
+    std::erase(batch_.answered_, this);  // when the wait ended by an abort
+    co_return woken&& holds;
+  }
+
+  void Unanswered() override EXCLUDES(batch_.mutex_) {
+    MutexLock lock(batch_.mutex_);
+    if (waits) {
+      waits = false;
+      --batch_.waiting_;
+    }
+  }
+
+  ConversationBatch& batch_;
+  // Whether the conversation holds one of the places; it does from its claim.
+  bool holds GUARDED_BY(batch_.mutex_) = true;
+  // Whether its attempt waits among the waiting attempts, without a place.
+  bool waits GUARDED_BY(batch_.mutex_) = false;
+  AsyncLineConnection::Handle handle GUARDED_BY(batch_.mutex_);  // to abort it
+  size_t index GUARDED_BY(batch_.mutex_) = 0;  // where it stands in the batch's seats_
+};
+
+std::shared_ptr<ConversationBatch> ConversationBatch::Start(ConversationEngine& engine,
+                                                            size_t count, BatchLimits limits,
+                                                            Body body, std::function<void()> done) {
+  auto batch = std::make_shared<ConversationBatch>(Key{}, engine, count, limits, std::move(body),
+                                                   std::move(done));
+  batch->ClaimMore();
+  batch->FinishIfOver();
+  return batch;
+}
+
+ConversationBatch::ConversationBatch(Key, ConversationEngine& engine, size_t count,
+                                     BatchLimits limits, Body body, std::function<void()> done)
+    : engine_(engine),
+      count_(count),
+      limits_(limits),
+      body_(std::move(body)),
+      done_(std::move(done)) {}
+
+void ConversationBatch::Stop() {
+  std::vector<AsyncLineConnection::Handle> handles;
+  {
+    MutexLock lock(mutex_);
+    stopped_ = true;
+    for (Seat* seat : seats_)
+      handles.push_back(seat->handle);
+  }
+  for (const AsyncLineConnection::Handle& handle : handles)
+    handle.Abort();
+  FinishIfOver();
+}
+
+bool ConversationBatch::stopped() const {
+  MutexLock lock(mutex_);
+  return stopped_;
+}
+
+bool ConversationBatch::finished() const {
+  MutexLock lock(mutex_);
+  return OverLocked();
+}
+
+int32_t ConversationBatch::most_holding() const {
+  MutexLock lock(mutex_);
+  return most_holding_;
+}
+
+int32_t ConversationBatch::most_waiting() const {
+  MutexLock lock(mutex_);
+  return most_waiting_;
+}
+
+std::vector<size_t> ConversationBatch::ClaimLocked() {
+  std::vector<size_t> claimed;
+  while (!stopped_ && next_ < count_ &&
+         holding_ + static_cast<int32_t>(answered_.size()) < limits_.conversations) {
+    ++holding_;
+    ++running_;
+    claimed.push_back(next_++);
+  }
+  most_holding_ = std::max(most_holding_, holding_);
+  return claimed;
+}
+
+void ConversationBatch::ClaimMore() {
+  std::vector<size_t> claimed;
+  {
+    MutexLock lock(mutex_);
+    claimed = ClaimLocked();
+  }
+  for (const size_t position : claimed) {
+    asio::io_context& loop = engine_.loops().Next();
+    asio::co_spawn(loop, Converse(shared_from_this(), position, loop), asio::detached);
+  }
+}
+
+asio::awaitable<void> ConversationBatch::Converse(std::shared_ptr<ConversationBatch> self,
+                                                  size_t position, asio::io_context& loop) {
+  Seat seat(*self);
+  {
+    AsyncLineConnection connection(loop, self->engine_.lookups(), &seat);
+    bool stopped = false;
+    {
+      MutexLock lock(self->mutex_);
+      seat.batch_.mutex_.AssertHeld();
+      seat.index = self->seats_.size();
+      seat.handle = connection.handle();
+      self->seats_.push_back(&seat);
+      stopped = self->stopped_;
+    }
+    if (stopped)
+      connection.Abort();  // a Stop that came before the seat was listed could not abort it
+    try {
+      co_await self->body_(position, connection);
+    } catch (...) {
+      // A conversation that fails for want of memory ends as a failed one; the batch goes on.
+    }
+  }
+  self->Ended(seat);
+}
+
+void ConversationBatch::SeatWaitingLocked() {
+  while (!answered_.empty() && holding_ < limits_.conversations) {
+    Seat* seat = answered_.front();
+    answered_.pop_front();
+    seat->batch_.mutex_.AssertHeld();
+    seat->holds = true;
+    ++holding_;
+    seat->handle.Wake();
+  }
+  most_holding_ = std::max(most_holding_, holding_);
+}
+
+void ConversationBatch::Ended(Seat& seat) {
+  std::vector<size_t> claimed;
+  {
+    MutexLock lock(mutex_);
+    seat.batch_.mutex_.AssertHeld();
+    // The last seat takes the place of the one that goes.
+    seats_[seat.index] = seats_.back();
+    seats_[seat.index]->index = seat.index;
+    seats_.pop_back();
+    std::erase(answered_, &seat);
+    if (seat.holds)
+      --holding_;
+    if (seat.waits)
+      --waiting_;
+    --running_;
+    SeatWaitingLocked();
+  }
+  ClaimMore();
+  FinishIfOver();
+}
+
+bool ConversationBatch::OverLocked() const {
+  return running_ == 0 && (stopped_ || next_ >= count_);
+}
+
+void ConversationBatch::FinishIfOver() {
+  {
+    MutexLock lock(mutex_);
+    if (done_called_ || !OverLocked())
+      return;
+    done_called_ = true;
+  }
+  if (done_)
+    done_();
+}
+
+}  // namespace orvandel

@@ -1,0 +1,112 @@
+// The conversations of one run over a list of servers (a scan, a discovery): servers are
+// claimed in list order, each held as one conversation (a coroutine on one of the engine's
+// loops), under two limits:
+//   - at most `conversations` servers hold a place at once ("simultaneous connections"): from
+//     their claim until their conversation ends;
+//   - a connection attempt that has waited `grace` without an answer gives its place back and
+//     waits among at most `waiting_attempts` such attempts, so silent addresses (most entries of
+//     a harvested list) do not hold the places of servers that answer. An attempt answered
+//     later takes a place again before any new claim, waiting for one if none is free.
+// Stop() ends every conversation at once: no more claims, every connection aborted.
+//
+// Thread-safe. The batch lives while any of its conversations runs.
+#pragma once
+
+#include <asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/base/mutex.h"
+#include "app/net/async_line_connection.h"
+
+namespace orvandel {
+
+class ConversationEngine;
+
+struct BatchLimits {
+  int32_t conversations = 15;  // servers holding a place at once; 0 or less: none is claimed
+  // Attempts that have waited `grace` without an answer, at most, beside the conversations.
+  int32_t waiting_attempts = 512;
+  // How long an attempt holds its place before it waits among the waiting attempts.
+  std::chrono::milliseconds grace{250};
+};
+
+class ConversationBatch : public std::enable_shared_from_this<ConversationBatch> {
+ public:
+  // The conversation with server `position` over `connection`, fresh and paced by the batch; it
+  // closes when the coroutine returns. Runs on the connection's loop.
+  using Body =
+      std::function<asio::awaitable<void>(size_t position, AsyncLineConnection& connection)>;
+
+  // Starts claiming positions 0 to count-1 on `engine`'s loops; `done` is called once, on a
+  // loop (or in Stop), when every conversation claimed has ended and none is left to claim, or
+  // after Stop once every conversation has ended. REQUIRES: `engine` outlives the batch's
+  // conversations (its destructor stops them).
+  static std::shared_ptr<ConversationBatch> Start(ConversationEngine& engine, size_t count,
+                                                  BatchLimits limits, Body body,
+                                                  std::function<void()> done);
+
+  ConversationBatch(const ConversationBatch&) = delete;
+  ConversationBatch& operator=(const ConversationBatch&) = delete;
+
+  // No more claims; every connection of the batch is aborted. Any thread, any number of times.
+  void Stop() EXCLUDES(mutex_);
+  bool stopped() const EXCLUDES(mutex_);
+  // Whether every conversation claimed has ended and the batch will claim no more.
+  bool finished() const EXCLUDES(mutex_);
+
+  // Figures for tests and benchmarks: the most conversations that held a place at once, and
+  // the most attempts that waited at once.
+  int32_t most_holding() const EXCLUDES(mutex_);
+  int32_t most_waiting() const EXCLUDES(mutex_);
+
+ private:
+  class Seat;  // one conversation's part in the batch: its pacer and its handle
+  struct Key {};
+
+ public:
+  ConversationBatch(Key, ConversationEngine& engine, size_t count, BatchLimits limits, Body body,
+                    std::function<void()> done);
+
+ private:
+  // Claims what the limits allow and starts those conversations.
+  void ClaimMore() EXCLUDES(mutex_);
+  // The positions the limits allow to claim now.
+  std::vector<size_t> ClaimLocked() REQUIRES(mutex_);
+  // The conversation with server `position` on `loop`; `self` keeps the batch alive meanwhile.
+  static asio::awaitable<void> Converse(std::shared_ptr<ConversationBatch> self, size_t position,
+                                        asio::io_context& loop);
+  // The seat's conversation has ended.
+  void Ended(Seat& seat) EXCLUDES(mutex_);
+  // Hands freed places to answered attempts that wait for one.
+  void SeatWaitingLocked() REQUIRES(mutex_);
+  // Calls `done_` once the batch is over; REQUIRES the lock not held.
+  void FinishIfOver() EXCLUDES(mutex_);
+  bool OverLocked() const REQUIRES(mutex_);
+
+  ConversationEngine& engine_;
+  const size_t count_;  // positions in the list
+  const BatchLimits limits_;
+  const Body body_;
+  const std::function<void()> done_;
+
+  mutable Mutex mutex_;  // guards what follows; nothing else is taken while it is held
+  size_t next_ GUARDED_BY(mutex_) = 0;      // the next position to claim
+  int32_t holding_ GUARDED_BY(mutex_) = 0;  // conversations holding a place
+  int32_t waiting_ GUARDED_BY(mutex_) = 0;  // attempts waiting without a place
+  size_t running_ GUARDED_BY(mutex_) = 0;   // conversations claimed and not ended
+  bool stopped_ GUARDED_BY(mutex_) = false;
+  bool done_called_ GUARDED_BY(mutex_) = false;
+  std::deque<Seat*> answered_ GUARDED_BY(mutex_);  // answered attempts waiting for a place
+  std::vector<Seat*> seats_ GUARDED_BY(mutex_);    // every running conversation's seat
+  int32_t most_holding_ GUARDED_BY(mutex_) = 0;
+  int32_t most_waiting_ GUARDED_BY(mutex_) = 0;
+};
+
+}  // namespace orvandel

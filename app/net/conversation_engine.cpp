@@ -1,0 +1,49 @@
+#include "app/net/conversation_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "app/base/thread_name.h"
+
+namespace orvandel {
+
+ConversationEngine::ConversationEngine()
+    : ConversationEngine(SystemResolve,
+                         EventLoops::DefaultCount(std::thread::hardware_concurrency())) {}
+
+ConversationEngine::ConversationEngine(Resolver resolver, size_t loops)
+    : loops_(loops, CurrentThreadName()), lookups_(std::move(resolver)) {}
+
+ConversationEngine::~ConversationEngine() {
+  std::vector<std::shared_ptr<ConversationBatch>> running;
+  {
+    MutexLock lock(mutex_);
+    for (const auto& weak : batches_) {
+      if (auto batch = weak.lock())
+        running.push_back(std::move(batch));
+    }
+  }
+  for (const auto& batch : running)
+    batch->Stop();
+  // Every conversation ends at once once aborted; the loops' threads are joined after the
+  // look-ups' (members, in reverse order), once nothing is left on them.
+  for (const auto& batch : running) {
+    while (!batch->finished())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+std::shared_ptr<ConversationBatch> ConversationEngine::Start(size_t count, BatchLimits limits,
+                                                             ConversationBatch::Body body,
+                                                             std::function<void()> done) {
+  std::shared_ptr<ConversationBatch> batch =
+      ConversationBatch::Start(*this, count, limits, std::move(body), std::move(done));
+  MutexLock lock(mutex_);
+  std::erase_if(batches_, [](const auto& weak) { return weak.expired(); });
+  batches_.push_back(batch);
+  return batch;
+}
+
+}  // namespace orvandel

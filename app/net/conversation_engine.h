@@ -1,0 +1,51 @@
+// The one conversation engine of the program's network work: a few event loops, name look-ups
+// on a small pool beside them, and the batches of conversations that run on them (the window's
+// scan, the discovery, orvandel-cli's commands). Its threads are few and fixed, whatever the
+// connections setting says: the loops (at most 4) and the look-up pool (2).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base/mutex.h"
+#include "app/io/host_resolver.h"
+#include "app/net/conversation_batch.h"
+#include "app/net/event_loops.h"
+#include "app/net/name_lookups.h"
+
+namespace orvandel {
+
+class ConversationEngine {
+ public:
+  // Loops for this machine (EventLoops::DefaultCount of its processors), the system's resolver.
+  ConversationEngine();
+  // `loops` loop threads looking names up with `resolver` (which several threads may call at
+  // once); the threads bear the name of the thread that makes the engine. Throws
+  // std::system_error when the system refuses the first loop's or look-up's thread.
+  ConversationEngine(Resolver resolver, size_t loops);
+  // Stops every batch and waits until their conversations have ended.
+  ~ConversationEngine();
+  ConversationEngine(const ConversationEngine&) = delete;
+  ConversationEngine& operator=(const ConversationEngine&) = delete;
+
+  // Starts a batch over `count` servers (ConversationBatch::Start). Any thread.
+  std::shared_ptr<ConversationBatch> Start(size_t count, BatchLimits limits,
+                                           ConversationBatch::Body body, std::function<void()> done)
+      EXCLUDES(mutex_);
+
+  EventLoops& loops() { return loops_; }
+  NameLookups& lookups() { return lookups_; }
+
+ private:
+  // Declared before the look-ups: their answers are posted to the loops, so the look-ups end
+  // first.
+  EventLoops loops_;
+  NameLookups lookups_;
+  Mutex mutex_;  // guards batches_; nothing else is taken while it is held
+  std::vector<std::weak_ptr<ConversationBatch>> batches_ GUARDED_BY(mutex_);  // to stop at the end
+};
+
+}  // namespace orvandel

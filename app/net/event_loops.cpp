@@ -1,0 +1,53 @@
+#include "app/net/event_loops.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "app/base/thread_name.h"
+#include "app/base/thread_start.h"
+
+namespace orvandel {
+
+size_t EventLoops::DefaultCount(size_t cores) {
+  return std::clamp<size_t>(cores, 1, 4);
+}
+
+EventLoops::EventLoops(size_t count, const std::string& thread_name) {
+  count = std::max<size_t>(count, 1);
+  for (size_t k = 0; k < count; ++k)
+    loops_.push_back(std::make_unique<Loop>());
+  for (size_t k = 0; k < count; ++k) {
+    Loop& loop = *loops_[k];
+    try {
+      threads_.push_back(StartThread([&loop, thread_name] {
+        NameCurrentThread(thread_name);
+        loop.context.run();
+      }));
+    } catch (const std::system_error&) {
+      if (k == 0)
+        throw;
+      break;  // the loops started take every conversation
+    }
+  }
+  loops_.resize(threads_.size());
+}
+
+EventLoops::~EventLoops() {
+  // Each loop ends once nothing is left on it: its owner has ended its conversations.
+  for (const auto& loop : loops_)
+    loop->work.reset();
+  for (std::thread& thread : threads_)
+    thread.join();
+}
+
+asio::io_context& EventLoops::Next() {
+  return loops_[next_.fetch_add(1, std::memory_order_relaxed) % loops_.size()]->context;
+}
+
+bool EventLoops::OnALoop() const {
+  return std::any_of(loops_.begin(), loops_.end(), [](const auto& loop) {
+    return loop->context.get_executor().running_in_this_thread();
+  });
+}
+
+}  // namespace orvandel

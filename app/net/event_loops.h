@@ -1,0 +1,52 @@
+// A few threads, each running one event loop (an Asio io_context) for as long as the loops
+// exist. Conversations are spread over them in turn; each conversation stays on its loop, so
+// nothing a conversation owns needs a lock.
+#pragma once
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvandel {
+
+class EventLoops {
+ public:
+  // The loops a machine of `cores` processors gets: one per core, at most 4. Four loops keep up
+  // with thousands of conversations (a conversation costs its loop ~0.1 ms of work), and the
+  // program's threads stay far below the processors whatever the connections setting says.
+  static size_t DefaultCount(size_t cores);
+
+  // Starts `count` loop threads (at least 1), named `thread_name`. Throws std::system_error when
+  // the system refuses the first thread; a later refusal leaves fewer loops.
+  EventLoops(size_t count, const std::string& thread_name);
+  // Lets every loop end once it has nothing left to do, and joins the threads.
+  // REQUIRES: nothing waits on a loop without end (every conversation ended or aborted).
+  ~EventLoops();
+  EventLoops(const EventLoops&) = delete;
+  EventLoops& operator=(const EventLoops&) = delete;
+
+  size_t size() const { return loops_.size(); }
+  // The loop the next conversation goes to, in turn. Any thread.
+  asio::io_context& Next();
+  asio::io_context& At(size_t index) { return loops_[index]->context; }
+  // Whether the calling thread runs one of the loops.
+  bool OnALoop() const;
+
+ private:
+  struct Loop {
+    asio::io_context context{1};  // one thread runs it
+    asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+  };
+
+  std::vector<std::unique_ptr<Loop>> loops_;  // fixed after the constructor
+  std::vector<std::thread> threads_;          // one per loop
+  std::atomic<size_t> next_{0};               // the loop Next() hands out, modulo the count
+};
+
+}  // namespace orvandel
