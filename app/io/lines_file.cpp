@@ -157,24 +157,27 @@ WriteResult WriteNamedTemporary(const LinkChainEnd& target, std::string_view byt
 
 UniqueFd OpenRegularFile(const std::string& path) {
   // Links are followed as for a write: a file another user's link names is not read either.
-  const LinkChainFollowed followed = FollowLinkChain(path);
+  // A descriptor's link in /proc (/dev/stdin redirected from a file) is left to the system.
+  const LinkChainFollowed followed = FollowLinkChain(path, ProcLinks::kBySystem);
   if (!followed.ok) {
     errno = followed.error_number;
     return UniqueFd();
   }
   const int folder = followed.end.folder.get();
   const char* const name = followed.end.name.c_str();
+  const bool by_system = followed.end.system_link;
   // Looked at first, so that a FIFO or a device is never opened at all; the open then never
   // blocks, and what it opened is looked at again in case the file was swapped meanwhile (the
-  // swap cannot be a link: the open does not follow one).
+  // swap cannot be a link: the open does not follow one, but for a link of /proc).
   struct stat st;
-  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (::fstatat(folder, name, &st, by_system ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
     return UniqueFd();
   if (!S_ISREG(st.st_mode)) {
     errno = EINVAL;
     return UniqueFd();
   }
-  UniqueFd fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd fd(::openat(
+      folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (by_system ? 0 : O_NOFOLLOW)));
   if (!fd.valid())
     return fd;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -1,7 +1,9 @@
 #include "app/io/link_chain.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +41,12 @@ bool MayFollow(const struct stat& link, const struct stat& folder) {
   return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
+// Whether the folder open as `folder` is in /proc.
+bool InProc(int folder) {
+  struct statfs file_system;
+  return ::fstatfs(folder, &file_system) == 0 && file_system.f_type == PROC_SUPER_MAGIC;
+}
+
 // What the link open as `link` holds; false with errno set when it cannot be read.
 bool ReadLinkText(int link, std::string* text) {
   std::string buffer(256, '\0');
@@ -64,7 +72,7 @@ LinkChainFollowed Failed(int error) {
 
 }  // namespace
 
-LinkChainFollowed FollowLinkChain(const std::string& path) {
+LinkChainFollowed FollowLinkChain(const std::string& path, ProcLinks proc_links) {
   SplitPath step = Split(path);
   std::string shown = path;  // the name being looked at, as a path for messages
   UniqueFd folder = OpenFolder(AT_FDCWD, step.folder);
@@ -90,6 +98,12 @@ LinkChainFollowed FollowLinkChain(const std::string& path) {
     struct stat folder_stat;
     if (::fstat(folder.get(), &folder_stat) != 0)
       return Failed(errno);
+    if (proc_links == ProcLinks::kBySystem && InProc(folder.get())) {
+      LinkChainFollowed followed;
+      followed.ok = true;
+      followed.end = {std::move(folder), std::move(step.name), std::move(shown), true};
+      return followed;
+    }
     if (!MayFollow(link_stat, folder_stat)) {
       LinkChainFollowed refused;
       refused.error_number = EACCES;

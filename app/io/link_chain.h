@@ -17,11 +17,19 @@
 
 namespace orvandel {
 
+// How the links of /proc (a process's descriptors, as /dev/stdin and the shell's /dev/fd/N
+// are) are followed: their text is no path to what they name, only the system knows it.
+enum class ProcLinks {
+  kByText,    // as every other link, by its text (where the text names a file: writing)
+  kBySystem,  // not by the program: the chain ends at such a link (reading)
+};
+
 // Where a chain of links ends.
 struct LinkChainEnd {
-  UniqueFd folder;   // the folder the last name is in (opened with O_PATH)
-  std::string name;  // the last name, in `folder`; nothing need be there yet
-  std::string path;  // the same as a path, for messages
+  UniqueFd folder;           // the folder the last name is in (opened with O_PATH)
+  std::string name;          // the last name, in `folder`; nothing need be there yet
+  std::string path;          // the same as a path, for messages
+  bool system_link = false;  // `name` is a link of /proc, to be followed by the system
 };
 
 struct LinkChainFollowed {
@@ -35,6 +43,7 @@ struct LinkChainFollowed {
 // link, the last link's target (which need not exist) otherwise. Fails when a folder on the way
 // cannot be opened, the chain is longer than the system allows (a loop), or a link may not be
 // followed by the rule above.
-LinkChainFollowed FollowLinkChain(const std::string& path);
+LinkChainFollowed FollowLinkChain(const std::string& path,
+                                  ProcLinks proc_links = ProcLinks::kByText);
 
 }  // namespace orvandel

@@ -190,6 +190,26 @@ TEST(WriteThrough, EveryLinkOfAChainIsLookedAtInItsOwnFolder) {
   EXPECT_FALSE(testing::Exists(dir.File("store/.list.txt.tmp1")));
 }
 
+// A descriptor's link in /proc (as /dev/stdin redirected from a file is) names what the
+// descriptor is open on, which its text does not: the system follows it, also where the file
+// has no name any more.
+TEST(WriteThrough, ADescriptorsLinkInProcIsReadAsTheSystemFollowsIt) {
+  TempDir dir;
+  WriteBytes(dir.File("list.txt"), "alt.test\r\nalt.two\r\n");
+  const UniqueFd fd(::open(dir.File("list.txt").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(fd.valid());
+  fs::remove(dir.File("list.txt"));
+  const std::string number = std::to_string(fd.get());
+  fs::create_symlink("/dev/fd/" + number, dir.File("to-fd.txt"));
+  for (const std::string& path :
+       {"/proc/self/fd/" + number, "/dev/fd/" + number, dir.File("to-fd.txt")}) {
+    SCOPED_TRACE(path);
+    const LinesRead read = ReadLinesFile(path);
+    EXPECT_EQ(read.status, ReadStatus::kOk);
+    EXPECT_EQ(read.lines, (std::vector<std::string>{"alt.test", "alt.two"}));
+  }
+}
+
 TEST(WriteThrough, TheWayWithANamedTemporaryFileWritesAlike) {
   // Taken where files without a name cannot be made (some file systems, no /proc).
   TempDir dir;
