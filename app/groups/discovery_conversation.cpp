@@ -16,6 +16,10 @@ bool ReadsLine(LineConnection& connection, std::string* line) {
   return connection.ReadLine(line) == Read::kLine;
 }
 
+bool ReadsStatusLine(LineConnection& connection, std::string* line) {
+  return connection.ReadStatusLine(line) == Read::kLine;
+}
+
 // The greeting of a server that accepts readers starts with 200 or 201.
 bool Welcomes(std::string_view greeting) {
   const std::vector<std::string_view> words = SplitWords(greeting);
@@ -26,18 +30,21 @@ bool Welcomes(std::string_view greeting) {
 }
 
 // Reads the help text up to its dot line (or the end) for the date width; nothing when the help
-// text fails, a read fails or the listener says to stop.
+// text fails or passes its bounds, a read fails or the listener says to stop.
 std::optional<size_t> ReadHelpWidth(LineConnection& connection, DiscoveryListener& listener) {
   DateWidthRule rule;
   std::string line;
+  size_t bytes = 0;
   // A help text may go on for ever: each line is looked at once and let go.
-  while (listener.GoesOn()) {
-    const Read read = connection.ReadLine(&line);
+  for (int index = 0; listener.GoesOn(); ++index) {
+    // The first line is the reply's status line.
+    const Read read = index == 0 ? connection.ReadStatusLine(&line) : connection.ReadLine(&line);
     if (read == Read::kError)
       return std::nullopt;
     if (read == Read::kEnd || line == ".")
       return rule.width();
-    if (!rule.Take(line))
+    bytes += line.size();
+    if (index == kMaxHelpLines || bytes > kMaxHelpBytes || !rule.Take(line))
       return std::nullopt;
   }
   return std::nullopt;
@@ -48,7 +55,7 @@ std::optional<size_t> ReadHelpWidth(LineConnection& connection, DiscoveryListene
 std::optional<std::string> AskDate(LineConnection& connection, size_t width,
                                    DiscoveryListener& listener) {
   std::string line;
-  if (!connection.SendLine("date") || !ReadsLine(connection, &line))
+  if (!connection.SendLine("date") || !ReadsStatusLine(connection, &line))
     return std::nullopt;
   const std::optional<CalendarDate> today = ParseDateReply(line);
   if (!today)
@@ -62,13 +69,14 @@ std::optional<std::string> AskDate(LineConnection& connection, size_t width,
   return NewgroupsRequest(*start, width);
 }
 
-// Reads the listing after the NEWGROUPS request up to its dot line.
+// Reads the listing after the NEWGROUPS request up to its dot line, at most kMaxNewGroupsListed
+// names.
 void ReadListing(LineConnection& connection, DiscoveryListener& listener) {
   std::string line;
-  while (ReadsLine(connection, &line) && line != ".") {
+  for (size_t listed = 0; ReadsLine(connection, &line) && line != "."; ++listed) {
     const std::vector<std::string_view> words = SplitWords(line);
-    // An empty or all-blank line ends this server as a failure.
-    if (words.empty() || !listener.Listed(words[0]))
+    // An empty or all-blank line ends this server as a failure, as a name past the bound does.
+    if (words.empty() || listed == kMaxNewGroupsListed || !listener.Listed(words[0]))
       return;
   }
 }
@@ -92,7 +100,7 @@ void AskForNewGroups(LineConnection& connection, const ServerEntry& server,
     return;
 
   std::string line;
-  if (!ReadsLine(connection, &line) || !Welcomes(line))
+  if (!ReadsStatusLine(connection, &line) || !Welcomes(line))
     return;
 
   if (!connection.SendLine("help"))
@@ -104,7 +112,7 @@ void AskForNewGroups(LineConnection& connection, const ServerEntry& server,
   if (!request)
     return;
 
-  if (!connection.SendLine(*request) || !ReadsLine(connection, &line))
+  if (!connection.SendLine(*request) || !ReadsStatusLine(connection, &line))
     return;
   ReadListing(connection, listener);
 }

@@ -247,7 +247,17 @@ bool LineConnection::FillBuffer(const std::optional<Clock::time_point>& deadline
 }
 
 LineConnection::Read LineConnection::ReadLine(std::string* line) {
+  return ReadLineOfAtMost(kMaxLineBytes, line);
+}
+
+LineConnection::Read LineConnection::ReadStatusLine(std::string* line) {
+  return ReadLineOfAtMost(kMaxStatusLineBytes, line);
+}
+
+LineConnection::Read LineConnection::ReadLineOfAtMost(size_t longest, std::string* line) {
   line->clear();
+  if (overlong_)
+    return Read::kError;
   // The time-out bounds the whole line, so a server that sends a byte now and then still fails.
   const std::optional<Clock::time_point> deadline = DeadlineAfter(read_timeout_ms_);
   size_t scan_from = buffer_pos_;
@@ -262,16 +272,20 @@ LineConnection::Read LineConnection::ReadLine(std::string* line) {
     const size_t end = FindLineEnd(received, scan_from);
     if (end != std::string_view::npos) {
       // However the bytes came in, a line over the limit fails.
-      if (end - buffer_pos_ > kMaxLineBytes)
+      if (end - buffer_pos_ > longest) {
+        overlong_ = true;
         return Read::kError;
+      }
       line->assign(buffer_, buffer_pos_, end - buffer_pos_);
       const LineEnd line_end = PassLineEnd(received, end);
       buffer_pos_ = line_end.next;
       skip_lf_ = line_end.may_continue;
       return Read::kLine;
     }
-    if (buffer_end_ - buffer_pos_ > kMaxLineBytes)
+    if (buffer_end_ - buffer_pos_ > longest) {
+      overlong_ = true;
       return Read::kError;
+    }
     scan_from = buffer_end_ - buffer_pos_;  // offsets shift when FillBuffer compacts
     if (!FillBuffer(deadline)) {
       if (!at_end_)

@@ -28,6 +28,10 @@ class LineConnection {
  public:
   // A reply line longer than this fails the read, as a time-out does.
   static constexpr size_t kMaxLineBytes = ::orvandel::kMaxLineBytes;
+  // A status line (a reply's first line) longer than this fails the read as an over-long line
+  // does. NNTP allows 512 bytes with the CR LF; four times that leaves room for a server a
+  // little out of bounds, while a reply of a mebibyte where a status line belongs is no answer.
+  static constexpr size_t kMaxStatusLineBytes = 2048;
 
   enum class Read {
     kLine,   // a line was read (its line end removed)
@@ -69,8 +73,12 @@ class LineConnection {
   bool SendLine(std::string_view text);
 
   // Reads the next line. A line ends at LF, CR or CR LF (app/io/line_ends.h); at the end of the
-  // stream the bytes without a line end form a last line.
+  // stream the bytes without a line end form a last line. A line over kMaxLineBytes fails this
+  // read and every later one: it cannot be passed over.
   Read ReadLine(std::string* line);
+  // Reads the next line as ReadLine does, where a reply's status line is due: a line over
+  // kMaxStatusLineBytes fails this read and every later one.
+  Read ReadStatusLine(std::string* line);
 
   // Thread-safe. Makes a blocked or later Connect/ReadLine/SendLine fail promptly.
   void Abort() EXCLUDES(mutex_);
@@ -80,6 +88,8 @@ class LineConnection {
   void Close() EXCLUDES(mutex_);
 
  private:
+  // Reads the next line of at most `longest` bytes (without its line end).
+  Read ReadLineOfAtMost(size_t longest, std::string* line);
   // Reads more bytes into buffer_, waiting until `deadline` at most; false on end, failure,
   // time-out or abort.
   bool FillBuffer(const std::optional<std::chrono::steady_clock::time_point>& deadline);
@@ -107,6 +117,7 @@ class LineConnection {
   // first (the connect, a send, a receive), and later receives as an end of the stream: the
   // reads end in a failure instead, once the bytes sent before the reset are read.
   bool broken_ = false;
+  bool overlong_ = false;  // a line passed its limit: every later read fails
   bool skip_lf_ = false;   // the last line ended in CR at a buffer end: drop a leading LF
   std::string buffer_;     // storage of received bytes; only grows
   size_t buffer_pos_ = 0;  // first byte of buffer_ not yet handed out

@@ -23,7 +23,7 @@ void AskGroups(LineConnection& connection, const ProbeRequest& request, ProbeRes
   for (size_t y = 0; y < request.groups.size(); ++y) {
     if (!connection.SendLine("group " + request.groups[y]))
       continue;
-    if (connection.ReadLine(&reply) != Read::kLine)
+    if (connection.ReadStatusLine(&reply) != Read::kLine)
       continue;
     const GroupEstimate estimate = ReadGroupReply(reply);
     if (estimate.counted)
@@ -41,7 +41,8 @@ bool MeasureSpeed(LineConnection& connection, ProbeResult* result) {
   int64_t characters = 0;
   std::string line;
   for (int index = 0; index < kListingLines; ++index) {
-    const Read read = connection.ReadLine(&line);
+    // The first line is the reply's status line.
+    const Read read = index == 0 ? connection.ReadStatusLine(&line) : connection.ReadLine(&line);
     if (read == Read::kError)
       return false;
     if (read == Read::kEnd)
@@ -93,7 +94,7 @@ ProbeResult ProbeServer(LineConnection& connection, const ProbeRequest& request,
   }
 
   std::string greeting;
-  const Read read = connection.ReadLine(&greeting);
+  const Read read = connection.ReadStatusLine(&greeting);
   if (read == Read::kError)
     return result;  // failed
   const std::optional<int32_t> code = read == Read::kLine ? GreetingCode(greeting) : std::nullopt;

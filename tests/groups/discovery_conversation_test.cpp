@@ -39,13 +39,33 @@ NntpScript With(void (*change)(NntpScript&)) {
   return script;
 }
 
+constexpr size_t kStatus = LineConnection::kMaxStatusLineBytes;
+
+// `text` padded with 'x' to `bytes` bytes.
+std::string Padded(const std::string& text, size_t bytes) {
+  return text + std::string(bytes - text.size(), 'x');
+}
+
+// A help text of `lines` lines before its dot line, the NEWGROUPS line among them, whose lines
+// hold `bytes` bytes in all (without line ends), spread over the lines after those two.
+// REQUIRES: lines > 2; each line stays within the line limit.
+testing::FakeReply HelpOf(size_t lines, size_t bytes) {
+  std::vector<std::string> help{"100 help", "  newgroups yymmdd hhmmss"};
+  const size_t fillers = lines - help.size();
+  const size_t left = bytes - help[0].size() - help[1].size();
+  for (size_t k = 0; k < fillers; ++k)
+    help.push_back(std::string(left / fillers + (k < left % fillers ? 1 : 0), 'x'));
+  help.push_back(".");
+  return FakeLines(help);
+}
+
 // Answers as the worker does from fixed fields, and records what it was asked and told.
 class RecordingListener : public DiscoveryListener {
  public:
   std::optional<int32_t> seconds = 1;
   std::optional<int32_t> days = 10;
-  int help_lines_allowed = 1000;  // GoesOn says yes this many times
-  int names_allowed = 1000;       // Listed takes this many names
+  int help_lines_allowed = 1 << 30;  // GoesOn says yes this many times
+  int names_allowed = 1000;          // Listed takes this many names
 
   Lines asked;  // "seconds", "days", in the order asked
   Lines names;  // the names listed
@@ -168,6 +188,70 @@ const ConversationCase kCases[] = {
      kAllCommands,
      {"alt.new.one"},
      kBothAsked},
+    // Status lines keep NNTP's bound, with room to spare; the lines after them keep the limit
+    // of every line.
+    {"GreetingAtTheStatusLineLimit",
+     With([](NntpScript& s) { s.greeting = FakeLine(Padded("200 ", kStatus)); }), Unchanged,
+     kAllCommands, kBothNames, kBothAsked},
+    {"GreetingOverTheStatusLineLimit",
+     With([](NntpScript& s) { s.greeting = FakeLine(Padded("200 ", kStatus + 1)); }),
+     Unchanged,
+     {},
+     {},
+     {"seconds"}},
+    {"HelpStatusLineOverTheStatusLineLimit",
+     With([](NntpScript& s) {
+       s.help = FakeLines({Padded("100 ", kStatus + 1), "  newgroups yymmdd hhmmss", "."});
+     }),
+     Unchanged,
+     {"help"},
+     {},
+     {"seconds"}},
+    {"HelpLineAtTheLineLimit", With([](NntpScript& s) {
+       s.help = FakeLines({"100 help", Padded("  ", LineConnection::kMaxLineBytes),
+                           "  newgroups yymmdd hhmmss", "."});
+     }),
+     Unchanged, kAllCommands, kBothNames, kBothAsked},
+    {"DateReplyOverTheStatusLineLimit",
+     With([](NntpScript& s) { s.date = FakeLine(Padded("111 20240315123456 ", kStatus + 1)); }),
+     Unchanged,
+     {"help", "date"},
+     {},
+     {"seconds"}},
+    {"NewgroupsStatusLineOverTheStatusLineLimit",
+     With([](NntpScript& s) {
+       s.newgroups = FakeLines({Padded("231 ", kStatus + 1), "alt.new.one", "."});
+     }),
+     Unchanged,
+     kAllCommands,
+     {},
+     kBothAsked},
+    {"ListingLineAtTheLineLimit",
+     With([](NntpScript& s) {
+       s.newgroups = FakeLines(
+           {"231 follows", "alt.a", Padded("alt.b ", LineConnection::kMaxLineBytes), "alt.c", "."});
+     }),
+     Unchanged,
+     kAllCommands,
+     {"alt.a", "alt.b", "alt.c"},
+     kBothAsked},
+    // A help text far longer than any server's ends the server as failed.
+    {"HelpOfTheMostLines", With([](NntpScript& s) { s.help = HelpOf(kMaxHelpLines, 4000); }),
+     Unchanged, kAllCommands, kBothNames, kBothAsked},
+    {"HelpOfALineTooMany",
+     With([](NntpScript& s) { s.help = HelpOf(kMaxHelpLines + 1, 4000); }),
+     Unchanged,
+     {"help"},
+     {},
+     {"seconds"}},
+    {"HelpOfTheMostBytes", With([](NntpScript& s) { s.help = HelpOf(8, kMaxHelpBytes); }),
+     Unchanged, kAllCommands, kBothNames, kBothAsked},
+    {"HelpOfAByteTooMany",
+     With([](NntpScript& s) { s.help = HelpOf(8, kMaxHelpBytes + 1); }),
+     Unchanged,
+     {"help"},
+     {},
+     {"seconds"}},
 };
 
 class ConversationTable : public ::testing::TestWithParam<ConversationCase> {};
@@ -188,6 +272,70 @@ TEST_P(ConversationTable, SendsListsAndAsksAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Discovery, ConversationTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A server whose reply to `verb` ("help" or "newgroups") is `unit` sent again and again.
+NntpScript Flooding(const std::string& verb, const std::string& unit) {
+  NntpScript script = NewGroupsScript();
+  (verb == "help" ? script.help : script.newgroups) =
+      testing::FakeReply{unit, testing::FakeEnd::kRepeat};
+  return script;
+}
+
+// Help lines and listing lines for ever, short or of the line limit: the conversation ends the
+// server by itself, before the listener has to: it stops a runaway at ten times the bound.
+TEST(DiscoveryConversation, RepliesWithoutEndEndTheServerByThemselves) {
+  constexpr int kHelpRunaway = 10 * kMaxHelpLines;
+  constexpr int kListingRunaway = 10 * static_cast<int>(kMaxNewGroupsListed);
+  const std::string mebibyte_line(LineConnection::kMaxLineBytes, 'h');
+  struct Case {
+    const char* what;
+    NntpScript script;
+    size_t names;  // listed
+  };
+  const std::vector<Case> cases = {
+      {"short help lines", Flooding("help", "100 help\r\n  newgroups yymmdd hhmmss\r\n"), 0},
+      {"help lines of the line limit", Flooding("help", "100 help\r\n" + mebibyte_line + "\r\n"),
+       0},
+      // The first line stands for the status line, every later one names a group.
+      {"listing lines", Flooding("newgroups", "alt.flood 1 1 y\r\n"), kMaxNewGroupsListed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeNntpServer server(c.script);
+    RecordingListener listener;
+    listener.help_lines_allowed = kHelpRunaway;
+    listener.names_allowed = kListingRunaway;
+    LineConnection connection;
+    AskForNewGroups(connection, "127.0.0.1", server.port(), listener);
+    connection.Close();
+    EXPECT_GT(listener.help_lines_allowed, 0) << "the listener had to stop the help text";
+    EXPECT_GT(listener.names_allowed, 0) << "the listener had to stop the listing";
+    EXPECT_EQ(listener.names.size(), c.names);
+    EXPECT_TRUE(server.WaitAllClosed());
+  }
+}
+
+// The listing takes as many names as the merge could ever take; one more ends the server, the
+// names before it listed.
+TEST(DiscoveryConversation, AListingOfMoreNamesThanTheMergeTakesEndsTheServer) {
+  for (const size_t sent : {kMaxNewGroupsListed, kMaxNewGroupsListed + 1}) {
+    SCOPED_TRACE(sent);
+    std::string listing = "231 follows\r\n";
+    for (size_t k = 0; k < sent; ++k)
+      listing += "alt.n" + std::to_string(k) + "\r\n";
+    listing += ".\r\n";
+    NntpScript script = NewGroupsScript();
+    script.newgroups = testing::FakeReply{listing};
+    FakeNntpServer server(script);
+    RecordingListener listener;
+    listener.names_allowed = 1 << 30;
+    LineConnection connection;
+    AskForNewGroups(connection, "127.0.0.1", server.port(), listener);
+    connection.Close();
+    ASSERT_EQ(listener.names.size(), kMaxNewGroupsListed);
+    EXPECT_EQ(listener.names.back(), "alt.n" + std::to_string(kMaxNewGroupsListed - 1));
+  }
+}
 
 TEST(DiscoveryConversation, NoServerAsksNothing) {
   uint16_t port = 0;

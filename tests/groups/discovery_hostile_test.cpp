@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/groups/discovery_conversation.h"
 #include "app/io/line_connection.h"
 #include "tests/groups/discovery_support.h"
 #include "tests/support/process_memory.h"
@@ -25,6 +26,7 @@ using testing::NntpScript;
 using testing::WaitUntil;
 
 constexpr size_t kLimit = LineConnection::kMaxLineBytes;
+constexpr size_t kStatusLimit = LineConnection::kMaxStatusLineBytes;
 const Lines kNames{"alt.new.one", "comp.new.two"};  // what NewGroupsScript lists
 const Lines kAllCommands{"help", "date", "newgroups 231206 010101"};
 
@@ -73,22 +75,47 @@ TEST_F(DiscoveryTest, HostileServersGetAClearOutcome) {
        }),
        {"alt.before"},
        kAllCommands},
-      {"a greeting just under the line limit is a greeting", "127.0.0.1",
-       With([](NntpScript& s) { s.greeting = LongLine("200 ", kLimit - 1); }), kNames,
+      {"a greeting at the status line limit is a greeting", "127.0.0.1",
+       With([](NntpScript& s) { s.greeting = LongLine("200 ", kStatusLimit); }), kNames,
        kAllCommands},
-      {"a greeting over the line limit fails",
+      {"a greeting over the status line limit fails",
        "127.0.0.1",
-       With([](NntpScript& s) { s.greeting = LongLine("200 ", kLimit + 1); }),
+       With([](NntpScript& s) { s.greeting = LongLine("200 ", kStatusLimit + 1); }),
        {},
        {}},
+      {"a help line at the line limit is read", "127.0.0.1", With([](NntpScript& s) {
+         s.help = FakeLine("100 help");
+         s.help.bytes += LongLine("  ", kLimit).bytes + "newgroups yymmdd hhmmss\r\n.\r\n";
+       }),
+       kNames, kAllCommands},
       {"a help line over the line limit fails",
        "127.0.0.1",
        With([](NntpScript& s) {
-         s.help = LongLine("100 ", kLimit + 1);
-         s.help.bytes += "newgroups yymmdd hhmmss\r\n.\r\n";
+         s.help = FakeLine("100 help");
+         s.help.bytes += LongLine("  ", kLimit + 1).bytes + "newgroups yymmdd hhmmss\r\n.\r\n";
        }),
        {},
        {"help"}},
+      {"a help text of short lines without end fails",
+       "127.0.0.1",
+       With([](NntpScript& s) {
+         s.help = FakeReply{"100 help\r\n  newgroups yymmdd hhmmss\r\n", FakeEnd::kRepeat};
+       }),
+       {},
+       {"help"}},
+      {"a DATE reply over the status line limit fails",
+       "127.0.0.1",
+       With([](NntpScript& s) { s.date = LongLine("111 20240315123456 ", kStatusLimit + 1); }),
+       {},
+       {"help", "date"}},
+      {"a NEWGROUPS status line over the status line limit fails",
+       "127.0.0.1",
+       With([](NntpScript& s) {
+         s.newgroups = LongLine("231 ", kStatusLimit + 1);
+         s.newgroups.bytes += "alt.new.one\r\n.\r\n";
+       }),
+       {},
+       kAllCommands},
       {"binary junk for a greeting",
        "127.0.0.1",
        With([](NntpScript& s) { s.greeting = FakeReply{"\x01\xfe\x00\x80junk\r\n"s}; }),
@@ -135,27 +162,43 @@ TEST_F(DiscoveryTest, HostileServersGetAClearOutcome) {
 }
 
 // A help text of endless lines, each just under the line limit: no line is kept, so memory
-// stays flat however much arrives, and "Stop" ends the conversation at once.
-TEST_F(DiscoveryTest, EndlessHelpLinesKeepMemoryBoundedUntilStop) {
+// stays flat, and the help text ends the server as failed by itself once it is far longer than
+// any server's. The run then ends as any other does.
+TEST_F(DiscoveryTest, EndlessHelpLinesEndTheServerWithMemoryBounded) {
   NntpScript script = NewGroupsScript();
-  script.help = FakeReply{std::string(kLimit - 2, 'h') + "\r\n", FakeEnd::kRepeat};
+  script.help = FakeReply{"100 help\r\n" + std::string(kLimit - 2, 'h') + "\r\n", FakeEnd::kRepeat};
   Open({script});
   InDialog([&](UpdateGroupsDialog& dialog) {
     ASSERT_TRUE(testing::ResetPeakResident());
     const testing::PeakGrowth peak;
-    constexpr int64_t kSent = int64_t{256} << 20;
-    Press(dialog, "Find groups");
-    ASSERT_TRUE(WaitUntil([&] { return server->bytes_sent() >= kSent; }, 120000))
-        << server->bytes_sent();
+    parts().timeoutField.setText("10");
+    FindGroups(dialog, 60000);
     const auto growth = static_cast<int64_t>(peak.GrowthBytes());
     RecordProperty("peak_growth_bytes", std::to_string(growth));
     EXPECT_LT(growth, int64_t{48} << 20) << "peak grew by " << growth << " bytes";
-    Press(dialog, "Stop");
-    EXPECT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
     EXPECT_TRUE(server->WaitAllClosed());
     EXPECT_EQ(server->commands(), Lines{"help"});
     EXPECT_EQ(parts().newGroupsList.Count(), 0);
-    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Servers left 0 Newsgroups found: 0");
+    Press(dialog, "Ok");
+  });
+}
+
+// A listing without end: the names up to the most the merge could take are listed, then the
+// server ends as failed and the run ends.
+TEST_F(DiscoveryTest, AnEndlessListingEndsTheServerAtTheMostNamesTheMergeTakes) {
+  NntpScript script = NewGroupsScript();
+  // Its first line stands for the status line, every later one names a group.
+  script.newgroups = FakeReply{"alt.flood 1 1 y\r\n", FakeEnd::kRepeat};
+  Open({script});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    parts().timeoutField.setText("10");
+    FindGroups(dialog, 60000);
+    EXPECT_TRUE(server->WaitAllClosed());
+    EXPECT_EQ(parts().newGroupsList.Count(), static_cast<int>(kMaxNewGroupsListed));
+    EXPECT_EQ(parts().discoveryStatusLabel.Text(),
+              "Servers left 0 Newsgroups found: " + std::to_string(kMaxNewGroupsListed));
+    Press(dialog, "Clear");
     Press(dialog, "Ok");
   });
 }

@@ -133,6 +133,48 @@ TEST(LineConnection, LineOverOneMebibyteFailsTheRead) {
   }
 }
 
+// Where a reply's status line is due, NNTP's bound (512 bytes with the line end) holds with room
+// to spare, and the lines after it keep the limit of every line. A status line over its limit
+// fails as an over-long line does: it cannot be passed over, so the reads after it fail too.
+TEST(LineConnection, AStatusLineOverItsLimitFailsAsAnOverLongLineDoes) {
+  constexpr size_t kStatus = LineConnection::kMaxStatusLineBytes;
+  const std::string text_line(LineConnection::kMaxLineBytes, 't');
+  struct Case {
+    const char* what;
+    std::string status;          // sent first, then `text_line` with its line end
+    LineConnection::Read first;  // what the status line's read gives
+    LineConnection::Read next;   // and the plain read after it
+  };
+  const std::vector<Case> cases = {
+      {"at the limit", std::string(kStatus, 's') + "\r\n", LineConnection::Read::kLine,
+       LineConnection::Read::kLine},
+      {"one byte over, with its line end", std::string(kStatus + 1, 's') + "\r\n",
+       LineConnection::Read::kError, LineConnection::Read::kError},
+      {"one byte over, ended by a lone CR", std::string(kStatus + 1, 's') + "\r",
+       LineConnection::Read::kError, LineConnection::Read::kError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server([&](Peer& peer) {
+      peer.Send(c.status + text_line + "\r\n");
+      peer.WaitForClose();
+    });
+    LineConnection connection;
+    ASSERT_TRUE(connection.Connect("127.0.0.1", server.port()));
+    connection.SetReadTimeout(5000);
+    std::string line;
+    EXPECT_EQ(connection.ReadStatusLine(&line), c.first);
+    if (c.first == LineConnection::Read::kLine) {
+      EXPECT_EQ(line, c.status.substr(0, kStatus));
+    }
+    EXPECT_EQ(connection.ReadLine(&line), c.next);
+    if (c.next == LineConnection::Read::kLine) {
+      EXPECT_EQ(line, text_line);
+    }
+    connection.Close();
+  }
+}
+
 // The system reports a reset to the first call that meets it and an end to later receives; the
 // connection still reads the bytes sent before it, and then fails every read. An orderly end
 // stays an end.

@@ -18,6 +18,12 @@ using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
 constexpr size_t kLimit = LineConnection::kMaxLineBytes;
+constexpr size_t kStatusLimit = LineConnection::kMaxStatusLineBytes;
+
+// `text` padded with `filler` to `bytes` bytes.
+std::string Padded(const std::string& text, size_t bytes, char filler = 'x') {
+  return text + std::string(bytes - text.size(), filler);
+}
 
 struct HostileProbe {
   const char* what;
@@ -36,7 +42,8 @@ NntpScript Answering(void (*change)(NntpScript&)) {
 }
 
 TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
-  const std::string long_text(kLimit - 4, 't');  // with "502 ", a line just at the limit
+  // With "502 ", a line just at the status line limit.
+  const std::string long_text(kStatusLimit - 4, 't');
   const std::vector<HostileProbe> cases = {
       {"an entry with a NUL: not probed, though the part before it is a server",
        "127.0.0.1\0evil.example"s, AnsweringScript({"alt.test"}), "   server not found", 1, false,
@@ -53,12 +60,32 @@ TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
          s.list.byte_gap_ms = 100;
        }),
        "   server not found", 1, true, 0},
-      {"a refusal just at the line limit is logged whole", "127.0.0.1",
-       Answering(
-           [](NntpScript& s) { s.greeting = FakeLine("502 " + std::string(kLimit - 4, 't')); }),
+      {"a refusal just at the status line limit is logged whole", "127.0.0.1",
+       Answering([](NntpScript& s) { s.greeting = FakeLine(Padded("502 ", kStatusLimit, 't')); }),
        "   " + long_text, 1, true, 0},
+      {"a refusal over the status line limit", "127.0.0.1", Answering([](NntpScript& s) {
+         s.greeting = FakeLine(Padded("502 ", kStatusLimit + 1, 't'));
+       }),
+       "   server not found", 1, true, 0},
+      {"a greeting over the status line limit", "127.0.0.1",
+       Answering([](NntpScript& s) { s.greeting = FakeLine(Padded("200 ", kStatusLimit + 1)); }),
+       "   server not found", 1, true, 0},
       {"a greeting over the line limit", "127.0.0.1",
        Answering([](NntpScript& s) { s.greeting = FakeLine("200 " + std::string(kLimit, 'x')); }),
+       "   server not found", 1, true, 0},
+      {"a GROUP reply at the status line limit", "127.0.0.1", Answering([](NntpScript& s) {
+         s.groups["alt.test"] = FakeLine(Padded("211 5 1 5 alt.test ", kStatusLimit));
+       }),
+       "   found 1 newsgroups", 0, true, 4},
+      // It cannot be passed over: the listing's read fails too.
+      {"a GROUP reply over the status line limit", "127.0.0.1", Answering([](NntpScript& s) {
+         s.groups["alt.test"] = FakeLine(Padded("211 5 1 5 alt.test ", kStatusLimit + 1));
+       }),
+       "   server not found", 1, true, 0},
+      {"a LIST status line over the status line limit", "127.0.0.1", Answering([](NntpScript& s) {
+         s.list = FakeLine(Padded("215 ", kStatusLimit + 1));
+         s.list.bytes += FakeListing(3).bytes;
+       }),
        "   server not found", 1, true, 0},
       {"a greeting that never ends", "127.0.0.1", Answering([](NntpScript& s) {
          s.greeting = FakeReply{std::string(64 * 1024, 'x'), FakeEnd::kRepeat};
@@ -66,8 +93,9 @@ TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
        "   server not found", 1, true, 0},
       {"listing lines of a mebibyte without end: a hundred are read", "127.0.0.1",
        Answering([](NntpScript& s) {
-         // Each line opens as a listing does, so none ends it before the hundredth.
-         s.list = FakeReply{"215 " + std::string(kLimit - 6, 'l') + "\r\n", FakeEnd::kRepeat};
+         // Every other line opens as a listing does, so none ends it before the hundredth.
+         s.list = FakeReply{"215 list follows\r\n" + std::string(kLimit, 'l') + "\r\n",
+                            FakeEnd::kRepeat};
        }),
        "   found 1 newsgroups", 0, true, 4},
       {"binary junk for a greeting", "127.0.0.1",

@@ -62,6 +62,11 @@ struct ProbeCase {
   std::string greeting_text;
 };
 
+// `start` padded to `over` bytes past the longest status line.
+std::string StatusLineOf(const std::string& start, size_t over) {
+  return start + std::string(LineConnection::kMaxStatusLineBytes + over - start.size(), 'x');
+}
+
 NntpScript With(NntpScript script, void (*change)(NntpScript&)) {
   change(script);
   return script;
@@ -186,6 +191,45 @@ INSTANTIATE_TEST_SUITE_P(
                   ProbeOutcome::kAnswered, kAnsweredRow, 1},
         ProbeCase{"ListRefusedKeptOpen",
                   With(GoodScript(), [](NntpScript& s) { s.list = FakeLine("502 no list"); }),
+                  ProbeOutcome::kAnswered, kAnsweredRow, 1},
+        // Status lines keep NNTP's bound, with room to spare; one over it fails as an over-long
+        // line does, and cannot be passed over.
+        ProbeCase{"GreetingAtTheStatusLineLimit",
+                  With(GoodScript(),
+                       [](NntpScript& s) { s.greeting = FakeLine(StatusLineOf("200 ", 0)); }),
+                  ProbeOutcome::kAnswered,
+                  {"127.0.0.1", StatusLineOf("200 ", 0).substr(4), kAny, "Yes", "1500 to 1622",
+                   std::nullopt},
+                  1},
+        ProbeCase{"GreetingOverTheStatusLineLimit",
+                  With(GoodScript(),
+                       [](NntpScript& s) { s.greeting = FakeLine(StatusLineOf("200 ", 1)); }),
+                  ProbeOutcome::kFailed, kEmptyRow},
+        ProbeCase{"RefusalOverTheStatusLineLimit",
+                  With(GoodScript(),
+                       [](NntpScript& s) { s.greeting = FakeLine(StatusLineOf("502 ", 1)); }),
+                  ProbeOutcome::kFailed, kEmptyRow},
+        ProbeCase{
+            "GroupReplyOverTheStatusLineLimit",
+            With(GoodScript(),
+                 [](NntpScript& s) {
+                   s.groups["alt.test"] = FakeLine(StatusLineOf("211 5 1 5 alt.test ", 1));
+                 }),
+            ProbeOutcome::kFailed,
+            {"127.0.0.1", "news.test ready", std::nullopt, "Yes", std::nullopt, std::nullopt}},
+        ProbeCase{"ListStatusLineOverTheStatusLineLimit",
+                  With(GoodScript(),
+                       [](NntpScript& s) {
+                         s.list = FakeLine(StatusLineOf("215 ", 1));
+                         s.list.bytes += FakeListing(3).bytes;
+                       }),
+                  ProbeOutcome::kFailed, kNoSpeedRow, 1},
+        ProbeCase{"ListingLineAtTheLineLimit",
+                  With(GoodScript(),
+                       [](NntpScript& s) {
+                         s.list = FakeLines({"215 list follows",
+                                             std::string(LineConnection::kMaxLineBytes, 'x'), "."});
+                       }),
                   ProbeOutcome::kAnswered, kAnsweredRow, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
