@@ -23,13 +23,17 @@ constexpr char kCommand[] = "scan";
 
 constexpr char kHelp[] =
     "Usage: orvandel-cli scan [--servers FILE] [--groups FILE] [-c N] [-t SECONDS]\n"
-    "                         [--format text|html|json] [-o FILE] [--port PORT] [-q]\n"
+    "                         [--attempts N] [--format text|html|json] [-o FILE] [--port PORT]\n"
+    "                         [-q]\n"
     "Asks every server of the list for the wanted newsgroups, as the window's Start does.\n"
     "\n"
     "  --servers FILE   the server list (default servers.txt)\n"
     "  --groups FILE    the wanted newsgroups (default test.txt; alt.test when it is missing)\n"
     "  -c, --connections N  servers asked at the same time (default 15)\n"
-    "  -t, --timeout SECONDS  read time-out (default 10; 0 waits without limit)\n"
+    "  -t, --timeout SECONDS  time-out of each connection attempt and read (default 10;\n"
+    "                   0 waits without limit)\n"
+    "  --attempts N     connection attempts waiting for an answer at once, beside the\n"
+    "                   connections (default 512)\n"
     "  --format FORMAT  text (the window's text export), html (its HTML report) or json\n"
     "  -o, --output FILE  where the result goes (default -, standard output)\n"
     "  --port PORT      the port of entries that name none (default 119)\n"
@@ -72,6 +76,8 @@ std::vector<OptionRule> OptionRules(ScanCommandLine& line) {
        }},
       {"connections", 'c', true,
        [&](const std::string& v) { settings.connections = ReadWholeNumber(v, 1, 10000); }},
+      {"attempts", 0, true,
+       [&](const std::string& v) { settings.attempts = ReadWholeNumber(v, 1, 10000); }},
       {"timeout", 't', true,
        [&](const std::string& v) { settings.timeout_seconds = ReadWholeNumber(v, 0, kMaxInt); }},
       {"format", 0, true, [&](const std::string& v) { line.format = ReadFormat(v); }},

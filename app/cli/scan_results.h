@@ -35,11 +35,19 @@ struct ServerResult {
   std::optional<float> speed;             // the speed figure, once the listing was read
 };
 
+// How many connection attempts may wait for an answer at once, beside the conversations, and
+// how long an attempt holds its connection's place before it waits among them (see
+// docs/dev/conversation-engine.md for how they were chosen).
+inline constexpr int32_t kWaitingAttempts = 512;
+inline constexpr std::chrono::milliseconds kAttemptGrace{250};
+
 // The settings of a scan, as given on the command line.
 struct ScanSettings {
   std::string servers_file;
   std::string groups_file;
   int32_t connections = 15;
+  // Connection attempts that wait for an answer at once, beside the connections.
+  int32_t attempts = kWaitingAttempts;
   int32_t timeout_seconds = 10;
   uint16_t plain_port = kNntpPort;  // the port of entries that name none
 };

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "app/base/mutex.h"
-#include "app/cli/server_pool.h"
+#include "app/net/conversation_engine.h"
 #include "app/scan/probe.h"
+#include "app/scan/probe_conversation.h"
 
 namespace orvandel::cli {
 
@@ -105,25 +106,43 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
   ScanRecord record(results);
   std::atomic<bool> stopping{false};
   const int64_t timeout_ms = static_cast<int64_t>(settings.timeout_seconds) * 1000;
-  auto probe = [&](size_t position, LineConnection& connection) {
+  ConversationEngine engine;
+  auto probe = [&](size_t position, AsyncLineConnection& connection) -> asio::awaitable<void> {
     const ServerResult& server = results.servers[position];  // entries are fixed by now
     if (!server.server) {
       record.KeepNoEntry(position);
-      return;
+      co_return;
     }
     ProbeRequest request = ProbeRequestFor(server.entry, *server.server);
     request.read_timeout_ms = timeout_ms;
     request.groups = results.groups;
-    ProbeResult result = ProbeServer(connection, request, [&] { return stopping.load(); });
+    ProbeResult result = co_await ProbeOn(connection, request, [&] { return stopping.load(); });
     record.Keep(position, std::move(result), stopping.load());
   };
-  ServerPool pool(results.servers.size(), settings.connections, probe, [&] { stop.Wake(); });
+  const BatchLimits limits{settings.connections, settings.attempts, kAttemptGrace};
+  const std::shared_ptr<ConversationBatch> batch =
+      engine.Start(results.servers.size(), limits, probe, [&] {
+        stop.Wake();
+        engine.loops().Interrupt();
+      });
   auto figures = [&] {
     Progress progress = record.Figures();
     progress.elapsed_ms = MillisecondsSince(start);
     return progress;
   };
-  AwaitPool(pool, stop, stopping, [&] { bar.Show(figures()); });
+  while (!batch->finished()) {
+    // The first Ctrl-C stops the scan as the window's "Stop" does.
+    if (stop.requested() && !stopping.load()) {
+      stopping.store(true);
+      batch->Stop();
+    }
+    bar.Show(figures());
+    // Where the system gave the engine no thread, its loop runs here, between two looks.
+    if (engine.loops().hosted())
+      engine.loops().RunFor(std::chrono::milliseconds(100));
+    else
+      stop.Wait(std::chrono::milliseconds(100));
+  }
   results.stopped = stopping.load();
   results.elapsed_ms = MillisecondsSince(start);
   bar.Finish(figures());

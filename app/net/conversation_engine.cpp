@@ -30,8 +30,12 @@ ConversationEngine::~ConversationEngine() {
   // Every conversation ends at once once aborted; the loops' threads are joined after the
   // look-ups' (members, in reverse order), once nothing is left on them.
   for (const auto& batch : running) {
-    while (!batch->finished())
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!batch->finished()) {
+      if (loops_.hosted())
+        loops_.RunFor(std::chrono::milliseconds(10));
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 }
 

@@ -23,8 +23,8 @@ class ConversationEngine {
   // Loops for this machine (EventLoops::DefaultCount of its processors), the system's resolver.
   ConversationEngine();
   // `loops` loop threads looking names up with `resolver` (which several threads may call at
-  // once); the threads bear the name of the thread that makes the engine. Throws
-  // std::system_error when the system refuses the first loop's or look-up's thread.
+  // once); the threads bear the name of the thread that makes the engine. Where the system
+  // refuses threads, the work is done on fewer, down to the owner's own (EventLoops::hosted).
   ConversationEngine(Resolver resolver, size_t loops);
   // Stops every batch and waits until their conversations have ended.
   ~ConversationEngine();

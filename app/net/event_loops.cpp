@@ -24,12 +24,11 @@ EventLoops::EventLoops(size_t count, const std::string& thread_name) {
         loop.context.run();
       }));
     } catch (const std::system_error&) {
-      if (k == 0)
-        throw;
       break;  // the loops started take every conversation
     }
   }
-  loops_.resize(threads_.size());
+  // Without any thread the first loop stays, for the owner to run.
+  loops_.resize(std::max<size_t>(threads_.size(), 1));
 }
 
 EventLoops::~EventLoops() {
@@ -48,6 +47,21 @@ bool EventLoops::OnALoop() const {
   return std::any_of(loops_.begin(), loops_.end(), [](const auto& loop) {
     return loop->context.get_executor().running_in_this_thread();
   });
+}
+
+void EventLoops::RunFor(std::chrono::milliseconds time) {
+  asio::io_context& context = loops_.front()->context;
+  if (interrupted_.exchange(false))
+    return;
+  context.restart();
+  context.run_for(time);
+}
+
+void EventLoops::Interrupt() {
+  if (!hosted())
+    return;
+  interrupted_.store(true);
+  loops_.front()->context.stop();
 }
 
 }  // namespace orvandel

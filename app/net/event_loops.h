@@ -7,6 +7,7 @@
 #include <asio/io_context.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -22,8 +23,9 @@ class EventLoops {
   // program's threads stay far below the processors whatever the connections setting says.
   static size_t DefaultCount(size_t cores);
 
-  // Starts `count` loop threads (at least 1), named `thread_name`. Throws std::system_error when
-  // the system refuses the first thread; a later refusal leaves fewer loops.
+  // Starts `count` loop threads (at least 1), named `thread_name`. A refused thread leaves fewer
+  // loops; where the system refuses the first, one loop is left for its owner's thread to run
+  // (hosted(), RunFor), so the work is still done, only without threads of its own.
   EventLoops(size_t count, const std::string& thread_name);
   // Lets every loop end once it has nothing left to do, and joins the threads.
   // REQUIRES: nothing waits on a loop without end (every conversation ended or aborted).
@@ -37,6 +39,13 @@ class EventLoops {
   asio::io_context& At(size_t index) { return loops_[index]->context; }
   // Whether the calling thread runs one of the loops.
   bool OnALoop() const;
+  // Whether the one loop has no thread of its own: its owner runs it (RunFor).
+  bool hosted() const { return threads_.empty(); }
+  // Runs the loop on the calling thread for `time` at most, or until Interrupt().
+  // REQUIRES: hosted(); one thread at a time.
+  void RunFor(std::chrono::milliseconds time);
+  // Ends a RunFor early (or the next one). Any thread; nothing where the loops have threads.
+  void Interrupt();
 
  private:
   struct Loop {
@@ -47,6 +56,7 @@ class EventLoops {
   std::vector<std::unique_ptr<Loop>> loops_;  // fixed after the constructor
   std::vector<std::thread> threads_;          // one per loop
   std::atomic<size_t> next_{0};               // the loop Next() hands out, modulo the count
+  std::atomic<bool> interrupted_{false};      // Interrupt() came while no RunFor ran
 };
 
 }  // namespace orvandel

@@ -41,8 +41,6 @@ NameLookups::NameLookups(Resolver resolver, size_t threads)
         pool_.run();
       }));
     } catch (const std::system_error&) {
-      if (k == 0)
-        throw;
       break;
     }
   }
@@ -55,7 +53,7 @@ NameLookups::~NameLookups() {
 }
 
 bool NameLookups::AnswersAtOnce(const std::string& host) const {
-  return system_ && IsAddressLiteral(host);
+  return threads_.empty() || (system_ && IsAddressLiteral(host));
 }
 
 void NameLookups::Lookup(const std::string& host, uint16_t port, asio::any_io_executor loop,

@@ -29,7 +29,7 @@ class NameLookups {
   static constexpr size_t kThreads = 2;
 
   // Looks names up with `resolver`, which may be called from several of the pool's threads at
-  // once. Throws std::system_error when the system refuses every thread.
+  // once. Where the system refuses every thread, each look-up is made where it is asked for.
   explicit NameLookups(Resolver resolver, size_t threads = kThreads);
   // Waits for the look-ups under way (a name server's own time-out bounds them) and joins.
   ~NameLookups();

@@ -17,6 +17,7 @@
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_scripts.h"
 #include "tests/support/fake_nntp_server.h"
+#include "tests/support/silent_address.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel::testing {
@@ -448,6 +449,42 @@ TEST(ScanCli, ProgressShowsOnATerminalOnlyAndNotWithQuiet) {
   // Standard error a pipe: silent (the other tests check it stays empty).
   const CliRun piped = RunCli(PortArgs(server, {"-c", "1"}), folder.dir.path());
   EXPECT_EQ(piped.err, "");
+}
+
+// The time-out bounds the connection attempt: a server whose address never answers is failed
+// once it has passed, as one that cannot be reached; and while such attempts wait, they hold
+// no connection of -c, so the servers behind them are asked meanwhile.
+TEST(ScanCli, ASilentAddressFailsAtTheTimeOutWithoutHoldingAConnection) {
+  SilentAddress silent;
+  ASSERT_TRUE(silent.Silent());
+  FakeNntpServer server(Answering({"alt.test"}, "good"));
+  const std::string silent_entry = "127.0.0.1:" + std::to_string(silent.port());
+  std::vector<std::string> hosts(6, silent_entry);
+  hosts.push_back("127.0.0.1");
+  ScanFolder folder(hosts);
+  const auto start = std::chrono::steady_clock::now();
+  const CliRun run =
+      RunCli(PortArgs(server, {"-c", "1", "-t", "1", "--format", "json"}), folder.dir.path());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"answered\": 1, \"refused\": 0, \"unreadable\": 0, \"failed\": 6,"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("{\"entry\": \"" + silent_entry +
+                         "\", \"host\": \"127.0.0.1\", \"port\": " + std::to_string(silent.port()) +
+                         ", \"tls\": false,\n     \"status\": \"failed\", \"reachable\": false"),
+            std::string::npos)
+      << run.out;
+  // Six attempts one after the other would take six seconds; each gives its place back after a
+  // quarter of a second, so together they take about two.
+  EXPECT_GE(took, std::chrono::milliseconds(950));
+  EXPECT_LT(took, std::chrono::milliseconds(4500));
+  // With one attempt allowed to wait beside the connection, they wait about one at a time.
+  const auto one_start = std::chrono::steady_clock::now();
+  const CliRun one_at_a_time =
+      RunCli(PortArgs(server, {"-c", "1", "-t", "1", "--attempts", "1", "-q"}), folder.dir.path());
+  EXPECT_EQ(one_at_a_time.status, 0) << one_at_a_time.err;
+  EXPECT_GE(std::chrono::steady_clock::now() - one_start, std::chrono::milliseconds(2900));
 }
 
 }  // namespace

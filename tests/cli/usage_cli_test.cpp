@@ -23,6 +23,8 @@ TEST(UsageCli, MistakesAreStatusTwoWithAMessageNamingThem) {
        "'many'"},
       {{"scan", "-t", "-1"},
        "orvandel-cli scan: option '-t' takes a whole number from 0 to 2147483647, not '-1'"},
+      {{"scan", "--attempts", "0"},
+       "orvandel-cli scan: option '--attempts' takes a whole number from 1 to 10000, not '0'"},
       {{"scan", "--format", "xml"},
        "orvandel-cli scan: option '--format' takes text, html or json, not 'xml'"},
       {{"scan", "-o"}, "orvandel-cli scan: option '-o' needs a value"},
