@@ -15,14 +15,15 @@
 namespace orvandel::testing {
 namespace {
 
-// 40 servers greeting "502 " and a megabyte of text: the server log holds each line whole, each
-// row shows at most a few thousand characters, and drawing the log does not lay out megabytes.
-TEST(HugeLines, AMegabyteGreetingIsLoggedWholeAndShownCut) {
-  const std::string text(1'000'000, 'x');
-  NntpScript refuses;
-  refuses.greeting = FakeLine("502 " + text);
-  ScanWindow scan({refuses});
-  std::vector<std::string> hosts(40, "127.0.0.1");
+// 40 server log lines of a megabyte each: the server log holds each line whole, each row shows
+// at most a few thousand characters, and drawing the log does not lay out megabytes. A server's
+// greeting can no longer be that long (a status line over its limit fails the probe), so the
+// megabyte comes with the entries: each names no host (it holds a blank), so none is probed and
+// each is logged as written.
+TEST(HugeLines, AMegabyteLogLineIsLoggedWholeAndShownCut) {
+  const std::string entry = "127.0.0.1 " + std::string(1'000'000, 'x');
+  ScanWindow scan({NntpScript{}});
+  std::vector<std::string> hosts(40, entry);
   scan.Prepare(hosts, {}, "5", "15");
   scan.window.searchServersAction->trigger();
   scan.Start();
@@ -43,13 +44,13 @@ TEST(HugeLines, AMegabyteGreetingIsLoggedWholeAndShownCut) {
   const std::vector<std::string> lines = log.Lines();
   ASSERT_EQ(lines.size(), 40u);
   for (const std::string& line : lines)
-    EXPECT_EQ(line, "127.0.0.1   " + text);
+    EXPECT_TRUE(line == entry + "   server not found") << line.size() << " bytes";
   const QAbstractItemModel& shown = *log.model();
   ASSERT_EQ(shown.rowCount(), 40);
   for (int row = 0; row < 40; ++row) {
     const QString cell = shown.data(shown.index(row, 0)).toString();
     EXPECT_LE(cell.size(), 4097);
-    EXPECT_TRUE(cell.startsWith("127.0.0.1   xxx"));
+    EXPECT_TRUE(cell.startsWith("127.0.0.1 xxx"));
     EXPECT_TRUE(cell.endsWith(QChar(0x2026)));
   }
 }
