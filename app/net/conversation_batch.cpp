@@ -22,13 +22,11 @@ class ConversationBatch::Seat final : public ConnectPacer {
   void Waited() override EXCLUDES(batch_.mutex_) {
     {
       MutexLock lock(batch_.mutex_);
-      if (!holds || batch_.waiting_ >= batch_.limits_.waiting_attempts)
-        return;  // no room among the waiting attempts: it keeps its place
-      holds = false;
-      waits = true;
-      --batch_.holding_;
-      ++batch_.waiting_;
-      batch_.most_waiting_ = std::max(batch_.most_waiting_, batch_.waiting_);
+      if (!holds)
+        return;
+      // Without room among the waiting attempts it keeps its place until room is made.
+      batch_.overdue_.push_back(this);
+      batch_.WaitOverdueLocked();
     }
     batch_.ClaimMore();
   }
@@ -58,11 +56,16 @@ class ConversationBatch::Seat final : public ConnectPacer {
   }
 
   void Unanswered() override EXCLUDES(batch_.mutex_) {
-    MutexLock lock(batch_.mutex_);
-    if (waits) {
+    {
+      MutexLock lock(batch_.mutex_);
+      std::erase(batch_.overdue_, this);
+      if (!waits)
+        return;
       waits = false;
       --batch_.waiting_;
+      batch_.WaitOverdueLocked();
     }
+    batch_.ClaimMore();
   }
 
   ConversationBatch& batch_;
@@ -174,6 +177,19 @@ asio::awaitable<void> ConversationBatch::Converse(std::shared_ptr<ConversationBa
   self->Ended(seat);
 }
 
+void ConversationBatch::WaitOverdueLocked() {
+  while (!overdue_.empty() && waiting_ < limits_.waiting_attempts) {
+    Seat* seat = overdue_.front();
+    overdue_.pop_front();
+    seat->batch_.mutex_.AssertHeld();
+    seat->holds = false;
+    seat->waits = true;
+    --holding_;
+    ++waiting_;
+  }
+  most_waiting_ = std::max(most_waiting_, waiting_);
+}
+
 void ConversationBatch::SeatWaitingLocked() {
   while (!answered_.empty() && holding_ < limits_.conversations) {
     Seat* seat = answered_.front();
@@ -196,11 +212,13 @@ void ConversationBatch::Ended(Seat& seat) {
     seats_[seat.index]->index = seat.index;
     seats_.pop_back();
     std::erase(answered_, &seat);
+    std::erase(overdue_, &seat);
     if (seat.holds)
       --holding_;
     if (seat.waits)
       --waiting_;
     --running_;
+    WaitOverdueLocked();
     SeatWaitingLocked();
   }
   ClaimMore();

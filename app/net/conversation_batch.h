@@ -4,9 +4,10 @@
 //   - at most `conversations` servers hold a place at once ("simultaneous connections"): from
 //     their claim until their conversation ends;
 //   - a connection attempt that has waited `grace` without an answer gives its place back and
-//     waits among at most `waiting_attempts` such attempts, so silent addresses (most entries of
-//     a harvested list) do not hold the places of servers that answer. An attempt answered
-//     later takes a place again before any new claim, waiting for one if none is free.
+//     waits among at most `waiting_attempts` such attempts (as soon as there is room, first come
+//     first), so silent addresses (most entries of a harvested list) do not hold the places of
+//     servers that answer. An attempt answered later takes a place again before any new claim,
+//     waiting for one if none is free.
 // Stop() ends every conversation at once: no more claims, every connection aborted.
 //
 // Thread-safe. The batch lives while any of its conversations runs.
@@ -86,6 +87,9 @@ class ConversationBatch : public std::enable_shared_from_this<ConversationBatch>
   void Ended(Seat& seat) EXCLUDES(mutex_);
   // Hands freed places to answered attempts that wait for one.
   void SeatWaitingLocked() REQUIRES(mutex_);
+  // Moves attempts past their grace among the waiting attempts while there is room, freeing
+  // their places.
+  void WaitOverdueLocked() REQUIRES(mutex_);
   // Calls `done_` once the batch is over; REQUIRES the lock not held.
   void FinishIfOver() EXCLUDES(mutex_);
   bool OverLocked() const REQUIRES(mutex_);
@@ -104,7 +108,9 @@ class ConversationBatch : public std::enable_shared_from_this<ConversationBatch>
   bool stopped_ GUARDED_BY(mutex_) = false;
   bool done_called_ GUARDED_BY(mutex_) = false;
   std::deque<Seat*> answered_ GUARDED_BY(mutex_);  // answered attempts waiting for a place
-  std::vector<Seat*> seats_ GUARDED_BY(mutex_);    // every running conversation's seat
+  // Attempts past their grace that hold a place for want of room among the waiting attempts.
+  std::deque<Seat*> overdue_ GUARDED_BY(mutex_);
+  std::vector<Seat*> seats_ GUARDED_BY(mutex_);  // every running conversation's seat
   int32_t most_holding_ GUARDED_BY(mutex_) = 0;
   int32_t most_waiting_ GUARDED_BY(mutex_) = 0;
 };

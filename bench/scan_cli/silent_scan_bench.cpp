@@ -1,0 +1,142 @@
+// Scans of server lists whose entries are mostly silent addresses, as harvested lists are: N
+// entries, P % of them an address that never answers a connection attempt (a loopback listener
+// whose full accept queue drops every SYN), the rest fast loopback servers, in list order mixed.
+// orvandel-cli scans each list with the time-out T and each connections setting w given; beside
+// it, in the same run, an asyncio scanner (bench/support/asyncio_scan.py) holds the same
+// conversation with every entry at once on one thread. Prints wall times, their ratio, the most
+// threads the tool ran, its peak resident memory and its CPU time.
+//   bench_silent_scan DELAY_MS TIMEOUT_S N PERCENT W...
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/server_child.h"
+#include "bench/support/timing.h"
+#include "tests/support/silent_address.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using orvandel::bench::Clock;
+
+struct Run {
+  double wall = 0;     // seconds from start to end
+  double cpu = 0;      // seconds of CPU of the process
+  long peak_kb = 0;    // peak resident memory
+  int threads = 0;     // the most threads seen at once
+  std::string output;  // what it printed
+};
+
+int ThreadsOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Threads:", 0) == 0)
+      return std::atoi(line.c_str() + 8);
+  }
+  return 0;
+}
+
+// Runs `argv` in `folder` with its standard output to `output`, watching its threads.
+Run Spawn(const std::vector<std::string>& args, const std::string& folder,
+          const std::string& output) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  Run run;
+  const auto start = Clock::now();
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  rusage usage{};
+  int status = 0;
+  while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+    run.threads = std::max(run.threads, ThreadsOf(pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.wall = std::chrono::duration<double>(Clock::now() - start).count();
+  run.cpu = orvandel::bench::CpuSeconds(usage);
+  run.peak_kb = usage.ru_maxrss;
+  run.output = orvandel::testing::ReadBytes(output);
+  return run;
+}
+
+double JsonNumber(const std::string& json, const std::string& key) {
+  const size_t at = json.find("\"" + key + "\": ");
+  return at == std::string::npos ? -1 : std::atof(json.c_str() + at + key.size() + 4);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: %s DELAY_MS TIMEOUT_S N PERCENT W...\n", argv[0]);
+    return 2;
+  }
+  const int delay_ms = std::atoi(argv[1]);
+  const std::string timeout = argv[2];
+  const int servers = std::atoi(argv[3]);
+  const int percent = std::atoi(argv[4]);
+  const orvandel::bench::ServerChild child(delay_ms);  // before any thread of this process
+  const orvandel::testing::SilentAddress silent;
+  if (!silent.Silent()) {
+    std::fprintf(stderr, "the silent address answers: no silent case on this machine\n");
+    return 1;
+  }
+  for (int k = 5; k < argc; ++k) {
+    const std::string connections = argv[k];
+    const uint16_t port = child.FreshServer();
+    orvandel::testing::TempDir dir;
+    std::string list;
+    int answering = 0;
+    for (int entry = 0; entry < servers; ++entry) {
+      if (entry % 100 < percent) {
+        list += "127.0.0.1:" + std::to_string(silent.port()) + "\r\n";
+      } else {
+        list += "127.0.0.1\r\n";
+        ++answering;
+      }
+    }
+    orvandel::testing::WriteBytes(dir.File("servers.txt"), list);
+    orvandel::testing::WriteBytes(dir.File("test.txt"), "alt.test\r\n");
+    const Run cli = Spawn({ORVANDEL_CLI_PATH, "scan", "-q", "-c", connections, "-t", timeout,
+                           "--port", std::to_string(port), "--format", "json"},
+                          dir.path(), dir.File("out.json"));
+    const double answered = JsonNumber(cli.output, "answered");
+    const Run peer = Spawn(
+        {"python3", ASYNCIO_SCAN_PATH, "servers.txt", std::to_string(port), timeout, "alt.test"},
+        dir.path(), dir.File("peer.txt"));
+    const double peer_wall = std::atof(peer.output.c_str());
+    std::printf(
+        "N = %d, %d %% silent, time-out %s s, w = %s: orvandel-cli %.2f s (%.0f of %d answered), "
+        "%d threads at most, peak %ld KB, CPU %.2f s; asyncio, all at once, one thread: %.2f s "
+        "(%s answered), CPU %.2f s; ratio %.3f\n",
+        servers, percent, timeout.c_str(), connections.c_str(), cli.wall, answered, answering,
+        cli.threads, cli.peak_kb, cli.cpu, peer_wall,
+        peer.output
+            .substr(peer.output.find(' ') + 1, peer.output.find('\n') - peer.output.find(' ') - 1)
+            .c_str(),
+        peer.cpu, cli.wall / peer_wall);
+    std::fflush(stdout);
+  }
+  return 0;
+}
