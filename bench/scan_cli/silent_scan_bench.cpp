@@ -6,6 +6,10 @@
 // conversation with every entry at once on one thread. Prints wall times, their ratio, the most
 // threads the tool ran, its peak resident memory and its CPU time.
 //   bench_silent_scan DELAY_MS TIMEOUT_S N PERCENT W...
+// With "memory" first, the memory each open conversation costs the tool instead: N entries of a
+// server that answers each line after DELAY_MS, plain and inside TLS, all N in conversation at
+// once (-c N), the tool's peak resident memory beside one conversation's, per conversation.
+//   bench_silent_scan memory DELAY_MS N...
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -85,9 +89,51 @@ double JsonNumber(const std::string& json, const std::string& key) {
   return at == std::string::npos ? -1 : std::atof(json.c_str() + at + key.size() + 4);
 }
 
+// orvandel-cli's scan of `servers` entries of the server on `port`, all at once.
+Run ScanAll(const std::string& entry, uint16_t port, int servers) {
+  orvandel::testing::TempDir dir;
+  std::string list;
+  for (int k = 0; k < servers; ++k)
+    list += entry + "\r\n";
+  orvandel::testing::WriteBytes(dir.File("servers.txt"), list);
+  orvandel::testing::WriteBytes(dir.File("test.txt"), "alt.test\r\n");
+  return Spawn({ORVANDEL_CLI_PATH, "scan", "-q", "-c", std::to_string(servers), "-t", "60",
+                "--port", std::to_string(port), "--format", "json"},
+               dir.path(), dir.File("out.json"));
+}
+
+int MemoryMain(int argc, char** argv) {
+  using Kind = orvandel::bench::ServerKind;
+  const int delay_ms = std::atoi(argv[2]);
+  const orvandel::bench::ServerChild child(delay_ms);
+  for (int k = 3; k < argc; ++k) {
+    const int servers = std::atoi(argv[k]);
+    for (const Kind kind : {Kind::kPlain, Kind::kTls}) {
+      auto entry = [kind](uint16_t port) {
+        return kind == Kind::kTls ? "nntps://127.0.0.1:" + std::to_string(port) : "127.0.0.1";
+      };
+      const uint16_t port = child.FreshServer(kind);
+      const Run one = ScanAll(entry(port), port, 1);
+      const uint16_t all_port = child.FreshServer(kind);
+      const Run all = ScanAll(entry(all_port), all_port, servers);
+      const double answered = JsonNumber(all.output, "answered");
+      std::printf(
+          "%s, %d conversations at once, each reply after %d ms: peak %ld KB (one conversation: "
+          "%ld KB), %.1f KB per conversation; %d threads at most; %.0f answered; %.2f s\n",
+          kind == Kind::kTls ? "TLS" : "plain", servers, delay_ms, all.peak_kb, one.peak_kb,
+          static_cast<double>(all.peak_kb - one.peak_kb) / (servers - 1), all.threads, answered,
+          all.wall);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "memory")
+    return MemoryMain(argc, argv);
   if (argc < 6) {
     std::fprintf(stderr, "usage: %s DELAY_MS TIMEOUT_S N PERCENT W...\n", argv[0]);
     return 2;
