@@ -12,6 +12,7 @@
 
 #include "app/io/server_entry.h"
 #include "app/io/tls_verdict.h"
+#include "app/net/conversation_batch.h"
 #include "app/scan/result_row.h"
 
 namespace orvandel::cli {
@@ -38,8 +39,8 @@ struct ServerResult {
 // How many connection attempts may wait for an answer at once, beside the conversations, and
 // how long an attempt holds its connection's place before it waits among them (see
 // docs/dev/conversation-engine.md for how they were chosen).
-inline constexpr int32_t kWaitingAttempts = 512;
-inline constexpr std::chrono::milliseconds kAttemptGrace{250};
+inline constexpr int32_t kWaitingAttempts = kDefaultWaitingAttempts;
+inline constexpr std::chrono::milliseconds kAttemptGrace = kDefaultAttemptGrace;
 
 // The settings of a scan, as given on the command line.
 struct ScanSettings {

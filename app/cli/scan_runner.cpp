@@ -119,7 +119,11 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
     ProbeResult result = co_await ProbeOn(connection, request, [&] { return stopping.load(); });
     record.Keep(position, std::move(result), stopping.load());
   };
-  const BatchLimits limits{settings.connections, settings.attempts, kAttemptGrace};
+  BatchLimits limits{settings.connections, settings.attempts, kAttemptGrace};
+  // Where the system gave the engine no thread, the main thread holds the conversations one at
+  // a time in list order, as its own threads would have without the engine.
+  if (engine.loops().hosted())
+    limits = BatchLimits{1, 0, kAttemptGrace};
   const std::shared_ptr<ConversationBatch> batch =
       engine.Start(results.servers.size(), limits, probe, [&] {
         stop.Wake();

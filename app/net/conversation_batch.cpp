@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <atomic>
 #include <utility>
 
 #include "app/net/conversation_engine.h"
@@ -77,20 +78,35 @@ class ConversationBatch::Seat final : public ConnectPacer {
   size_t index GUARDED_BY(batch_.mutex_) = 0;  // where it stands in the batch's seats_
 };
 
-std::shared_ptr<ConversationBatch> ConversationBatch::Start(ConversationEngine& engine,
-                                                            size_t count, BatchLimits limits,
-                                                            Body body, std::function<void()> done) {
-  auto batch = std::make_shared<ConversationBatch>(Key{}, engine, count, limits, std::move(body),
-                                                   std::move(done));
+std::shared_ptr<ConversationBatch> ConversationBatch::Start(ConversationEngine& engine, Claim claim,
+                                                            BatchLimits limits, Body body,
+                                                            std::function<void()> done) {
+  auto batch = std::make_shared<ConversationBatch>(Key{}, engine, std::move(claim), limits,
+                                                   std::move(body), std::move(done));
   batch->ClaimMore();
   batch->FinishIfOver();
   return batch;
 }
 
-ConversationBatch::ConversationBatch(Key, ConversationEngine& engine, size_t count,
+std::shared_ptr<ConversationBatch> ConversationBatch::Start(ConversationEngine& engine,
+                                                            size_t count, BatchLimits limits,
+                                                            Body body, std::function<void()> done) {
+  auto next = std::make_shared<std::atomic<size_t>>(0);
+  Claim claim = [next, count]() -> std::optional<size_t> {
+    const size_t position = next->fetch_add(1);
+    if (position >= count) {
+      next->store(count);  // never wraps, however often it is asked
+      return std::nullopt;
+    }
+    return position;
+  };
+  return Start(engine, std::move(claim), limits, std::move(body), std::move(done));
+}
+
+ConversationBatch::ConversationBatch(Key, ConversationEngine& engine, Claim claim,
                                      BatchLimits limits, Body body, std::function<void()> done)
     : engine_(engine),
-      count_(count),
+      claim_(std::move(claim)),
       limits_(limits),
       body_(std::move(body)),
       done_(std::move(done)) {}
@@ -128,28 +144,44 @@ int32_t ConversationBatch::most_waiting() const {
   return most_waiting_;
 }
 
-std::vector<size_t> ConversationBatch::ClaimLocked() {
-  std::vector<size_t> claimed;
-  while (!stopped_ && next_ < count_ &&
-         holding_ + static_cast<int32_t>(answered_.size()) < limits_.conversations) {
+size_t ConversationBatch::ReserveLocked() {
+  size_t reserved = 0;
+  while (!stopped_ && holding_ + static_cast<int32_t>(answered_.size()) < limits_.conversations) {
     ++holding_;
     ++running_;
-    claimed.push_back(next_++);
+    ++reserved;
   }
-  most_holding_ = std::max(most_holding_, holding_);
-  return claimed;
+  return reserved;
 }
 
 void ConversationBatch::ClaimMore() {
-  std::vector<size_t> claimed;
+  size_t reserved = 0;
   {
     MutexLock lock(mutex_);
-    claimed = ClaimLocked();
+    reserved = ReserveLocked();
   }
-  for (const size_t position : claimed) {
+  // The places are held while the claims are made, so conversations ending meanwhile claim
+  // after these.
+  for (; reserved > 0; --reserved) {
+    const std::optional<size_t> claimed = claim_();
+    if (!claimed)
+      break;
+    {
+      MutexLock lock(mutex_);
+      most_holding_ = std::max(most_holding_, holding_);
+    }
     asio::io_context& loop = engine_.loops().Next();
-    asio::co_spawn(loop, Converse(shared_from_this(), position, loop), asio::detached);
+    asio::co_spawn(loop, Converse(shared_from_this(), *claimed, loop), asio::detached);
   }
+  if (reserved == 0)
+    return;
+  {
+    MutexLock lock(mutex_);
+    ran_out_ = true;
+    holding_ -= static_cast<int32_t>(reserved);
+    running_ -= reserved;
+  }
+  FinishIfOver();
 }
 
 asio::awaitable<void> ConversationBatch::Converse(std::shared_ptr<ConversationBatch> self,
@@ -226,7 +258,7 @@ void ConversationBatch::Ended(Seat& seat) {
 }
 
 bool ConversationBatch::OverLocked() const {
-  return running_ == 0 && (stopped_ || next_ >= count_);
+  return running_ == 0 && (stopped_ || ran_out_);
 }
 
 void ConversationBatch::FinishIfOver() {

@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/base/mutex.h"
@@ -30,25 +31,38 @@ namespace orvandel {
 
 class ConversationEngine;
 
+// The waiting attempts' limit and the grace every scan uses unless told otherwise; why these:
+// docs/dev/conversation-engine.md.
+inline constexpr int32_t kDefaultWaitingAttempts = 512;
+inline constexpr std::chrono::milliseconds kDefaultAttemptGrace{250};
+
 struct BatchLimits {
   int32_t conversations = 15;  // servers holding a place at once; 0 or less: none is claimed
   // Attempts that have waited `grace` without an answer, at most, beside the conversations.
-  int32_t waiting_attempts = 512;
+  int32_t waiting_attempts = kDefaultWaitingAttempts;
   // How long an attempt holds its place before it waits among the waiting attempts.
-  std::chrono::milliseconds grace{250};
+  std::chrono::milliseconds grace = kDefaultAttemptGrace;
 };
 
 class ConversationBatch : public std::enable_shared_from_this<ConversationBatch> {
  public:
-  // The conversation with server `position` over `connection`, fresh and paced by the batch; it
-  // closes when the coroutine returns. Runs on the connection's loop.
+  // The conversation with the server `claimed` names over `connection`, fresh and paced by the
+  // batch; it closes when the coroutine returns. Runs on the connection's loop.
   using Body =
-      std::function<asio::awaitable<void>(size_t position, AsyncLineConnection& connection)>;
+      std::function<asio::awaitable<void>(size_t claimed, AsyncLineConnection& connection)>;
+  // Claims the next server of the list, as a number the body reads it by; nothing when none is
+  // left now (a later claim may find one added meanwhile). Called from any thread, outside the
+  // batch's lock, in the order the claims are to be made.
+  using Claim = std::function<std::optional<size_t>()>;
 
-  // Starts claiming positions 0 to count-1 on `engine`'s loops; `done` is called once, on a
-  // loop (or in Stop), when every conversation claimed has ended and none is left to claim, or
-  // after Stop once every conversation has ended. REQUIRES: `engine` outlives the batch's
-  // conversations (its destructor stops them).
+  // Starts claiming on `engine`'s loops; `done` is called once, on a loop (or in Stop), when
+  // every conversation claimed has ended and a claim found no server left, or after Stop once
+  // every conversation has ended. REQUIRES: `engine` outlives the batch's conversations (its
+  // destructor stops them).
+  static std::shared_ptr<ConversationBatch> Start(ConversationEngine& engine, Claim claim,
+                                                  BatchLimits limits, Body body,
+                                                  std::function<void()> done);
+  // The same over positions 0 to count-1 of a fixed list, claimed in order.
   static std::shared_ptr<ConversationBatch> Start(ConversationEngine& engine, size_t count,
                                                   BatchLimits limits, Body body,
                                                   std::function<void()> done);
@@ -72,14 +86,14 @@ class ConversationBatch : public std::enable_shared_from_this<ConversationBatch>
   struct Key {};
 
  public:
-  ConversationBatch(Key, ConversationEngine& engine, size_t count, BatchLimits limits, Body body,
+  ConversationBatch(Key, ConversationEngine& engine, Claim claim, BatchLimits limits, Body body,
                     std::function<void()> done);
 
  private:
   // Claims what the limits allow and starts those conversations.
   void ClaimMore() EXCLUDES(mutex_);
-  // The positions the limits allow to claim now.
-  std::vector<size_t> ClaimLocked() REQUIRES(mutex_);
+  // Takes the places the limits allow to claim now; returns how many.
+  size_t ReserveLocked() REQUIRES(mutex_);
   // The conversation with server `position` on `loop`; `self` keeps the batch alive meanwhile.
   static asio::awaitable<void> Converse(std::shared_ptr<ConversationBatch> self, size_t position,
                                         asio::io_context& loop);
@@ -95,16 +109,16 @@ class ConversationBatch : public std::enable_shared_from_this<ConversationBatch>
   bool OverLocked() const REQUIRES(mutex_);
 
   ConversationEngine& engine_;
-  const size_t count_;  // positions in the list
+  const Claim claim_;  // the next server of the list
   const BatchLimits limits_;
   const Body body_;
   const std::function<void()> done_;
 
   mutable Mutex mutex_;  // guards what follows; nothing else is taken while it is held
-  size_t next_ GUARDED_BY(mutex_) = 0;      // the next position to claim
-  int32_t holding_ GUARDED_BY(mutex_) = 0;  // conversations holding a place
-  int32_t waiting_ GUARDED_BY(mutex_) = 0;  // attempts waiting without a place
-  size_t running_ GUARDED_BY(mutex_) = 0;   // conversations claimed and not ended
+  bool ran_out_ GUARDED_BY(mutex_) = false;  // a claim found no server left
+  int32_t holding_ GUARDED_BY(mutex_) = 0;   // conversations holding a place
+  int32_t waiting_ GUARDED_BY(mutex_) = 0;   // attempts waiting without a place
+  size_t running_ GUARDED_BY(mutex_) = 0;    // conversations claimed and not ended
   bool stopped_ GUARDED_BY(mutex_) = false;
   bool done_called_ GUARDED_BY(mutex_) = false;
   std::deque<Seat*> answered_ GUARDED_BY(mutex_);  // answered attempts waiting for a place

@@ -5,8 +5,6 @@
 #include <thread>
 #include <utility>
 
-#include "app/base/thread_name.h"
-
 namespace orvandel {
 
 ConversationEngine::ConversationEngine()
@@ -14,7 +12,7 @@ ConversationEngine::ConversationEngine()
                          EventLoops::DefaultCount(std::thread::hardware_concurrency())) {}
 
 ConversationEngine::ConversationEngine(Resolver resolver, size_t loops)
-    : loops_(loops, CurrentThreadName()), lookups_(std::move(resolver)) {}
+    : loops_(loops, kEngineThreadName), lookups_(std::move(resolver), kEngineThreadName) {}
 
 ConversationEngine::~ConversationEngine() {
   std::vector<std::shared_ptr<ConversationBatch>> running;

@@ -18,12 +18,16 @@
 
 namespace orvandel {
 
+// The name the engine's threads bear, which is not the program's: they wait for work between
+// scans, and a thread bearing the program's name is one doing its work (app/base/thread_name.h).
+inline constexpr char kEngineThreadName[] = "orvandel-net";
+
 class ConversationEngine {
  public:
   // Loops for this machine (EventLoops::DefaultCount of its processors), the system's resolver.
   ConversationEngine();
   // `loops` loop threads looking names up with `resolver` (which several threads may call at
-  // once); the threads bear the name of the thread that makes the engine. Where the system
+  // once); the threads are named kEngineThreadName. Where the system
   // refuses threads, the work is done on fewer, down to the owner's own (EventLoops::hosted).
   ConversationEngine(Resolver resolver, size_t loops);
   // Stops every batch and waits until their conversations have ended.

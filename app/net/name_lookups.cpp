@@ -31,9 +31,9 @@ bool IsAddressLiteral(const std::string& host) {
 
 }  // namespace
 
-NameLookups::NameLookups(Resolver resolver, size_t threads)
+NameLookups::NameLookups(Resolver resolver, const std::string& thread_name, size_t threads)
     : resolver_(std::move(resolver)), system_(IsSystemResolver(resolver_)) {
-  const std::string name = CurrentThreadName();
+  const std::string name = thread_name;
   for (size_t k = 0; k < std::max<size_t>(threads, 1); ++k) {
     try {
       threads_.push_back(StartThread([this, name] {

@@ -30,7 +30,8 @@ class NameLookups {
 
   // Looks names up with `resolver`, which may be called from several of the pool's threads at
   // once. Where the system refuses every thread, each look-up is made where it is asked for.
-  explicit NameLookups(Resolver resolver, size_t threads = kThreads);
+  // The threads are named `thread_name`.
+  NameLookups(Resolver resolver, const std::string& thread_name, size_t threads = kThreads);
   // Waits for the look-ups under way (a name server's own time-out bounds them) and joins.
   ~NameLookups();
   NameLookups(const NameLookups&) = delete;
