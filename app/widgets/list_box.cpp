@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/widgets/latin1.h"
@@ -131,15 +132,34 @@ void ListBox::Flush() {
   }
 }
 
-std::optional<QString> ListBox::ShownLine(int row) const {
+ListBox::Shown ListBox::ShownPart(std::string_view line) {
   constexpr size_t kShown = ListBoxViewModel::kShownChars;
+  if (line.size() <= kShown)
+    return {line, false};
+  return {line.substr(0, kShown), true};
+}
+
+std::optional<QString> ListBox::ShownLine(int row) const {
   MutexLock lock(mutex_);
   if (row < 0 || static_cast<size_t>(row) >= lines_->size())
     return std::nullopt;
-  const std::string_view line = lines_->At(static_cast<size_t>(row));
-  if (line.size() <= kShown)
-    return ToDisplay(line);
-  return ToDisplay(line.substr(0, kShown)) + QChar(0x2026);
+  const Shown shown = ShownPart(lines_->At(static_cast<size_t>(row)));
+  if (!shown.cut)
+    return ToDisplay(shown.bytes);
+  return ToDisplay(shown.bytes) + QChar(0x2026);
+}
+
+int64_t ListBox::WidestText(int first, int last, const TextWidths& widths, int64_t floor) const {
+  MutexLock lock(mutex_);
+  // The store may have changed since the widget was told of these rows: what it holds now is
+  // measured, and a change still to come is measured when it is shown.
+  const size_t end = std::min(static_cast<size_t>(last) + 1, lines_->size());
+  int64_t widest = floor;
+  for (size_t row = static_cast<size_t>(first); row < end; ++row) {
+    const Shown shown = ShownPart(lines_->At(row));
+    widest = std::max(widest, widths.WidthAbove(widest, shown.bytes, shown.cut));
+  }
+  return widest;
 }
 
 void ListBox::Append(std::string line) {

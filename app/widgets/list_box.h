@@ -12,6 +12,9 @@
 // never late. Emptying the box swaps in an empty store; a large old one is freed off the
 // calling thread.
 //
+// Rows are measured for the horizontal bar from the store's bytes under the lock, a table
+// look-up per byte, as many at a time as the view asks for.
+//
 // Reading back (Count, Lines, LineAt) always sees the store, so a worker never touches a widget.
 // Selection belongs to the widget: SelectedIndex and Select are GUI-thread only, and see the
 // widget after every pending change has been applied.
@@ -19,10 +22,12 @@
 
 #include <QAbstractListModel>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -102,6 +107,10 @@ class ListBox : public UniformListView, public LineSink, public LineSource {
   // A line was activated: double click or Enter.
   void lineActivated(int index);
 
+ protected:
+  int64_t WidestText(int first, int last, const TextWidths& widths, int64_t floor) const override
+      EXCLUDES(mutex_);
+
  private:
   friend class ListBoxViewModel;
 
@@ -117,6 +126,12 @@ class ListBox : public UniformListView, public LineSink, public LineSource {
   // Row `row` as the widget shows it, or nothing when the store has no such row (it has
   // changed since the widget was last told).
   std::optional<QString> ShownLine(int row) const EXCLUDES(mutex_);
+  // The bytes of a line that the widget shows; an ellipsis follows them when the line is cut.
+  struct Shown {
+    std::string_view bytes;  // the line, or as much of it as is shown
+    bool cut = false;        // the line is longer than that
+  };
+  static Shown ShownPart(std::string_view line);
   void AfterChange() EXCLUDES(mutex_);  // shows pending changes now or schedules a flush
   // GUI thread: a worker's queued request; flushes now or when the interval has passed.
   Q_INVOKABLE void PacedFlush();

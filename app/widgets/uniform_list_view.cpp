@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/widgets/quiet_scroll_bar.h"
@@ -31,6 +34,9 @@ UniformListView::UniformListView(QWidget* parent) : QAbstractItemView(parent) {
           &UniformListView::horizontalScrollbarAction);
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
           &UniformListView::horizontalScrollbarValueChanged);
+  measure_step_.setSingleShot(true);
+  measure_step_.setInterval(0);
+  connect(&measure_step_, &QTimer::timeout, this, &UniformListView::MeasureStep);
 }
 
 void UniformListView::setModel(QAbstractItemModel* model) {
@@ -39,7 +45,8 @@ void UniformListView::setModel(QAbstractItemModel* model) {
   QAbstractItemView::setModel(model);
   if (model)
     connect(model, &QAbstractItemModel::rowsRemoved, this, &UniformListView::RowsRemoved);
-  MeasureRows();
+  MeasureRowHeight();
+  MeasureAgain();
 }
 
 int UniformListView::RowCount() const {
@@ -51,16 +58,20 @@ QModelIndex UniformListView::RowIndex(int row) const {
 }
 
 int UniformListView::RowWidth() const {
-  return std::max(row_size_.width(), viewport()->width());
+  return std::max(widest_, viewport()->width());
+}
+
+int UniformListView::SidewaysStep() const {
+  return std::max(1, 3 * fontMetrics().averageCharWidth());
 }
 
 QRect UniformListView::RowRect(int row) const {
-  const int height = row_size_.height();
+  const int height = row_height_;
   return QRect(-horizontalOffset(), row * height - verticalOffset(), RowWidth(), height);
 }
 
 std::pair<int, int> UniformListView::RowsIn(const QRect& rect) const {
-  const int height = row_size_.height();
+  const int height = row_height_;
   if (height <= 0 || rect.isEmpty())
     return {0, -1};
   const int top = rect.top() + verticalOffset();
@@ -71,28 +82,109 @@ std::pair<int, int> UniformListView::RowsIn(const QRect& rect) const {
 }
 
 int UniformListView::RowsPerPage() const {
-  const int height = row_size_.height();
+  const int height = row_height_;
   return height > 0 ? viewport()->height() / height : 0;
 }
 
-bool UniformListView::MeasureRows() {
-  QSize size;
+bool UniformListView::MeasureRowHeight() {
+  int height = 0;
   const int rows = RowCount();
   if (rows > 0) {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex last = RowIndex(rows - 1);
     if (QAbstractItemDelegate* delegate = itemDelegateForIndex(last))
-      size = delegate->sizeHint(option, last);
+      height = std::max(delegate->sizeHint(option, last).height(), 0);
   }
-  const bool changed = size != row_size_;
-  row_size_ = size;
+  const bool changed = height != row_height_;
+  row_height_ = height;
   return changed;
+}
+
+const TextWidths& UniformListView::CurrentTextWidths() {
+  if (!text_widths_) {
+    text_widths_ = TextWidths::Of(font());
+    text_margin_ = MeasureTextMargin();
+  }
+  return *text_widths_;
+}
+
+int UniformListView::MeasureTextMargin() const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = QStringLiteral("x");
+  const int row =
+      style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+  // The text's own width as the style lays it out.
+  QTextLayout layout(option.text, option.font);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  return std::max(0, row - static_cast<int>(std::ceil(line.naturalTextWidth())));
+}
+
+int UniformListView::MeasureWidest(int first, int last, int known) {
+  first = std::max(first, 0);
+  last = std::min(last, RowCount() - 1);
+  if (first > last)
+    return known;
+  const TextWidths& widths = CurrentTextWidths();
+  const int64_t floor = int64_t{std::max(known - text_margin_, 0)} * 64;
+  const int64_t text = WidestText(first, last, widths, floor);
+  return std::max(known, TextWidths::Pixels(text) + text_margin_);
+}
+
+void UniformListView::MeasureEveryRow() {
+  widest_ = MeasureWidest(0, RowCount() - 1, 0);
+  unmeasured_ = RowCount();
+  measure_step_.stop();
+}
+
+void UniformListView::MeasureAgain() {
+  widest_ = 0;
+  unmeasured_ = 0;
+  MeasureWaitingRows(kMeasuredAtOnce);
+}
+
+void UniformListView::MeasureNewRows(int first) {
+  unmeasured_ = std::min(unmeasured_, first);
+  MeasureWaitingRows(kMeasuredAtOnce);
+}
+
+void UniformListView::MeasureWaitingRows(int most) {
+  const int rows = RowCount();
+  unmeasured_ = std::min(unmeasured_, rows);
+  const int last = std::min(rows - 1, unmeasured_ + most - 1);
+  widest_ = MeasureWidest(unmeasured_, last, widest_);
+  unmeasured_ = last + 1;
+  if (unmeasured_ >= rows) {
+    measure_step_.stop();
+    return;
+  }
+  const bool flooding =
+      since_rows_arrived_.isValid() && since_rows_arrived_.elapsed() < kFloodStepGapMs;
+  if (!measure_step_.isActive() || !flooding)
+    measure_step_.start(flooding ? kFloodStepGapMs : 0);
+}
+
+void UniformListView::MeasureStep() {
+  const QSize old_size = RowSize();
+  MeasureWaitingRows(kMeasuredPerStep);
+  if (RowSize() != old_size) {
+    updateGeometries();
+    viewport()->update();
+  }
+}
+
+void UniformListView::MeasureWidthsAfterLoss() {
+  if (RowCount() <= kRemeasuredRows)
+    MeasureEveryRow();
 }
 
 QRect UniformListView::visualRect(const QModelIndex& index) const {
   if (!index.isValid() || index.model() != model() || index.parent() != rootIndex() ||
-      index.column() != 0 || index.row() >= RowCount() || row_size_.isEmpty())
+      index.column() != 0 || index.row() >= RowCount() || row_height_ <= 0)
     return {};
   return RowRect(index.row());
 }
@@ -132,7 +224,7 @@ void UniformListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 QModelIndex UniformListView::indexAt(const QPoint& point) const {
-  const int height = row_size_.height();
+  const int height = row_height_;
   const int y = point.y() + verticalOffset();
   if (height <= 0 || y < 0 || y / height >= RowCount())
     return {};
@@ -143,13 +235,14 @@ QModelIndex UniformListView::indexAt(const QPoint& point) const {
 }
 
 void UniformListView::doItemsLayout() {
-  MeasureRows();
+  MeasureRowHeight();
   QAbstractItemView::doItemsLayout();
 }
 
 void UniformListView::reset() {
   QAbstractItemView::reset();
-  MeasureRows();
+  MeasureRowHeight();
+  MeasureAgain();
   updateGeometries();
   NotifyModelReset(*this);
 }
@@ -157,11 +250,17 @@ void UniformListView::reset() {
 QModelIndex UniformListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
   const int rows = RowCount();
   const QModelIndex current = currentIndex();
+  // Nothing lies beside a row: the sideways keys read along the rows, as a tree view's do.
+  if (action == MoveLeft || action == MoveRight) {
+    horizontalScrollBar()->triggerAction(action == MoveLeft ? QAbstractSlider::SliderSingleStepSub
+                                                            : QAbstractSlider::SliderSingleStepAdd);
+    return current;
+  }
   if (!current.isValid())
     return rows > 0 ? RowIndex(0) : QModelIndex();
   const int row = current.row();
   const int last = rows - 1;
-  const int height = row_size_.height();
+  const int height = row_height_;
   const bool page_fits_a_row = height < viewport()->height();
   switch (action) {
     case MoveUp:
@@ -185,7 +284,7 @@ QModelIndex UniformListView::moveCursor(CursorAction action, Qt::KeyboardModifie
       return RowIndex(last);
     case MoveLeft:
     case MoveRight:
-      break;  // rows are as wide as the contents: nothing lies beside one
+      break;  // scrolled above
   }
   return current;
 }
@@ -195,7 +294,7 @@ int UniformListView::horizontalOffset() const {
 }
 
 int UniformListView::verticalOffset() const {
-  return verticalScrollBar()->value() * row_size_.height();
+  return verticalScrollBar()->value() * row_height_;
 }
 
 bool UniformListView::isIndexHidden(const QModelIndex&) const {
@@ -245,6 +344,21 @@ void UniformListView::initViewItemOption(QStyleOptionViewItem* option) const {
   option->showDecorationSelected =
       style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this);
   option->decorationPosition = QStyleOptionViewItem::Left;
+  // Rows are laid out as wide as their measured text, which a pair that kerning widens may
+  // pass by a pixel: such a row shows whole into its margin rather than cut short with "…".
+  option->textElideMode = Qt::ElideNone;
+}
+
+void UniformListView::changeEvent(QEvent* event) {
+  QAbstractItemView::changeEvent(event);
+  if (event->type() != QEvent::FontChange && event->type() != QEvent::StyleChange)
+    return;
+  // Rows are drawn in another font or style: every row has another width.
+  text_widths_.reset();
+  MeasureRowHeight();
+  MeasureAgain();
+  updateGeometries();
+  viewport()->update();
 }
 
 void UniformListView::paintEvent(QPaintEvent* event) {
@@ -298,28 +412,59 @@ bool UniformListView::viewportEvent(QEvent* event) {
     case QEvent::Leave:
       hover_ = QPersistentModelIndex();
       break;
+    case QEvent::ToolTip:
+      ShowCutRow(*static_cast<QHelpEvent*>(event));
+      return true;
     default:
       break;
   }
   return QAbstractItemView::viewportEvent(event);
 }
 
+std::optional<QString> UniformListView::CutRowText(const QModelIndex& index) const {
+  QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+  if (!delegate)
+    return std::nullopt;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  // Where the text itself runs, without the margins either side of it.
+  const int needed = delegate->sizeHint(option, index).width();
+  const int left = RowRect(index.row()).left() + text_margin_ / 2;
+  const int right = RowRect(index.row()).left() + needed - (text_margin_ - text_margin_ / 2);
+  if (left >= 0 && right <= viewport()->width())
+    return std::nullopt;
+  return index.data(Qt::DisplayRole).toString();
+}
+
+void UniformListView::ShowCutRow(const QHelpEvent& help) {
+  const QModelIndex index = indexAt(help.pos());
+  const std::optional<QString> text = index.isValid() ? CutRowText(index) : std::nullopt;
+  if (!text || text->isEmpty()) {
+    QToolTip::hideText();
+    return;
+  }
+  // As rich text, escaped, so that a row is never taken for markup; long rows wrap.
+  const QString tip =
+      QStringLiteral("<p style=\"white-space:pre-wrap\">") + text->toHtmlEscaped() + "</p>";
+  QToolTip::showText(help.globalPos(), tip, viewport(), visualRect(index));
+}
+
 void UniformListView::scrollContentsBy(int dx, int dy) {
   // The vertical bar counts rows.
-  QAbstractItemView::scrollContentsBy(dx, dy * row_size_.height());
+  QAbstractItemView::scrollContentsBy(dx, dy * row_height_);
 }
 
 void UniformListView::updateGeometries() {
   QScrollBar& across = *horizontalScrollBar();
   QScrollBar& down = *verticalScrollBar();
   const int rows = RowCount();
-  if (geometry().isEmpty() || rows <= 0 || row_size_.height() <= 0) {
+  across.setSingleStep(SidewaysStep());
+  if (geometry().isEmpty() || rows <= 0 || row_height_ <= 0) {
     across.setRange(0, 0);
     down.setRange(0, 0);
   } else {
-    const QSize contents(row_size_.width(), rows * row_size_.height());
+    const QSize contents(widest_, rows * row_height_);
     const QSize shown = viewport()->size();
-    across.setSingleStep(row_size_.width());
     across.setPageStep(shown.width());
     // With both bars shown as needed, a bar the contents need only because the other one takes
     // room stays away, or the two would show and hide each other for ever.
@@ -340,12 +485,9 @@ void UniformListView::updateGeometries() {
   QAbstractItemView::updateGeometries();
 }
 
-void UniformListView::RowsChangedFrom(int first) {
-  const int old_width = RowWidth();
-  const int old_height = row_size_.height();
-  MeasureRows();
+void UniformListView::RowsChangedFrom(int first, QSize old_size) {
   updateGeometries();
-  if (RowWidth() != old_width || row_size_.height() != old_height) {
+  if (RowSize() != old_size) {
     viewport()->update();
     return;
   }
@@ -358,23 +500,40 @@ void UniformListView::RowsChangedFrom(int first) {
 void UniformListView::rowsInserted(const QModelIndex& parent, int start, int end) {
   QAbstractItemView::rowsInserted(parent, start, end);
   if (parent == rootIndex()) {
-    RowsChangedFrom(start);
+    const QSize old_size = RowSize();
+    MeasureRowHeight();
+    since_rows_arrived_.start();
+    MeasureNewRows(start);
+    RowsChangedFrom(start, old_size);
     NotifyRowsInserted(*this, start, end);
   }
 }
 
 void UniformListView::RowsRemoved(const QModelIndex& parent, int start, int end) {
   if (parent == rootIndex()) {
-    RowsChangedFrom(start);
+    const QSize old_size = RowSize();
+    MeasureRowHeight();
+    if (start < unmeasured_)
+      unmeasured_ = std::max(start, unmeasured_ - (end - start + 1));  // they moved up
+    MeasureWidthsAfterLoss();
+    RowsChangedFrom(start, old_size);
     NotifyRowsRemoved(*this, start, end);
   }
 }
 
 void UniformListView::dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
                                   const QList<int>& roles) {
-  if (bottom_right.row() >= RowCount() - 1 && MeasureRows()) {
-    updateGeometries();
-    viewport()->update();
+  if (top_left.parent() == rootIndex() && top_left.column() <= 0 && bottom_right.column() >= 0) {
+    const QSize old_size = RowSize();
+    if (bottom_right.row() >= RowCount() - 1)
+      MeasureRowHeight();
+    // Rows still waiting are measured when their step comes.
+    widest_ = MeasureWidest(top_left.row(), std::min(bottom_right.row(), unmeasured_ - 1), widest_);
+    MeasureWidthsAfterLoss();
+    if (RowSize() != old_size) {
+      updateGeometries();
+      viewport()->update();
+    }
   }
   QAbstractItemView::dataChanged(top_left, bottom_right, roles);
 }

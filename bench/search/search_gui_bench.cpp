@@ -2,9 +2,10 @@
 // groups.txt for a word that every line holds, and for two words that few lines hold. Measures
 // the time until the match list box shows every line and the closing line, the time until it
 // shows the first, and the longest gap between ticks of a 1 ms timer meanwhile (how long the
-// event loop was blocked). Then what a full match list costs: the memory per line it holds, and
-// what a new search that replaces it costs the GUI thread (the "Search" handler empties the
-// list) and the event loop.
+// event loop was blocked), and the time until the list box has measured every row for its
+// horizontal bar (a flood of rows is measured in steps once it shows). Then what a full match
+// list costs: the memory per line it holds, and what a new search that replaces it costs the GUI
+// thread (the "Search" handler empties the list) and the event loop.
 //   bench_search_gui DATA_FOLDER [RUNS]   (DATA_FOLDER holds groups.txt)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,11 +58,12 @@ double ThreadCpuMs() {
 }
 
 struct Figures {
-  double all_ms = -1;      // every line shown
-  double first_ms = -1;    // the first line shown
-  double max_gap_ms = 0;   // longest time between two timer ticks
-  double handler_ms = 0;   // the "Search" handler, on the GUI thread (it empties the list)
-  double handler_cpu = 0;  // the GUI thread's CPU time in it
+  double all_ms = -1;       // every line shown
+  double measured_ms = -1;  // every line shown and measured
+  double first_ms = -1;     // the first line shown
+  double max_gap_ms = 0;    // longest time between two timer ticks
+  double handler_ms = 0;    // the "Search" handler, on the GUI thread (it empties the list)
+  double handler_cpu = 0;   // the GUI thread's CPU time in it
 };
 
 // One search of `text` from the "Search" button; waits until the list shows `expected_rows`
@@ -79,11 +81,14 @@ Figures RunOnce(orvandel::MainWindow& w, const std::string& text, int expected_r
     const double now = clock.nsecsElapsed() / 1e6;
     figures.max_gap_ms = std::max(figures.max_gap_ms, now - last_tick);
     last_tick = now;
-    const int rows = w.defineNewsgroupsPage.matchList.model()->rowCount();
+    const orvandel::ListBox& list = w.defineNewsgroupsPage.matchList;
+    const int rows = list.model()->rowCount();
     if (rows > 0 && figures.first_ms < 0)
       figures.first_ms = now;
-    if (rows == expected_rows) {
+    if (rows == expected_rows && figures.all_ms < 0)
       figures.all_ms = now;
+    if (rows == expected_rows && list.RowsToMeasure() == 0) {
+      figures.measured_ms = now;
       loop.quit();
     }
     if (now > limit_ms)
@@ -152,10 +157,11 @@ int main(int argc, char** argv) {
 
   for (const std::string text : {".", "comp lang"}) {
     const int expected = (text == "." ? every.count : few.count) + 1;
-    std::vector<double> all, first, gap;
+    std::vector<double> all, first, gap, measured;
     for (int i = 0; i < runs; ++i) {
       const Figures f = RunOnce(w, text, expected, limit_ms);
       all.push_back(f.all_ms);
+      measured.push_back(f.measured_ms);
       first.push_back(f.first_ms);
       gap.push_back(f.max_gap_ms);
       if (!measured_memory) {
@@ -169,10 +175,10 @@ int main(int argc, char** argv) {
     std::printf(
         "window search \"%s\": %s lines shown after %.1f ms (goal < 1000, ratio %.2f), first "
         "after %.1f ms (goal < 50, ratio %.2f), longest event-loop gap %.1f ms (worst run %.1f; "
-        "goal <= 50, ratio %.2f)\n",
+        "goal <= 50, ratio %.2f); every line measured for the horizontal bar after %.1f ms\n",
         text.c_str(), Thousands(expected).c_str(), Median(all), Median(all) / 1000, Median(first),
         Median(first) / 50, Median(gap), *std::max_element(gap.begin(), gap.end()),
-        *std::max_element(gap.begin(), gap.end()) / 50);
+        *std::max_element(gap.begin(), gap.end()) / 50, Median(measured));
   }
 
   const double mean_line = every.bytes / every.count;

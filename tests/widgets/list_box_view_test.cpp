@@ -1,6 +1,10 @@
 // The list box's own view beside a QListView with uniform item sizes showing the same model:
 // the same pixels, scroll bars, rows and answers to keys, clicks and the wheel, in every state
 // a list box of the window gets into; and a change below the visible rows repaints nothing.
+// Where the box differs from a QListView so that every row can be read, the reference is made to
+// differ alike: its rows are as wide as the box's widest row (a QListView's are as wide as its
+// last), its horizontal bar steps by the box's step (a QListView's by a whole row), and Left and
+// Right scroll it sideways (a QListView's do nothing in one column).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +16,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include <string>
@@ -42,8 +47,33 @@ class PaintRecorder : public QObject {
   std::vector<QRect> painted;  // each paint's bounding rect, in order
 };
 
+// Sizes rows as the box lays its rows out: as high as the delegate makes them, as wide as the
+// box's widest row.
+class WidestRowDelegate : public QStyledItemDelegate {
+ public:
+  explicit WidestRowDelegate(const ListBox& box) : box_(box) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {box_.WidestRow(), QStyledItemDelegate::sizeHint(option, index).height()};
+  }
+
+ private:
+  const ListBox& box_;  // whose rows' width the reference takes
+};
+
+// A QListView whose Left and Right keys scroll sideways by a step, as the box's do.
+class ReferenceView : public QListView {
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if (action != MoveLeft && action != MoveRight)
+      return QListView::moveCursor(action, modifiers);
+    horizontalScrollBar()->triggerAction(action == MoveLeft ? QAbstractSlider::SliderSingleStepSub
+                                                            : QAbstractSlider::SliderSingleStepAdd);
+    return currentIndex();
+  }
+};
+
 // A list box and a QListView over the box's own model, side by side in one window, with the
-// same geometry, font and colours.
+// same geometry, font and colours, the reference's rows as wide as the box's.
 class SideBySide {
   QWidget window_;  // holds both; declared first so that it goes last, when both have left it
 
@@ -58,6 +88,9 @@ class SideBySide {
     reference.setModel(box.model());
     reference.setUniformItemSizes(true);
     reference.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    reference.setItemDelegate(&widest_row_);
+    // Set by hand, a step stays as it is when the view lays its rows out.
+    reference.horizontalScrollBar()->setSingleStep(box.horizontalScrollBar()->singleStep());
     window_.show();
     QApplication::setActiveWindow(&window_);
     Focus(nullptr);  // neither starts with the focus the window gives its first control
@@ -134,7 +167,10 @@ class SideBySide {
   }
 
   ListBox box;
-  QListView reference;
+  ReferenceView reference;
+
+ private:
+  WidestRowDelegate widest_row_{box};  // the reference's rows' sizes
 };
 
 std::string Bar(const QScrollBar& bar) {
@@ -320,6 +356,7 @@ TEST(ListBoxViewTest, ClicksAndTheWheelAsInAListView) {
   }
   ExpectAlike(views, "after the wheel", true);
   views.box.Append("past the end");
+  SideBySide::Settle();  // the reference lays the new row out on a timer
   ScrollEach(views, 1000, 0);
   views.Click({5, views.box.viewport()->height() - 2});
   ExpectAlike(views, "click below the last row");
