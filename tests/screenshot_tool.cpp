@@ -2,15 +2,23 @@
 // given as the first argument. Run by scripts/screenshot under Xvfb.
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QThread>
+#include <QToolTip>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/groups/ui/update_groups_dialog.h"
 #include "app/servers/ui/article_finder_dialog.h"
 #include "app/shell/main_window.h"
+#include "tests/support/fake_nntp_server.h"
+#include "tests/support/fake_nntps_server.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/word_search_driver.h"
 
@@ -81,6 +89,65 @@ int main(int argc, char** argv) {
     if (!window->grab().save(file))
       ++failures;
     std::printf("%s\n", file.toLocal8Bit().constData());
+  }
+  {  // a scan of a plain and a TLS server whose greetings are wider than the lists: the rows as
+     // they come, the results and the log scrolled to their ends, and a cut banner in its tooltip
+    const std::vector<std::string> groups = {"alt.test", "comp.lang.c"};
+    orvandel::testing::NntpScript plain;
+    plain.greeting = orvandel::testing::FakeLine(
+        "200 inn-peer.test InterNetNews NNRP server INN 2.7.1 ready "
+        "(posting ok)");
+    orvandel::testing::NntpsScript tls;
+    tls.greeting = "200 news.tls-peer.test NNRP server ready, TLS from the first byte (posting ok)";
+    for (const std::string& group : groups) {
+      plain.groups[group] = orvandel::testing::FakeLine("211 1500 1000 2622 " + group);
+      tls.groups[group] = "211 800 200 1000 " + group;
+    }
+    orvandel::testing::FakeNntpServer plain_server(plain);
+    orvandel::testing::FakeNntpsServer tls_server(tls);
+    window->findServersPage.serverList.Replace(
+        {"127.0.0.1:" + std::to_string(plain_server.port()),
+         "nntps://127.0.0.1:" + std::to_string(tls_server.port())});
+    window->defineNewsgroupsPage.requiredList.Replace(groups);
+    window->searchServersAction->trigger();
+    orvandel::SearchServersPage& page = window->searchServersPage;
+    page.timeoutField.setText("5");
+    page.startButton.click();
+    orvandel::testing::WaitUntil([&] { return page.scanStatusLabel.Text() == "Stopped "; }, 20000);
+    orvandel::testing::Pump(300);
+    const auto save = [&](const QPixmap& picture, const char* name) {
+      const QString file = out + "/" + name;
+      if (!picture.save(file))
+        ++failures;
+      std::printf("%s\n", file.toLocal8Bit().constData());
+    };
+    save(window->grab(), "search-servers-wide-rows.png");
+    for (orvandel::ListBox* list : {&page.resultsList, &page.serverLogList})
+      list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    orvandel::testing::Pump(300);
+    save(window->grab(), "search-servers-wide-rows-scrolled.png");
+    // The tooltip is a window of its own: the screen shows it over the main window.
+    for (orvandel::ListBox* list : {&page.resultsList, &page.serverLogList})
+      list->horizontalScrollBar()->setValue(0);
+    const std::vector<std::string> results = page.resultsList.Lines();
+    int banner = 0;
+    while (banner + 1 < static_cast<int>(results.size()) &&
+           results[static_cast<size_t>(banner)].find("InterNetNews") == std::string::npos)
+      ++banner;
+    orvandel::testing::Pump(100);
+    QWidget& rows = *page.resultsList.viewport();
+    const QPoint at(60, banner * page.resultsList.RowHeight() + page.resultsList.RowHeight() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, rows.mapToGlobal(at));
+    QApplication::sendEvent(&rows, &help);
+    orvandel::testing::Pump(500);
+    QRect shown = window->frameGeometry();
+    for (QWidget* tip : QApplication::topLevelWidgets()) {
+      if (tip->inherits("QLabel") && tip->isVisible())
+        shown |= tip->frameGeometry().adjusted(0, 0, 8, 8);
+    }
+    save(window->screen()->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height()),
+         "search-servers-wide-rows-tooltip.png");
+    QToolTip::hideText();
   }
   return failures == 0 ? 0 : 1;
 }

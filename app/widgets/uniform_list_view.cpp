@@ -2,9 +2,11 @@
 
 #include <QAbstractItemDelegate>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHoverEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextLayout>
@@ -443,9 +445,14 @@ void UniformListView::ShowCutRow(const QHelpEvent& help) {
     QToolTip::hideText();
     return;
   }
-  // As rich text, escaped, so that a row is never taken for markup; long rows wrap.
-  const QString tip =
-      QStringLiteral("<p style=\"white-space:pre-wrap\">") + text->toHtmlEscaped() + "</p>";
+  // As rich text, escaped, so that a row is never taken for markup: on one line when it fits well
+  // on the screen, else wrapped at its blanks.
+  const QScreen* screen = viewport()->screen();
+  const bool one_line = !screen || QFontMetrics(QToolTip::font()).horizontalAdvance(*text) <=
+                                       screen->availableGeometry().width() * 2 / 3;
+  const QString tip = QStringLiteral("<p style=\"white-space:%1\">")
+                          .arg(one_line ? QStringLiteral("pre") : QStringLiteral("pre-wrap")) +
+                      text->toHtmlEscaped() + QStringLiteral("</p>");
   QToolTip::showText(help.globalPos(), tip, viewport(), visualRect(index));
 }
 

@@ -227,7 +227,11 @@ TEST(ListBoxWideRowsTest, ATooltipShowsACutRowWhole) {
   PlacedBox placed;
   ListBox& box = placed.box;
   const std::string marked = "<b>200</b> &amp; " + kBanner;  // shown as the text it is
-  box.AppendMany({"short.row", kBanner, kLogLine, marked, "x\xe9\xff\xa0y"});
+  std::string longest;  // a greeting of 512 bytes, wider than any screen
+  while (longest.size() < 512)
+    longest += "very long greeting ";
+  longest.resize(512);
+  box.AppendMany({"short.row", kBanner, kLogLine, marked, "x\xe9\xff\xa0y", longest});
   box.Flush();
   testing::Pump(20);
   const int height = box.RowHeight();
@@ -236,8 +240,8 @@ TEST(ListBoxWideRowsTest, ATooltipShowsACutRowWhole) {
     int row;
     std::optional<std::string> tip;  // nothing: no tooltip
   };
-  const std::vector<Case> unscrolled = {
-      {0, std::nullopt}, {1, kBanner}, {2, kLogLine}, {3, marked}, {4, std::nullopt}};
+  const std::vector<Case> unscrolled = {{0, std::nullopt}, {1, kBanner},      {2, kLogLine},
+                                        {3, marked},       {4, std::nullopt}, {5, longest}};
   for (const Case& c : unscrolled) {
     SCOPED_TRACE("row " + std::to_string(c.row));
     const std::optional<QString> tip = TipAt(box, middle_of(c.row));
@@ -247,6 +251,13 @@ TEST(ListBoxWideRowsTest, ATooltipShowsACutRowWhole) {
     }
   }
   EXPECT_EQ(TipAt(box, middle_of(7)), std::nullopt) << "below the last row";
+  // A row that fits on the screen is read on one line, not wrapped into a narrow box.
+  ASSERT_TRUE(TipAt(box, middle_of(1)));
+  for (QWidget* tip : QApplication::topLevelWidgets()) {
+    if (tip->inherits("QLabel") && tip->isVisible()) {
+      EXPECT_LT(tip->height(), 2 * tip->fontMetrics().height()) << "the banner wraps";
+    }
+  }
   // Scrolled to the end, the short rows' starts are hidden: each is cut now.
   box.horizontalScrollBar()->setValue(box.horizontalScrollBar()->maximum());
   testing::Pump(20);
