@@ -10,6 +10,8 @@
 // Everything but Handle() runs on the connection's loop, from the one coroutine that owns it.
 #pragma once
 
+#include "app/net/asio_setup.h"  // before any Asio header
+
 #include <asio/awaitable.hpp>
 #include <asio/io_context.hpp>
 #include <asio/posix/stream_descriptor.hpp>

@@ -116,8 +116,10 @@ void ConversationBatch::Stop() {
   {
     MutexLock lock(mutex_);
     stopped_ = true;
-    for (Seat* seat : seats_)
+    for (Seat* seat : seats_) {
+      seat->batch_.mutex_.AssertHeld();  // the seats are this batch's
       handles.push_back(seat->handle);
+    }
   }
   for (const AsyncLineConnection::Handle& handle : handles)
     handle.Abort();
@@ -132,6 +134,11 @@ bool ConversationBatch::stopped() const {
 bool ConversationBatch::finished() const {
   MutexLock lock(mutex_);
   return OverLocked();
+}
+
+size_t ConversationBatch::running() const {
+  MutexLock lock(mutex_);
+  return running_;
 }
 
 int32_t ConversationBatch::most_holding() const {
@@ -240,8 +247,10 @@ void ConversationBatch::Ended(Seat& seat) {
     MutexLock lock(mutex_);
     seat.batch_.mutex_.AssertHeld();
     // The last seat takes the place of the one that goes.
-    seats_[seat.index] = seats_.back();
-    seats_[seat.index]->index = seat.index;
+    Seat* last = seats_.back();
+    last->batch_.mutex_.AssertHeld();
+    last->index = seat.index;
+    seats_[seat.index] = last;
     seats_.pop_back();
     std::erase(answered_, &seat);
     std::erase(overdue_, &seat);

@@ -13,6 +13,8 @@
 // Thread-safe. The batch lives while any of its conversations runs.
 #pragma once
 
+#include "app/net/asio_setup.h"  // before any Asio header
+
 #include <asio/awaitable.hpp>
 
 #include <chrono>
@@ -75,6 +77,8 @@ class ConversationBatch : public std::enable_shared_from_this<ConversationBatch>
   bool stopped() const EXCLUDES(mutex_);
   // Whether every conversation claimed has ended and the batch will claim no more.
   bool finished() const EXCLUDES(mutex_);
+  // Conversations claimed and not ended yet.
+  size_t running() const EXCLUDES(mutex_);
 
   // Figures for tests and benchmarks: the most conversations that held a place at once, and
   // the most attempts that waited at once.

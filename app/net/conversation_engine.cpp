@@ -40,8 +40,19 @@ ConversationEngine::~ConversationEngine() {
 std::shared_ptr<ConversationBatch> ConversationEngine::Start(size_t count, BatchLimits limits,
                                                              ConversationBatch::Body body,
                                                              std::function<void()> done) {
-  std::shared_ptr<ConversationBatch> batch =
-      ConversationBatch::Start(*this, count, limits, std::move(body), std::move(done));
+  return Keep(ConversationBatch::Start(*this, count, limits, std::move(body), std::move(done)));
+}
+
+std::shared_ptr<ConversationBatch> ConversationEngine::Start(ConversationBatch::Claim claim,
+                                                             BatchLimits limits,
+                                                             ConversationBatch::Body body,
+                                                             std::function<void()> done) {
+  return Keep(
+      ConversationBatch::Start(*this, std::move(claim), limits, std::move(body), std::move(done)));
+}
+
+std::shared_ptr<ConversationBatch> ConversationEngine::Keep(
+    std::shared_ptr<ConversationBatch> batch) {
   MutexLock lock(mutex_);
   std::erase_if(batches_, [](const auto& weak) { return weak.expired(); });
   batches_.push_back(batch);

@@ -35,15 +35,24 @@ class ConversationEngine {
   ConversationEngine(const ConversationEngine&) = delete;
   ConversationEngine& operator=(const ConversationEngine&) = delete;
 
-  // Starts a batch over `count` servers (ConversationBatch::Start). Any thread.
+  // Starts a batch over `count` servers, or over the servers `claim` claims
+  // (ConversationBatch::Start). Any thread.
   std::shared_ptr<ConversationBatch> Start(size_t count, BatchLimits limits,
+                                           ConversationBatch::Body body, std::function<void()> done)
+      EXCLUDES(mutex_);
+  std::shared_ptr<ConversationBatch> Start(ConversationBatch::Claim claim, BatchLimits limits,
                                            ConversationBatch::Body body, std::function<void()> done)
       EXCLUDES(mutex_);
 
   EventLoops& loops() { return loops_; }
+  const EventLoops& loops() const { return loops_; }
   NameLookups& lookups() { return lookups_; }
 
  private:
+  // Keeps `batch` to stop it at the end.
+  std::shared_ptr<ConversationBatch> Keep(std::shared_ptr<ConversationBatch> batch)
+      EXCLUDES(mutex_);
+
   // Declared before the look-ups: their answers are posted to the loops, so the look-ups end
   // first.
   EventLoops loops_;

@@ -23,7 +23,8 @@ EventLoops::EventLoops(size_t count, const std::string& thread_name) {
         NameCurrentThread(thread_name);
         loop.context.run();
       }));
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+      refusal_ = error.code();
       break;  // the loops started take every conversation
     }
   }

@@ -3,6 +3,8 @@
 // nothing a conversation owns needs a lock.
 #pragma once
 
+#include "app/net/asio_setup.h"  // before any Asio header
+
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
@@ -11,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -41,6 +44,8 @@ class EventLoops {
   bool OnALoop() const;
   // Whether the one loop has no thread of its own: its owner runs it (RunFor).
   bool hosted() const { return threads_.empty(); }
+  // Why the system refused a loop's thread, when it did.
+  const std::error_code& refusal() const { return refusal_; }
   // Runs the loop on the calling thread for `time` at most, or until Interrupt().
   // REQUIRES: hosted(); one thread at a time.
   void RunFor(std::chrono::milliseconds time);
@@ -57,6 +62,7 @@ class EventLoops {
   std::vector<std::thread> threads_;          // one per loop
   std::atomic<size_t> next_{0};               // the loop Next() hands out, modulo the count
   std::atomic<bool> interrupted_{false};      // Interrupt() came while no RunFor ran
+  std::error_code refusal_;                   // the first refused thread's error; fixed
 };
 
 }  // namespace orvandel

@@ -4,6 +4,8 @@
 // resolver needs no name server, and is answered on the asking loop at once.
 #pragma once
 
+#include "app/net/asio_setup.h"  // before any Asio header
+
 #include <asio/any_io_executor.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>

@@ -5,6 +5,8 @@
 // listing's lines after its status line are counted, not kept.
 #pragma once
 
+#include "app/net/asio_setup.h"  // before any Asio header
+
 #include <asio/awaitable.hpp>
 
 #include <functional>

@@ -195,15 +195,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   Exit();
 }
 
-bool MainWindow::event(QEvent* event) {
-  if (event->type() == QEvent::Paint && !painted_) {
-    painted_ = true;
-    // After the paint has reached the screen, not inside it.
-    QTimer::singleShot(0, this, [this] { searchServersPage.WarmWorkerThreads(); });
-  }
-  return QWidget::event(event);
-}
-
 QPoint MainWindow::CentredPosition(QSize screen, QSize window) {
   int height = window.height();
   int width = window.width();

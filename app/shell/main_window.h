@@ -125,8 +125,6 @@ class MainWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  // After the first paint has reached the screen, the pool makes a scan's threads ahead of need.
-  bool event(QEvent* event) override;
 
  private:
   void Build();
@@ -140,7 +138,6 @@ class MainWindow : public QWidget {
   std::string DataFile(const std::string& name) const;
 
   std::unique_ptr<Interaction> own_interaction_;  // the real one, when none was given
-  bool painted_ = false;                          // the first paint has been seen
   Interaction* interaction_;                      // whom the window and its pages ask
 };
 

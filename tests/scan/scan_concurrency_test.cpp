@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/scan/scan_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/runaway_guard.h"
 
 namespace orvandel::testing {
@@ -129,30 +130,25 @@ INSTANTIATE_TEST_SUITE_P(
 // "Stop" after every conversation has ended, while each worker waits for the append lock to
 // report: each still appends its block, logs and counts its server, and none writes the status
 // label after "Stop".
-TEST(ScanConcurrency, WorkersWaitingToReportWhenStopComesReportButLeaveTheLabel) {
+// Probes are reported on the window's thread, each in one step: a probe that has finished when
+// "Stop" comes, but is reported after it, has its row kept and, with an estimate above 0, is
+// neither shown, logged nor counted; the label keeps "Stopped ".
+TEST(ScanConcurrency, ProbesReportedAfterStopShowNoBlockAndLeaveTheLabel) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
   scan.Prepare(LoopbackNames(3), {"alt.test"}, "5", "3");
-  std::vector<std::string> at_stop;
-  {
-    MutexLock append(scan.page.state().append_mutex());
-    scan.Start();
-    // A row is stored in the same step as the worker's last look at halt before the lock.
-    ASSERT_TRUE(WaitUntil([&] {
-      for (size_t position = 0; position < 3; ++position) {
-        const ResultRow row = scan.RowAt(position);
-        if (row.size() < 3 || !row[2])
-          return false;
-      }
-      return true;
-    }));
-    scan.page.stopButton.click();
-    at_stop = scan.status_texts.Texts();
-  }
+  scan.Start();
+  // Without the window's event loop: the probes end, their reports wait for it.
+  ASSERT_TRUE(Eventually([&] { return scan.server.connections() == 3; }));
+  ASSERT_TRUE(scan.server.WaitAllClosed());
+  scan.page.stopButton.click();
+  const std::vector<std::string> at_stop = scan.status_texts.Texts();
   ASSERT_TRUE(scan.WaitWorkersEnded());
-  EXPECT_EQ(scan.page.resultsList.Count(), 3 * 4);
-  EXPECT_EQ(scan.page.serverLogList.Count(), 3);
+  EXPECT_EQ(scan.page.resultsList.Count(), 0);
+  EXPECT_EQ(scan.page.serverLogList.Count(), 0);
   EXPECT_EQ(scan.status_texts.Texts(), at_stop);
   EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
+  for (size_t position = 0; position < 3; ++position)
+    EXPECT_EQ(scan.RowAt(position)[kHostCell], LoopbackNames(3)[position]);
 }
 
 TEST(ScanConcurrency, ClearWhileBlocksArriveKeepsBlocksWholeAndAddressesRight) {

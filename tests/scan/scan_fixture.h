@@ -88,9 +88,9 @@ class ScanWindow {
 
   void Start() { page.startButton.click(); }
 
-  // Whether no probe worker runs (nor a fake server's conversation): whatever they were going to
-  // write is written.
-  bool NoWorkerRuns() { return ProgramThreadCount() <= threads_at_open_; }
+  // Whether no conversation of the scan runs and none waits to be reported (nor a fake server's
+  // conversation): whatever they were going to write is written.
+  bool NoWorkerRuns() { return page.ScanIdle() && ProgramThreadCount() <= threads_at_open_; }
   bool WaitWorkersEnded(int ms = 20000) {
     return WaitUntil([&] { return NoWorkerRuns(); }, ms);
   }

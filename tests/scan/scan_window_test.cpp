@@ -5,11 +5,13 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/scan/scan_fixture.h"
+#include "tests/support/silent_address.h"
 #include "tests/support/thread_refusal.h"
 
 namespace orvandel::testing {
@@ -428,9 +430,10 @@ TEST(Scan, StartForgetsTheMarksOfThePreviousScan) {
             std::vector<std::string>{" Deleted 0 servers : 2 severs left"});
 }
 
-// A probe the system refuses a thread ends the scan as "Stop" does, with a message: the probes
-// already started let go of their servers at once, the server list stays, and the next "Start"
-// scans as usual.
+// A scan's conversations run on the engine's loops, made at the first "Start". A thread the
+// system refuses leaves fewer loops, and the scan goes on; where it refuses every one, the scan
+// ends as "Stop" ends it, with a message, the server list stays, and the next "Start" scans as
+// usual.
 TEST(Scan, AThreadTheSystemRefusesEndsTheScanWithAMessage) {
   NntpScript silent;
   silent.greeting = FakeSilence();
@@ -438,19 +441,57 @@ TEST(Scan, AThreadTheSystemRefusesEndsTheScanWithAMessage) {
   const auto hosts = LoopbackNames(4);
   scan.Prepare(hosts, {}, "30", "4");
   {
-    const RefuseThreadsAfter refusal(2);
+    const RefuseThreadsAfter refusal(0);
     scan.Start();
   }
   EXPECT_EQ(scan.fixture.ui.messages(), std::vector<std::string>{kThreadRefused});
   EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Stopped ");
   EXPECT_TRUE(scan.page.state().Halted());
-  EXPECT_TRUE(scan.server.WaitAllClosed(5000));  // well before the 30 s read time-out
+  EXPECT_EQ(scan.server.connections(), 0);
   EXPECT_EQ(scan.servers.serverListBox.Lines(), hosts);
   scan.page.timeoutField.setText("1");
-  scan.Start();
-  ASSERT_TRUE(scan.WaitStopped());
+  {
+    const RefuseThreadsAfter refusal(2);  // two loops, and the look-ups on them
+    scan.Start();
+    ASSERT_TRUE(scan.WaitStopped());
+  }
   EXPECT_EQ(scan.page.serverLogList.Count(), 4);
   EXPECT_EQ(scan.fixture.ui.messages().size(), 1u);
+}
+
+// The server time-out bounds the connection attempt: servers whose address never answers are
+// logged "server not found" once it has passed, as servers that cannot be reached are; with a
+// time-out of 0 the attempts wait until "Stop", which ends them at once.
+TEST(Scan, ASilentAddressFailsAtTheTimeOutAndStopEndsAttemptsAtOnce) {
+  SilentAddress silent;
+  ASSERT_TRUE(silent.Silent());
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  const std::string entry = "127.0.0.1:" + std::to_string(silent.port());
+  scan.Prepare({entry, entry, entry, "127.0.0.1"}, {"alt.test"}, "1", "2");
+  const auto start = std::chrono::steady_clock::now();
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(950));
+  EXPECT_LT(took, std::chrono::milliseconds(4000));
+  std::vector<std::string> log = scan.page.serverLogList.Lines();
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "127.0.0.1   found 1 newsgroups", entry + "   server not found",
+                     entry + "   server not found", entry + "   server not found"}));
+  EXPECT_EQ(scan.PruneUnresponsive().size(), 3u);
+
+  scan.Prepare({entry, entry}, {"alt.test"}, "0", "2");
+  scan.page.serverLogList.Clear();
+  scan.Start();
+  WaitUntil([] { return false; }, 600);  // the attempts wait
+  EXPECT_EQ(scan.page.scanStatusLabel.Text(), "Testing 2 servers");
+  EXPECT_FALSE(scan.NoWorkerRuns());
+  const auto stopped = std::chrono::steady_clock::now();
+  scan.page.stopButton.click();
+  ASSERT_TRUE(scan.WaitWorkersEnded(2000));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1000));
+  EXPECT_EQ(scan.page.serverLogList.Count(), 0);  // a failure after "Stop" is not logged
 }
 
 }  // namespace

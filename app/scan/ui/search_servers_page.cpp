@@ -10,11 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/thread_pool.h"
 #include "app/io/int32_parse.h"
 #include "app/scan/scan_run.h"
 #include "app/scan/server_pruning.h"
-#include "app/scan/ui/probe_worker.h"
 #include "app/servers/server_count_text.h"
 #include "app/widgets/latin1.h"
 #include "app/widgets/page_messages.h"
@@ -60,23 +58,22 @@ void SearchServersPage::Wire() {
   on(saveReportButton, &SearchServersPage::SaveHtmlReport);
   QObject::connect(&resultsList, &ListBox::lineActivated, this,
                    [this](int index) { OpenResultLine(index); });
-  QObject::connect(&connectionsField, &QLineEdit::textEdited, this,
-                   [this] { WarmWorkerThreads(); });
-}
-
-void SearchServersPage::WarmWorkerThreads() {
-  const auto connections = ParseInt32(FromNumberField(connectionsField.text()));
-  if (connections && *connections > 0)
-    ThreadPool::Shared().Reserve(std::min(*connections, kMostThreadsWarmed));
 }
 
 // REQUIRES: the GUI thread; the run already outdated.
-void SearchServersPage::EndOutdatedWorkers() {
-  for (auto& weak : workers_) {
-    if (auto worker = weak.lock())
-      worker->RequestQuit();
+void SearchServersPage::EndOutdatedConversations() {
+  conversations_.reset();
+}
+
+ConversationEngine* SearchServersPage::Engine(std::error_code* refusal) {
+  if (!engine_)
+    engine_ = std::make_unique<ConversationEngine>();
+  // The window's thread cannot run the loop for it: a scan needs threads of its own.
+  if (engine_->loops().hosted()) {
+    *refusal = engine_->loops().refusal();
+    engine_.reset();
   }
-  workers_.clear();
+  return engine_.get();
 }
 
 void SearchServersPage::StartScan() {
@@ -91,39 +88,33 @@ void SearchServersPage::StartScan() {
   auto run = std::make_shared<ScanRun>();
   run->groups = around_.required_list.Lines();
   run->generation = state_.Start(run->groups);
-  EndOutdatedWorkers();
+  EndOutdatedConversations();
   run->read_timeout_ms = static_cast<int64_t>(*timeout) * 1000;
   run->port = port_;
-  const int32_t count = std::min(*connections, around_.servers.Count());
-  state_.Resume();
-  for (int32_t k = 0; k < count; ++k) {
-    std::shared_ptr<ProbeWorker> worker;
-    try {
-      worker = std::make_shared<ProbeWorker>(run, around_.servers, state_, serverLogList,
-                                             resultsList, scanStatusLabel);
-    } catch (const std::system_error& error) {
-      // The scan ends as "Stop" ends it: the servers reported so far stay.
-      StopScan();
-      around_.interaction->ShowMessage(ThreadRefusedMessage(error));
-      return;
-    }
-    workers_.push_back(worker);
-    around_.workers.Add(std::move(worker));
+  std::error_code refusal;
+  ConversationEngine* engine = Engine(&refusal);
+  if (engine == nullptr) {
+    // The scan ends as "Stop" ends it: the servers reported so far stay.
+    StopScan();
+    around_.interaction->ShowMessage(ThreadRefusedMessage(std::system_error(refusal)));
+    return;
   }
-  if (count <= 0)
+  state_.Resume();
+  conversations_ =
+      std::make_unique<ScanConversations>(*engine, run, around_.servers, state_, serverLogList,
+                                          resultsList, scanStatusLabel, *connections);
+  if (std::min(*connections, around_.servers.Count()) <= 0)
     return;
   // The label reads the same after each start; the widget shows it only once this handler
-  // returns, so it is set once, after the last start, rather than in the workers' way each time.
+  // returns.
   state_.ShowTesting(run->generation);
 }
 
 void SearchServersPage::StopScan() {
   state_.Stop();
   // Every connection of the scan ends now, not at its read time-out.
-  for (auto& weak : workers_) {
-    if (auto worker = weak.lock())
-      worker->AbortConnection();
-  }
+  if (conversations_)
+    conversations_->AbortConnections();
 }
 
 void SearchServersPage::ClearResults() {
@@ -148,7 +139,7 @@ void SearchServersPage::PruneUnresponsiveServers() {
     return;
   }
   const PruneResult pruned = state_.PruneUnresponsive();
-  EndOutdatedWorkers();
+  EndOutdatedConversations();
   const size_t kept = pruned.kept.size();
   around_.server_count_label.SetText(FoundServersText(static_cast<int32_t>(kept)));
   around_.interaction->ShowMessage(" Deleted " + std::to_string(pruned.dropped) +

@@ -2,12 +2,10 @@
 // that start, stop and clear a scan, prune the servers it found unresponsive, open a result and
 // save the results.
 //
-// Controls are touched on the GUI thread only; probe workers write the server log, the results
-// and the scan status label from their own threads, through their sinks and the scan's state.
-// So that "Start" hands each worker a thread that already exists rather than making one, the
-// page has the process's thread pool hold as many threads as "simultaneous connections" says:
-// once the window asks, after its first paint (never before it), and again whenever the field is
-// edited.
+// Controls are touched on the GUI thread only. A scan's conversations run on the conversation
+// engine's loops (made at the first "Start", kept for the next ones), and each finished probe is
+// reported on the GUI thread, which writes the server log, the results and the scan status
+// label (ScanConversations).
 #pragma once
 
 #include <QLabel>
@@ -21,6 +19,8 @@
 #include <vector>
 
 #include "app/base/worker.h"
+#include "app/net/conversation_engine.h"
+#include "app/scan/ui/scan_conversations.h"
 #include "app/scan/ui/scan_state.h"
 #include "app/servers/ui/server_list.h"
 #include "app/widgets/interaction.h"
@@ -29,8 +29,6 @@
 
 namespace orvandel {
 
-class ProbeWorker;
-
 class SearchServersPage : public QWidget {
  public:
   // What the page reads and writes beyond its own controls. The page only keeps the references,
@@ -38,7 +36,7 @@ class SearchServersPage : public QWidget {
   // first command.
   struct Surroundings {
     Interaction* const& interaction;  // whom the page asks (set once the window is built)
-    WorkerSet& workers;               // keeps every probe worker until the window goes
+    WorkerSet& workers;               // keeps the window's workers until it goes
     ServerList& servers;              // the list the scan walks
     ListBox& server_list_box;         // its list box: "Start" needs a line in it
     ListBox& required_list;           // the wanted newsgroups
@@ -65,9 +63,8 @@ class SearchServersPage : public QWidget {
   // lock order.
   ScanState& state() { return state_; }
 
-  // The most threads the page has the pool make ahead of need, whatever the field says: more
-  // are made when a scan needs them.
-  static constexpr int32_t kMostThreadsWarmed = 256;
+  // Whether no conversation of a scan runs and no finished probe waits to be reported.
+  bool ScanIdle() const { return !conversations_ || conversations_->Idle(); }
 
   // ---- controls, in the order they are built (their stacking order) ----
   QLabel titleLabel;
@@ -87,25 +84,25 @@ class SearchServersPage : public QWidget {
   QPushButton saveReportButton;
   SyncLabel scanStatusLabel;
 
-  // Has the thread pool make, off this thread, the threads a scan with the connections field's
-  // value will use (bounded by kMostThreadsWarmed). The window asks once after its first paint;
-  // the page asks again at each edit of the field.
-  void WarmWorkerThreads();
-
  private:
   void Build();
   void Wire();
-  // Ends the workers of a run that can no longer write anything (a newer run or pruning has
-  // outdated it), so none waits on a slow or silent server for nothing.
-  void EndOutdatedWorkers();
+  // Ends the conversations of a run that can no longer write anything (a newer run or pruning
+  // has outdated it), so none waits on a slow or silent server for nothing.
+  void EndOutdatedConversations();
+  // The engine, made at the first scan; nothing when the system gave it no thread of its own,
+  // with the system's reason in `refusal`.
+  ConversationEngine* Engine(std::error_code* refusal);
 
   Surroundings around_;                                // the window's parts the page uses
   const std::string data_dir_;                         // where the save dialogs open
   const uint16_t port_;                                // port of every news server
   ScanState state_{around_.servers, scanStatusLabel};  // after the label it writes
-  // The probe workers of the newest run. When a newer run (or pruning) makes their work moot,
-  // their connections are aborted so they end at once instead of waiting for a slow server.
-  std::vector<std::weak_ptr<ProbeWorker>> workers_;
+  // The conversations of the newest run. When a newer run (or pruning) makes their work moot,
+  // they go, and their connections with them.
+  std::unique_ptr<ScanConversations> conversations_;
+  // Last: it goes first, ending every conversation while what they write to still exists.
+  std::unique_ptr<ConversationEngine> engine_;
 };
 
 }  // namespace orvandel

@@ -1,0 +1,228 @@
+#include "app/scan/ui/scan_conversations.h"
+
+#include <QMetaObject>
+
+#include <optional>
+#include <utility>
+
+#include "app/io/server_entry.h"
+#include "app/scan/probe_conversation.h"
+#include "app/scan/result_block.h"
+
+namespace orvandel {
+
+// The claims and the finished probes, between the engine's loops and the GUI thread. Its lock
+// is a leaf: taken last, after the server list's and the scan state's, and nothing under it.
+struct ScanConversations::Shared {
+  // Hands `result` of claim `claimed` over, and has the GUI thread report it.
+  void Finish(size_t claimed_index, ProbeResult result) EXCLUDES(mutex) {
+    MutexLock lock(mutex);
+    finished.emplace_back(claimed_index, std::move(result));
+    if (posted || receiver == nullptr)
+      return;
+    posted = true;
+    // One hand-over for every probe that finishes before the GUI thread takes them.
+    ScanConversations* owner = this->owner;
+    QMetaObject::invokeMethod(
+        receiver, [owner] { owner->ReportFinished(); }, Qt::QueuedConnection);
+  }
+
+  Mutex mutex;                                    // guards what follows
+  std::deque<Claimed> claimed GUARDED_BY(mutex);  // every claim of the run, by number
+  std::vector<std::pair<size_t, ProbeResult>> finished GUARDED_BY(mutex);  // not yet reported
+  bool posted GUARDED_BY(mutex) = false;  // a hand-over to the GUI thread is on its way
+  // Where hand-overs go; null once the conversations' owner has gone.
+  QObject* receiver GUARDED_BY(mutex) = nullptr;
+  ScanConversations* owner = nullptr;  // reports on the GUI thread; fixed at the start
+  std::atomic<bool> quit{false};       // nothing of the run is reported any more
+};
+
+ScanConversations::ScanConversations(ConversationEngine& engine, std::shared_ptr<const ScanRun> run,
+                                     ServerList& servers, ScanState& state, LineSink& log,
+                                     LineSink& results, StatusSink& status, int32_t connections)
+    : run_(std::move(run)),
+      servers_(servers),
+      state_(state),
+      log_(log),
+      results_(results),
+      status_(status),
+      shared_(std::make_shared<Shared>()) {
+  shared_->owner = this;
+  {
+    MutexLock lock(shared_->mutex);
+    shared_->receiver = &context_;
+  }
+  auto claim = [shared = shared_, run = run_, &servers, &state]() -> std::optional<size_t> {
+    if (shared->quit.load() || state.LooksStopped(run->generation))
+      return std::nullopt;
+    // Every claim takes the server list's lock, then the scan's (the order of scan_state.h).
+    MutexLock servers_lock(servers.mutex());
+    MutexLock state_lock(state.mutex());
+    // Looked at again under the lock: a "Stop" between the two looks rewinds the claims.
+    if (shared->quit.load())
+      return std::nullopt;
+    const std::optional<size_t> position = state.NextPositionLocked(run->generation);
+    if (!position)
+      return std::nullopt;
+    const std::optional<ServerList::Entry> entry = servers.EntryAtLocked(*position);
+    if (!entry)  // no server left
+      return std::nullopt;
+    state.ClaimLocked(*position);
+    MutexLock lock(shared->mutex);
+    shared->claimed.push_back(Claimed{entry->key, entry->host, *position});
+    return shared->claimed.size() - 1;
+  };
+  auto probe = [shared = shared_, run = run_, &state](
+                   size_t claimed_index, AsyncLineConnection& connection) -> asio::awaitable<void> {
+    std::string host;
+    {
+      MutexLock lock(shared->mutex);
+      host = shared->claimed[claimed_index].host;
+    }
+    // Entries that name none of the servers an entry can name fail as an unknown host does.
+    const std::optional<ServerEntry> server = ParseServerEntry(host, run->port);
+    ProbeResult result;
+    if (!server) {
+      result = UnreadableEntryResult(run->groups.size());
+    } else {
+      ProbeRequest request = ProbeRequestFor(host, *server);
+      request.read_timeout_ms = run->read_timeout_ms;
+      request.groups = run->groups;
+      result = co_await ProbeOn(connection, request, [&shared, &run, &state] {
+        return shared->quit.load() || state.LooksStopped(run->generation);
+      });
+    }
+    shared->Finish(claimed_index, std::move(result));
+  };
+  BatchLimits limits;
+  limits.conversations = connections;
+  batch_ = engine.Start(std::move(claim), limits, std::move(probe), nullptr);
+}
+
+ScanConversations::~ScanConversations() {
+  Quit();
+  MutexLock lock(shared_->mutex);
+  shared_->receiver = nullptr;
+}
+
+void ScanConversations::AbortConnections() {
+  batch_->Stop();
+}
+
+void ScanConversations::Quit() {
+  shared_->quit.store(true);
+  batch_->Stop();
+}
+
+bool ScanConversations::Idle() const {
+  if (batch_->running() != 0)
+    return false;
+  MutexLock lock(shared_->mutex);
+  return shared_->finished.empty() && !shared_->posted;
+}
+
+void ScanConversations::ReportFinished() {
+  std::vector<std::pair<size_t, ProbeResult>> finished;
+  std::vector<Claimed> claimed;
+  {
+    MutexLock lock(shared_->mutex);
+    finished.swap(shared_->finished);
+    shared_->posted = false;
+    for (const auto& [index, result] : finished)
+      claimed.push_back(shared_->claimed[index]);
+  }
+  for (size_t k = 0; k < finished.size(); ++k) {
+    if (shared_->quit.load())
+      return;
+    Report(std::move(claimed[k]), finished[k].second);
+  }
+}
+
+bool ScanConversations::CurrentLocked() const {
+  return !shared_->quit.load() && state_.IsCurrentLocked(run_->generation);
+}
+
+bool ScanConversations::LocateLocked(Claimed& claimed) {
+  const std::optional<size_t> position = servers_.PositionOfLocked(claimed.key, claimed.position);
+  if (!position)
+    return false;
+  claimed.position = *position;
+  return true;
+}
+
+std::string ScanConversations::LogLine(const std::string& host, const ProbeResult& result) {
+  switch (result.outcome) {
+    case ProbeOutcome::kAnswered:
+      return host + "   found " + std::to_string(result.found) + " newsgroups";
+    case ProbeOutcome::kRefused:
+      return host + "   " + result.greeting_text;
+    case ProbeOutcome::kUnreadableGreeting:
+      return host + "   unreadable greeting";
+    case ProbeOutcome::kFailed:
+    case ProbeOutcome::kHalted:
+      break;
+  }
+  return host + "   server not found";
+}
+
+// Each report takes the locks of the scan's order (scan_state.h): the lines stand at each place,
+// so the analysis checks their order there.
+void ScanConversations::Report(Claimed claimed, const ProbeResult& result) {
+  // The scan's rule, as it stands before any "Stop"; a stop is looked at below, where the scan
+  // looks at "halted".
+  const ProbeKeep keep = KeepOfProbe(result, false);
+  if (!keep.counts)
+    return;  // halted
+  if (!keep.block) {
+    MutexLock servers(servers_.mutex());
+    MutexLock state(state_.mutex());
+    if (keep.row ? !StoreRowLocked(claimed, result.row) : !CurrentLocked())
+      return;
+    // A failure after "Stop" is not logged.
+    if (!KeepOfProbe(result, state_.Halted()).counts)
+      return;
+    LogMarkAndCountLocked(claimed, LogLine(claimed.host, result), keep.mark);
+    return;
+  }
+  {
+    MutexLock servers(servers_.mutex());
+    MutexLock state(state_.mutex());
+    if (!StoreRowLocked(claimed, result.row) || !KeepOfProbe(result, state_.Halted()).block)
+      return;
+  }
+  std::vector<BlockLine> block = ResultBlock(claimed.host, result.row, run_->groups);
+  MutexLock append(state_.append_mutex());
+  MutexLock servers(servers_.mutex());
+  MutexLock state(state_.mutex());
+  if (!CurrentLocked())
+    return;
+  if (!LocateLocked(claimed))  // taken out of the list meanwhile: it gets no block
+    return;
+  state_.AppendBlockLocked(std::move(block), results_);
+  LogMarkAndCountLocked(claimed, LogLine(claimed.host, result), keep.mark);
+}
+
+bool ScanConversations::StoreRowLocked(Claimed& claimed, const ResultRow& row) {
+  if (!CurrentLocked())
+    return false;
+  // An entry taken out of the list has no row to write.
+  if (!LocateLocked(claimed))
+    return true;
+  state_.StoreRowLocked(claimed.position, row);
+  return true;
+}
+
+void ScanConversations::LogMarkAndCountLocked(Claimed& claimed, const std::string& log_line,
+                                              int32_t mark) {
+  // An entry taken out of the list is neither logged nor counted: the scan goes on without it.
+  if (!LocateLocked(claimed))
+    return;
+  log_.Append(log_line);
+  const int32_t left = state_.MarkAndCountLocked(claimed.position, mark);
+  if (state_.Halted())
+    return;
+  status_.SetText(std::to_string(left) + " servers left to test");
+  state_.CompleteIfDoneLocked();
+}
+
+}  // namespace orvandel
