@@ -81,9 +81,11 @@ asio::awaitable<ProbeResult> Converse(AsyncLineConnection& connection, const Pro
   }
   connection.SetReadTimeout(request.read_timeout_ms);
   if (request.tls) {
-    const bool started = request.tls_context
-                             ? co_await connection.StartTls(request.host, request.tls_context)
-                             : co_await connection.StartTls(request.host);
+    bool started = false;
+    if (request.tls_context)
+      started = co_await connection.StartTls(request.host, request.tls_context);
+    else
+      started = co_await connection.StartTls(request.host);
     if (!started)
       co_return result;  // failed
     result.row.tls = connection.tls_verdict();

@@ -1,14 +1,22 @@
 // One server's discovery conversation against scripted fake servers, without the window: which
-// commands it sends, which names it lists, and when it asks the worker for its fields.
+// commands it sends, which names it lists, and when it asks the worker for its fields. Every
+// case runs both ways: over the blocking connection, and as a coroutine on the conversation
+// engine.
 #include "app/groups/discovery_conversation.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/groups/discovery_on_engine.h"
+#include "app/net/conversation_engine.h"
+#include "tests/support/engine_driver.h"
 #include "tests/support/fake_nntp_server.h"
+#include "tests/support/silent_address.h"
 
 // Table rows leave their trailing fields at the defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -86,6 +94,30 @@ class RecordingListener : public DiscoveryListener {
     return true;
   }
 };
+
+// How the conversation is held.
+enum class Way { kBlocking, kOnTheEngine };
+const Way kBothWays[] = {Way::kBlocking, Way::kOnTheEngine};
+
+ConversationEngine& Engine() {
+  static ConversationEngine engine(SystemResolve, 2);
+  return engine;
+}
+
+// Holds the conversation with the server on `port` of 127.0.0.1, the one way or the other.
+void Ask(Way way, uint16_t port, DiscoveryListener& listener) {
+  if (way == Way::kBlocking) {
+    LineConnection connection;
+    AskForNewGroups(connection, "127.0.0.1", port, listener);
+    return;
+  }
+  testing::RunOnEngine<bool>(Engine(),
+                             [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
+                               const ServerEntry server{"127.0.0.1", port, false};
+                               co_await AskForNewGroupsOn(connection, server, 5000, listener);
+                               co_return true;
+                             });
+}
 
 struct ConversationCase {
   const char* name;
@@ -254,24 +286,27 @@ const ConversationCase kCases[] = {
      {"seconds"}},
 };
 
-class ConversationTable : public ::testing::TestWithParam<ConversationCase> {};
+class ConversationTable : public ::testing::TestWithParam<std::tuple<ConversationCase, Way>> {};
 
 TEST_P(ConversationTable, SendsListsAndAsksAsExpected) {
-  const ConversationCase& c = GetParam();
+  const ConversationCase& c = std::get<0>(GetParam());
   FakeNntpServer server(c.script);
   RecordingListener listener;
   c.listener_setup(listener);
-  LineConnection connection;
-  AskForNewGroups(connection, "127.0.0.1", server.port(), listener);
-  connection.Close();
+  Ask(std::get<1>(GetParam()), server.port(), listener);
   EXPECT_EQ(listener.names, c.names);
   EXPECT_EQ(listener.asked, c.asked);
   // Each command is recorded on arrival, before its reply: all are in by now.
   EXPECT_EQ(server.commands(), c.commands);
 }
 
-INSTANTIATE_TEST_SUITE_P(Discovery, ConversationTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Discovery, ConversationTable,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::ValuesIn(kBothWays)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Way::kBlocking ? "" : "OnTheEngine");
+                         });
 
 // A server whose reply to `verb` ("help" or "newgroups") is `unit` sent again and again.
 NntpScript Flooding(const std::string& verb, const std::string& unit) {
@@ -299,41 +334,43 @@ TEST(DiscoveryConversation, RepliesWithoutEndEndTheServerByThemselves) {
       // The first line stands for the status line, every later one names a group.
       {"listing lines", Flooding("newgroups", "alt.flood 1 1 y\r\n"), kMaxNewGroupsListed},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeNntpServer server(c.script);
-    RecordingListener listener;
-    listener.help_lines_allowed = kHelpRunaway;
-    listener.names_allowed = kListingRunaway;
-    LineConnection connection;
-    AskForNewGroups(connection, "127.0.0.1", server.port(), listener);
-    connection.Close();
-    EXPECT_GT(listener.help_lines_allowed, 0) << "the listener had to stop the help text";
-    EXPECT_GT(listener.names_allowed, 0) << "the listener had to stop the listing";
-    EXPECT_EQ(listener.names.size(), c.names);
-    EXPECT_TRUE(server.WaitAllClosed());
+  for (const Way way : kBothWays) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(way == Way::kBlocking ? "blocking" : "on the engine");
+      FakeNntpServer server(c.script);
+      RecordingListener listener;
+      listener.help_lines_allowed = kHelpRunaway;
+      listener.names_allowed = kListingRunaway;
+      Ask(way, server.port(), listener);
+      EXPECT_GT(listener.help_lines_allowed, 0) << "the listener had to stop the help text";
+      EXPECT_GT(listener.names_allowed, 0) << "the listener had to stop the listing";
+      EXPECT_EQ(listener.names.size(), c.names);
+      EXPECT_TRUE(server.WaitAllClosed());
+    }
   }
 }
 
 // The listing takes as many names as the merge could ever take; one more ends the server, the
 // names before it listed.
 TEST(DiscoveryConversation, AListingOfMoreNamesThanTheMergeTakesEndsTheServer) {
-  for (const size_t sent : {kMaxNewGroupsListed, kMaxNewGroupsListed + 1}) {
-    SCOPED_TRACE(sent);
-    std::string listing = "231 follows\r\n";
-    for (size_t k = 0; k < sent; ++k)
-      listing += "alt.n" + std::to_string(k) + "\r\n";
-    listing += ".\r\n";
-    NntpScript script = NewGroupsScript();
-    script.newgroups = testing::FakeReply{listing};
-    FakeNntpServer server(script);
-    RecordingListener listener;
-    listener.names_allowed = 1 << 30;
-    LineConnection connection;
-    AskForNewGroups(connection, "127.0.0.1", server.port(), listener);
-    connection.Close();
-    ASSERT_EQ(listener.names.size(), kMaxNewGroupsListed);
-    EXPECT_EQ(listener.names.back(), "alt.n" + std::to_string(kMaxNewGroupsListed - 1));
+  for (const Way way : kBothWays) {
+    for (const size_t sent : {kMaxNewGroupsListed, kMaxNewGroupsListed + 1}) {
+      SCOPED_TRACE(sent);
+      SCOPED_TRACE(way == Way::kBlocking ? "blocking" : "on the engine");
+      std::string listing = "231 follows\r\n";
+      for (size_t k = 0; k < sent; ++k)
+        listing += "alt.n" + std::to_string(k) + "\r\n";
+      listing += ".\r\n";
+      NntpScript script = NewGroupsScript();
+      script.newgroups = testing::FakeReply{listing};
+      FakeNntpServer server(script);
+      RecordingListener listener;
+      listener.names_allowed = 1 << 30;
+      Ask(way, server.port(), listener);
+      ASSERT_EQ(listener.names.size(), kMaxNewGroupsListed);
+      EXPECT_EQ(listener.names.back(), "alt.n" + std::to_string(kMaxNewGroupsListed - 1));
+    }
   }
 }
 
@@ -343,11 +380,31 @@ TEST(DiscoveryConversation, NoServerAsksNothing) {
     const FakeNntpServer gone;
     port = gone.port();
   }
+  for (const Way way : kBothWays) {
+    RecordingListener listener;
+    Ask(way, port, listener);
+    EXPECT_TRUE(listener.asked.empty());
+    EXPECT_TRUE(listener.names.empty());
+  }
+}
+
+// On the engine the server time-out bounds the connection attempt too: a server whose address
+// never answers is passed over once it has passed, asked nothing.
+TEST(DiscoveryConversation, OnTheEngineASilentAddressIsPassedOverAtTheTimeOut) {
+  testing::SilentAddress silent;
+  ASSERT_TRUE(silent.Silent());
   RecordingListener listener;
-  LineConnection connection;
-  AskForNewGroups(connection, "127.0.0.1", port, listener);
+  const auto start = std::chrono::steady_clock::now();
+  testing::RunOnEngine<bool>(
+      Engine(), [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
+        const ServerEntry server{"127.0.0.1", silent.port(), false};
+        co_await AskForNewGroupsOn(connection, server, 500, listener);
+        co_return true;
+      });
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(480));
+  EXPECT_LT(took, std::chrono::seconds(4));
   EXPECT_TRUE(listener.asked.empty());
-  EXPECT_TRUE(listener.names.empty());
 }
 
 }  // namespace

@@ -137,8 +137,10 @@ TEST_F(AsyncLineConnectionTest, LinesOverTheirLimitFailThisReadAndEveryLaterOne)
           connection.SetReadTimeout(2000);
           std::string line;
           for (int k = 0; k < 2; ++k) {
-            reading.last = c.status && k == 0 ? co_await connection.ReadStatusLine(&line)
-                                              : co_await connection.ReadLine(&line);
+            if (c.status && k == 0)
+              reading.last = co_await connection.ReadStatusLine(&line);
+            else
+              reading.last = co_await connection.ReadLine(&line);
             if (reading.last == LineRead::kLine)
               reading.lines.push_back(line.substr(0, 4));
           }
