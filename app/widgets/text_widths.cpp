@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace orvandel {
 
@@ -67,7 +66,7 @@ int64_t TextWidths::WidthAbove(int64_t floor, std::string_view bytes, bool then_
   const int64_t most = static_cast<int64_t>(bytes.size()) * widest_advance_ +
                        (then_ellipsis ? ellipsis_ : 0) + overhang_;
   // A tab may advance more than any character: only a text without one is bounded so.
-  if (most <= floor && std::memchr(bytes.data(), '\t', bytes.size()) == nullptr)
+  if (most <= floor && bytes.find('\t') == std::string_view::npos)
     return most;
   return Width(bytes, then_ellipsis);
 }
