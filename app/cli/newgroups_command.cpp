@@ -14,12 +14,13 @@
 #include "app/cli/list_input.h"
 #include "app/cli/output.h"
 #include "app/cli/progress_bar.h"
-#include "app/cli/server_pool.h"
 #include "app/cli/stop_signal.h"
 #include "app/groups/discovery_conversation.h"
+#include "app/groups/discovery_on_engine.h"
 #include "app/groups/master_list_merge.h"
 #include "app/io/lines_file.h"
 #include "app/io/server_entry.h"
+#include "app/net/conversation_engine.h"
 
 namespace orvandel::cli {
 
@@ -35,7 +36,7 @@ constexpr int32_t kMaxDays = 100000;
 
 constexpr char kHelp[] =
     "Usage: orvandel-cli newgroups [--servers FILE] [--days N] [--merge GROUPS_FILE]\n"
-    "                              [-c N] [-t SECONDS] [--port PORT] [-q]\n"
+    "                              [-c N] [-t SECONDS] [--attempts N] [--port PORT] [-q]\n"
     "Asks every server of the list for the newsgroups created in the last N days and writes\n"
     "their names, one per line, in the order they came.\n"
     "\n"
@@ -44,7 +45,10 @@ constexpr char kHelp[] =
     "  --merge GROUPS_FILE merge the names into this master list (as the window's Update\n"
     "                      groups dialog does); the file is left as it is on any failure\n"
     "  -c, --connections N servers asked at the same time (default 15)\n"
-    "  -t, --timeout SECONDS  read time-out (default 10; 0 waits without limit)\n"
+    "  -t, --timeout SECONDS  time-out of each connection attempt and read (default 10;\n"
+    "                      0 waits without limit)\n"
+    "  --attempts N        connection attempts waiting for an answer at once, beside the\n"
+    "                      connections (default 512)\n"
     "  --port PORT         the port of entries that name none (default 119)\n"
     "  -q, --quiet         no progress bar\n"
     "\n"
@@ -58,6 +62,7 @@ struct NewgroupsCommandLine {
   int32_t days = 100;
   std::optional<std::string> merge;
   int32_t connections = 15;
+  int32_t attempts = kDefaultWaitingAttempts;  // connection attempts waiting at once
   int32_t timeout_seconds = 10;
   uint16_t plain_port = kNntpPort;
   bool quiet = false;
@@ -72,6 +77,8 @@ std::vector<OptionRule> OptionRules(NewgroupsCommandLine& line) {
       {"merge", 0, true, [&](const std::string& v) { line.merge = v; }},
       {"connections", 'c', true,
        [&](const std::string& v) { line.connections = ReadWholeNumber(v, 1, 10000); }},
+      {"attempts", 0, true,
+       [&](const std::string& v) { line.attempts = ReadWholeNumber(v, 1, 10000); }},
       {"timeout", 't', true,
        [&](const std::string& v) { line.timeout_seconds = ReadWholeNumber(v, 0, kMaxInt); }},
       {"port", 0, true,
@@ -150,11 +157,13 @@ std::vector<std::string> Discover(const NewgroupsCommandLine& line,
                                   size_t* answered) {
   FoundGroups found;
   std::atomic<bool> stopping{false};
-  auto ask = [&](size_t position, LineConnection& connection) {
+  const int64_t timeout_ms = int64_t{line.timeout_seconds} * 1000;
+  ConversationEngine engine;
+  auto ask = [&](size_t position, AsyncLineConnection& connection) -> asio::awaitable<void> {
     const std::optional<ServerEntry> server = ParseServerEntry(entries[position], line.plain_port);
     ServerListener listener(line, stopping, found);
     if (server)
-      AskForNewGroups(connection, *server, listener);
+      co_await AskForNewGroupsOn(connection, *server, timeout_ms, listener);
     // A server cut off by Ctrl-C before it told its date neither answered nor failed.
     if (listener.answered() || !stopping.load())
       found.ServerDone(listener.answered());
@@ -168,8 +177,27 @@ std::vector<std::string> Discover(const NewgroupsCommandLine& line,
                               .count();
     return progress;
   };
-  ServerPool pool(entries.size(), line.connections, ask, [&] { stop.Wake(); });
-  AwaitPool(pool, stop, stopping, [&] { bar.Show(figures()); });
+  BatchLimits limits{line.connections, line.attempts, kDefaultAttemptGrace};
+  // Where the system gave the engine no thread, the main thread holds the conversations one at
+  // a time in list order.
+  if (engine.loops().hosted())
+    limits = BatchLimits{1, 0, kDefaultAttemptGrace};
+  const std::shared_ptr<ConversationBatch> batch = engine.Start(entries.size(), limits, ask, [&] {
+    stop.Wake();
+    engine.loops().Interrupt();
+  });
+  while (!batch->finished()) {
+    // The first Ctrl-C stops asking, as the dialog's "Stop" does.
+    if (stop.requested() && !stopping.load()) {
+      stopping.store(true);
+      batch->Stop();
+    }
+    bar.Show(figures());
+    if (engine.loops().hosted())
+      engine.loops().RunFor(std::chrono::milliseconds(100));
+    else
+      stop.Wait(std::chrono::milliseconds(100));
+  }
   const Progress last = figures();
   bar.Finish(last);
   *answered = last.answered;

@@ -2,6 +2,7 @@
 // in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tests/cli/cli_in_process.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/fake_nntp_server.h"
+#include "tests/support/silent_address.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel::testing {
@@ -129,6 +131,24 @@ TEST(NewgroupsCli, CtrlCStopsWaitingServersAndMergesWhatCame) {
   // The server cut off before it told its date is neither answered nor failed.
   const std::string last_bar = run.err.substr(run.err.rfind('\r', run.err.size() - 3) + 1);
   EXPECT_NE(last_bar.find("]  1/2 servers  1 answered  0 failed  "), std::string::npos) << run.err;
+}
+
+// The time-out bounds the connection attempt: servers whose address never answers are passed
+// over once it has passed, and hold no connection of -c meanwhile.
+TEST(NewgroupsCli, SilentAddressesArePassedOverAtTheTimeOut) {
+  SilentAddress silent;
+  ASSERT_TRUE(silent.Silent());
+  FakeNntpServer server(Listing({"alt.new"}));
+  TempDir dir;
+  const std::string entry = "127.0.0.1:" + std::to_string(silent.port()) + "\r\n";
+  WriteBytes(dir.File("servers.txt"), entry + entry + entry + "127.0.0.1\r\n");
+  const auto start = std::chrono::steady_clock::now();
+  const CliRun run = RunCli(Args(server, {"-c", "1", "-t", "1"}), dir.path());
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "alt.new\n");
+  EXPECT_GE(took, std::chrono::milliseconds(950));
+  EXPECT_LT(took, std::chrono::milliseconds(3500));
 }
 
 }  // namespace
