@@ -36,6 +36,7 @@ MainWindow::MainWindow(MainWindowOptions options)
 MainWindow::~MainWindow() {
   // Workers write into the controls: they go before the controls do.
   workers_.QuitAll();
+  engine_.End();  // every conversation ends while the pages it writes to exist
 }
 
 std::string MainWindow::DataFile(const std::string& name) const {

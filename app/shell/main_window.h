@@ -23,6 +23,7 @@
 #include "app/base/settings.h"
 #include "app/base/worker.h"
 #include "app/groups/ui/define_newsgroups_page.h"
+#include "app/net/shared_engine.h"
 #include "app/scan/ui/search_servers_page.h"
 #include "app/servers/ui/find_servers_page.h"
 #include "app/shell/about_page.h"
@@ -80,13 +81,15 @@ class MainWindow : public QWidget {
   const uint16_t nntp_port_;    // port of every news server
   const Settings settings_;     // default addresses
   WorkerSet workers_;           // every worker started, joined when the window goes
+  // The scan's and the discovery's conversations; ended, with them, when the window goes.
+  SharedEngine engine_;
 
  public:
   // ---- pages, in the order the window holds them (their stacking order) ----
   // The Search Servers page: its controls, the scan's state and its probe workers. Built before
   // the Find Servers page, whose server list tells the scan's state of its changes.
   SearchServersPage searchServersPage{
-      {interaction_, workers_, findServersPage.serverList, findServersPage.serverListBox,
+      {interaction_, workers_, engine_, findServersPage.serverList, findServersPage.serverListBox,
        defineNewsgroupsPage.requiredList, findServersPage.finderStatusLabel},
       data_dir_,
       nntp_port_};
@@ -95,8 +98,9 @@ class MainWindow : public QWidget {
                                   settings_};
   // The Define Newsgroup List page: its controls, the word search, the required list and the
   // Update groups dialog's parts; the discovery asks the servers of the server list box.
-  DefineNewsgroupsPage defineNewsgroupsPage{interaction_, workers_,  findServersPage.serverListBox,
-                                            nntp_port_,   data_dir_, settings_};
+  DefineNewsgroupsPage defineNewsgroupsPage{
+      interaction_, workers_,  engine_,  findServersPage.serverListBox,
+      nntp_port_,   data_dir_, settings_};
 
   // ---- menus and the credits line ----
   QMenuBar menuBar;

@@ -84,8 +84,11 @@ class DiscoveryTest : public ::testing::Test {
     threads_at_open_ = ProgramThreadCount();
     thread_list_at_open_ = ThreadList();
   }
-  // Whether every worker started since NoteThreads has ended, and every conversation with it.
-  bool WorkersEnded() const { return ProgramThreadCount() == threads_at_open_; }
+  // Whether every conversation of the discovery has ended, and every fake server's conversation
+  // with it (their threads bear the program's name; the engine's do not).
+  bool WorkersEnded() {
+    return parts().discovery.Idle() && ProgramThreadCount() == threads_at_open_;
+  }
 
   // Presses "Find groups" and waits until the run has ended with all of its servers finished:
   // the status counts no server left, and every worker has ended.

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "tests/groups/discovery_support.h"
+#include "tests/support/silent_address.h"
 #include "tests/support/thread_refusal.h"
 
 namespace orvandel {
@@ -522,8 +524,8 @@ TEST_F(DiscoveryTest, WorkersOfAnEarlierRunTakeNoPartInANewerOne) {
   });
 }
 
-// A worker the system refuses a thread ends the run as "Stop" does, with a message: the worker
-// already started lets go of its server at once, and the next "Find groups" runs as usual.
+// Where the system refuses the conversations' engine every thread, the run ends as "Stop" does,
+// with a message, and the next "Find groups" runs as usual, on as few threads as it is given.
 TEST_F(DiscoveryTest, AThreadTheSystemRefusesEndsTheRunWithAMessage) {
   NntpScript silent = NewGroupsScript();
   silent.greeting = FakeSilence();
@@ -532,19 +534,46 @@ TEST_F(DiscoveryTest, AThreadTheSystemRefusesEndsTheRunWithAMessage) {
     parts().timeoutField.setText("30");
     parts().connectionsField.setText("3");
     {
-      const testing::RefuseThreadsAfter refusal(1);
+      // The conversations run on the window's engine, made now: every thread refused.
+      const testing::RefuseThreadsAfter refusal(0);
       Press(dialog, "Find groups");
     }
     EXPECT_EQ(fixture->ui.messages(), (Lines{kWarning, testing::kThreadRefused}));
     EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
-    EXPECT_TRUE(server->WaitAllClosed(5000));  // well before the 30 s read time-out
+    EXPECT_EQ(server->connections(), 0);
     parts().timeoutField.setText("1");
-    FindGroups(dialog);
+    {
+      // One loop is enough; the names are looked up on it then.
+      const testing::RefuseThreadsAfter refusal(1);
+      FindGroups(dialog);
+    }
     EXPECT_GE(parts().newGroupsList.Count(), 4);  // the silent script may fall to one of them
     Press(dialog, "Clear");
     Press(dialog, "Ok");
   });
   EXPECT_EQ(fixture->ui.messages().size(), 2u);
+}
+
+// The server time-out bounds the connection attempt: servers whose address never answers are
+// passed over once it has passed, and hold no connection meanwhile.
+TEST_F(DiscoveryTest, ASilentAddressIsPassedOverAtTheTimeOut) {
+  testing::SilentAddress silent;
+  ASSERT_TRUE(silent.Silent());
+  Open({NewGroupsScript()});
+  const std::string entry = "127.0.0.1:" + std::to_string(silent.port());
+  window().findServersPage.serverList.Replace({entry, entry, entry, "127.0.0.1"});
+  InDialog([&](UpdateGroupsDialog& dialog) {
+    parts().timeoutField.setText("1");
+    parts().connectionsField.setText("1");
+    const auto start = std::chrono::steady_clock::now();
+    FindGroups(dialog, 8000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(950));
+    EXPECT_LT(took, std::chrono::milliseconds(4000));
+    EXPECT_EQ(parts().newGroupsList.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
+    Press(dialog, "Clear");
+    Press(dialog, "Ok");
+  });
 }
 
 }  // namespace

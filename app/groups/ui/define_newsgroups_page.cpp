@@ -34,12 +34,13 @@ void StackFrontFirst(Widgets&... widgets) {
 }  // namespace
 
 DefineNewsgroupsPage::DefineNewsgroupsPage(Interaction* const& interaction, WorkerSet& workers,
-                                           const LineSource& servers, uint16_t nntp_port,
-                                           std::string data_dir, Settings settings)
+                                           SharedEngine& engine, const LineSource& servers,
+                                           uint16_t nntp_port, std::string data_dir,
+                                           Settings settings)
     : wordSearch(
           matchList, [this] { matchList.Clear(); }, workers, PathIn(data_dir, "groups.txt"),
           [this] { HideDownloadHintSoon(); }),
-      updateGroups(servers, interaction, workers, nntp_port, PathIn(data_dir, "groups.txt"),
+      updateGroups(servers, interaction, engine, nntp_port, PathIn(data_dir, "groups.txt"),
                    downloadHintPanel),
       interaction_(interaction),
       servers_(servers),

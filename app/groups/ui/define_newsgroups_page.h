@@ -30,10 +30,10 @@ class DefineNewsgroupsPage : public QWidget {
  public:
   // Builds the page's controls in their places; the window places the page itself. `servers`
   // is the server list, one host a line, which the discovery asks on `nntp_port`.
-  // REQUIRES: on the GUI thread; `workers`, `servers` and the Interaction `*interaction` points
-  // to (which may be set only after this constructor, before the first command) outlive the
+  // REQUIRES: on the GUI thread; `workers`, `engine`, `servers` and the Interaction `*interaction`
+  // points to (which may be set only after this constructor, before the first command) outlive the
   // page.
-  DefineNewsgroupsPage(Interaction* const& interaction, WorkerSet& workers,
+  DefineNewsgroupsPage(Interaction* const& interaction, WorkerSet& workers, SharedEngine& engine,
                        const LineSource& servers, uint16_t nntp_port, std::string data_dir,
                        Settings settings);
   DefineNewsgroupsPage(const DefineNewsgroupsPage&) = delete;

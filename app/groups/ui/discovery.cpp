@@ -1,19 +1,48 @@
 #include "app/groups/ui/discovery.h"
 
 #include <algorithm>
+#include <deque>
 #include <system_error>
 
-#include "app/groups/ui/discovery_worker.h"
+#include "app/groups/discovery_on_engine.h"
 #include "app/io/int32_parse.h"
+#include "app/io/server_entry.h"
 
 namespace orvandel {
 
+// What one conversation asks, answered from the discovery's copies of the fields; it goes on,
+// and lists a name, only while its run does.
+class Discovery::Listener final : public DiscoveryListener {
+ public:
+  Listener(Discovery& discovery, Run run) : discovery_(discovery), run_(run) {}
+
+  std::optional<int32_t> ReadTimeoutSeconds() override { return discovery_.TimeoutSeconds(); }
+  std::optional<int32_t> DaysBack() override { return discovery_.DaysBack(); }
+  bool GoesOn() override {
+    MutexLock lock(discovery_.mutex_);
+    return discovery_.GoesOnLocked(run_);
+  }
+  bool Listed(std::string_view name) override {
+    MutexLock lock(discovery_.mutex_);
+    // A stopped run does not use the line just read.
+    if (!discovery_.GoesOnLocked(run_))
+      return false;
+    discovery_.new_groups_.Append(std::string(name));
+    discovery_.status_.SetText(discovery_.ProgressTextLocked());
+    return true;
+  }
+
+ private:
+  Discovery& discovery_;  // the run's state
+  const Run run_;         // the conversation's run
+};
+
 Discovery::Discovery(const LineSource& servers, ListBox& new_groups, StatusSink& status,
-                     WorkerSet& workers, uint16_t nntp_port)
+                     SharedEngine& engine, uint16_t nntp_port)
     : servers_(servers),
       new_groups_(new_groups),
       status_(status),
-      all_workers_(workers),
+      engine_(engine),
       nntp_port_(nntp_port) {}
 
 void Discovery::Start(const std::string& days_text, const std::string& timeout_text,
@@ -21,8 +50,8 @@ void Discovery::Start(const std::string& days_text, const std::string& timeout_t
   Run run;
   {
     // The new run is current before the list is emptied and the label set, all under the
-    // run's lock, so a worker of the earlier run adds no name to the fresh list and writes no
-    // status over "Connecting..".
+    // run's lock, so a conversation of the earlier run adds no name to the fresh list and
+    // writes no status over "Connecting..".
     MutexLock lock(mutex_);
     run = runs_.Start(mutex_);
     new_groups_.Clear();
@@ -34,43 +63,84 @@ void Discovery::Start(const std::string& days_text, const std::string& timeout_t
     days_text_ = days_text;
     timeout_text_ = timeout_text;
   }
-  // The earlier run's workers can add nothing any more: they need not wait for their servers.
-  EndWorkers();
+  // The earlier run's conversations can add nothing any more: they need not wait for their
+  // servers.
+  EndConversations();
   const std::optional<int32_t> count = ParseInt32(connections_text);
-  if (!count)
+  if (!count || std::min(*count, servers_.Count()) <= 0)
     return;
-  const int32_t started = std::min(*count, servers_.Count());
-  for (int32_t i = 0; i < started; ++i) {
-    std::shared_ptr<DiscoveryWorker> worker;
-    try {
-      worker = std::make_shared<DiscoveryWorker>(*this, run, new_groups_, status_, nntp_port_);
-    } catch (const std::system_error&) {
-      // The run ends as "Stop" ends it: the names listed so far stay.
-      Stop();
-      throw;
-    }
-    workers_.push_back(worker);
-    all_workers_.Add(std::move(worker));
+  std::error_code refusal;
+  ConversationEngine* engine = engine_.Get(&refusal);
+  if (engine == nullptr) {
+    // The run ends as "Stop" ends it.
+    Stop();
+    throw std::system_error(refusal);
   }
+  // The hosts this run claimed, by claim; a run of its own, so a newer run leaves them be.
+  auto hosts = std::make_shared<std::deque<std::string>>();
+  auto claim = [this, run, hosts]() -> std::optional<size_t> {
+    MutexLock lock(mutex_);
+    std::optional<std::string> host = ClaimLocked(run);
+    if (!host)
+      return std::nullopt;
+    hosts->push_back(std::move(*host));
+    return hosts->size() - 1;
+  };
+  auto ask = [this, run, hosts](size_t claimed,
+                                AsyncLineConnection& connection) -> asio::awaitable<void> {
+    std::string host;
+    {
+      MutexLock lock(mutex_);
+      host = (*hosts)[claimed];
+    }
+    co_await Ask(run, host, connection);
+  };
+  BatchLimits limits;
+  limits.conversations = *count;
+  batch_ = engine->Start(std::move(claim), limits, std::move(ask), nullptr);
+}
+
+asio::awaitable<void> Discovery::Ask(Run run, const std::string& host,
+                                     AsyncLineConnection& connection) {
+  // The line is a server entry, read with the news port for entries that name none; one that
+  // names no server fails quietly, as an unknown host does.
+  const std::optional<ServerEntry> server = ParseServerEntry(host, nntp_port_);
+  if (server) {
+    Listener listener(*this, run);
+    // The time-out bounds the connection attempt too; a field that is no number fails the
+    // server once it is connected, as before.
+    const std::optional<int32_t> seconds = TimeoutSeconds();
+    const int64_t connect_timeout_ms = seconds ? int64_t{*seconds} * 1000 : 0;
+    co_await AskForNewGroupsOn(connection, *server, connect_timeout_ms, listener);
+  }
+  FinishServer(run);
+}
+
+void Discovery::FinishServer(Run run) {
+  MutexLock lock(mutex_);
+  if (FinishLocked(run))
+    status_.SetText(ProgressTextLocked());
 }
 
 void Discovery::Stop() {
   {
-    // Under the run's lock: once this returns, no worker adds a name or a status.
+    // Under the run's lock: once this returns, no conversation adds a name or a status.
     MutexLock lock(mutex_);
     ended_ = true;
   }
   // Every connection of the run ends now, not at its read time-out.
-  EndWorkers();
+  EndConversations();
   status_.SetText("Stoped");
 }
 
-void Discovery::EndWorkers() {
-  for (auto& weak : workers_) {
-    if (auto worker = weak.lock())
-      worker->RequestQuit();
-  }
-  workers_.clear();
+void Discovery::EndConversations() {
+  if (batch_)
+    batch_->Stop();
+  batch_.reset();
+}
+
+bool Discovery::Idle() const {
+  return !batch_ || batch_->running() == 0;
 }
 
 void Discovery::KeepDaysText(std::string text) {

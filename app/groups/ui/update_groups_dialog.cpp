@@ -10,9 +10,9 @@
 namespace orvandel {
 
 UpdateGroupsDialog::Parts::Parts(const LineSource& servers, Interaction* const& interaction,
-                                 WorkerSet& workers, uint16_t nntp_port, std::string master_list,
+                                 SharedEngine& engine, uint16_t nntp_port, std::string master_list,
                                  QWidget& download_hint)
-    : discovery(servers, newGroupsList, discoveryStatusLabel, workers, nntp_port),
+    : discovery(servers, newGroupsList, discoveryStatusLabel, engine, nntp_port),
       interaction_(interaction),
       master_list_(std::move(master_list)),
       download_hint_(download_hint) {}

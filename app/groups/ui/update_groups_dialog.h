@@ -38,15 +38,15 @@ class UpdateGroupsDialog : public QDialog {
     // `download_hint` the panel that asks for the master list, hidden once a merge makes one.
     // REQUIRES: on the GUI thread; everything given, and the Interaction `*interaction` points to
     // (which may be set only after this constructor, before the first command), outlives the
-    // parts (the window joins its workers before its controls go).
-    Parts(const LineSource& servers, Interaction* const& interaction, WorkerSet& workers,
+    // parts (the window ends the engine's conversations before its controls go).
+    Parts(const LineSource& servers, Interaction* const& interaction, SharedEngine& engine,
           uint16_t nntp_port, std::string master_list, QWidget& download_hint);
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
 
     // ---- commands ----
-    // "Find groups": empties the new-groups list and starts a run with the three fields; a
-    // thread the system refuses ends the run with a message.
+    // "Find groups": empties the new-groups list and starts a run with the three fields; where
+    // the system gives the engine no thread, the run ends with a message.
     void StartDiscovery();
     // "Ok": ends the run and merges the names found into groups.txt; `close` closes the dialog
     // at its moment in the merge (before the file is written).
@@ -56,10 +56,10 @@ class UpdateGroupsDialog : public QDialog {
     QLineEdit daysField;             // days to go back
     QLineEdit timeoutField;          // server timeout in seconds
     QLineEdit connectionsField;      // how many servers are asked at once
-    ListBox newGroupsList;           // the names found, filled by the workers
+    ListBox newGroupsList;           // the names found, filled by the conversations
     SyncLabel discoveryStatusLabel;  // "Connecting..", progress, "Stoped"
 
-    // The run, its claims on the server list and its workers. Any thread.
+    // The run, its claims on the server list and its conversations. Any thread.
     Discovery discovery;
 
    private:

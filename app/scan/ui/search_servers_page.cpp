@@ -65,17 +65,6 @@ void SearchServersPage::EndOutdatedConversations() {
   conversations_.reset();
 }
 
-ConversationEngine* SearchServersPage::Engine(std::error_code* refusal) {
-  if (!engine_)
-    engine_ = std::make_unique<ConversationEngine>();
-  // The window's thread cannot run the loop for it: a scan needs threads of its own.
-  if (engine_->loops().hosted()) {
-    *refusal = engine_->loops().refusal();
-    engine_.reset();
-  }
-  return engine_.get();
-}
-
 void SearchServersPage::StartScan() {
   const auto timeout = ParseInt32(FromNumberField(timeoutField.text()));
   const auto connections = ParseInt32(FromNumberField(connectionsField.text()));
@@ -92,7 +81,7 @@ void SearchServersPage::StartScan() {
   run->read_timeout_ms = static_cast<int64_t>(*timeout) * 1000;
   run->port = port_;
   std::error_code refusal;
-  ConversationEngine* engine = Engine(&refusal);
+  ConversationEngine* engine = around_.engine.Get(&refusal);
   if (engine == nullptr) {
     // The scan ends as "Stop" ends it: the servers reported so far stay.
     StopScan();

@@ -2,10 +2,10 @@
 // that start, stop and clear a scan, prune the servers it found unresponsive, open a result and
 // save the results.
 //
-// Controls are touched on the GUI thread only. A scan's conversations run on the conversation
-// engine's loops (made at the first "Start", kept for the next ones), and each finished probe is
-// reported on the GUI thread, which writes the server log, the results and the scan status
-// label (ScanConversations).
+// Controls are touched on the GUI thread only. A scan's conversations run on the window's
+// conversation engine (made at the first conversation, kept for the next), and each finished probe
+// is reported on the GUI thread, which writes the server log, the results and the scan status label
+// (ScanConversations).
 #pragma once
 
 #include <QLabel>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/base/worker.h"
-#include "app/net/conversation_engine.h"
+#include "app/net/shared_engine.h"
 #include "app/scan/ui/scan_conversations.h"
 #include "app/scan/ui/scan_state.h"
 #include "app/servers/ui/server_list.h"
@@ -37,6 +37,7 @@ class SearchServersPage : public QWidget {
   struct Surroundings {
     Interaction* const& interaction;  // whom the page asks (set once the window is built)
     WorkerSet& workers;               // keeps the window's workers until it goes
+    SharedEngine& engine;             // where the scan's conversations run
     ServerList& servers;              // the list the scan walks
     ListBox& server_list_box;         // its list box: "Start" needs a line in it
     ListBox& required_list;           // the wanted newsgroups
@@ -90,9 +91,6 @@ class SearchServersPage : public QWidget {
   // Ends the conversations of a run that can no longer write anything (a newer run or pruning
   // has outdated it), so none waits on a slow or silent server for nothing.
   void EndOutdatedConversations();
-  // The engine, made at the first scan; nothing when the system gave it no thread of its own,
-  // with the system's reason in `refusal`.
-  ConversationEngine* Engine(std::error_code* refusal);
 
   Surroundings around_;                                // the window's parts the page uses
   const std::string data_dir_;                         // where the save dialogs open
@@ -100,9 +98,8 @@ class SearchServersPage : public QWidget {
   ScanState state_{around_.servers, scanStatusLabel};  // after the label it writes
   // The conversations of the newest run. When a newer run (or pruning) makes their work moot,
   // they go, and their connections with them.
+  // The window ends the engine, and every conversation with it, before the page goes.
   std::unique_ptr<ScanConversations> conversations_;
-  // Last: it goes first, ending every conversation while what they write to still exists.
-  std::unique_ptr<ConversationEngine> engine_;
 };
 
 }  // namespace orvandel
