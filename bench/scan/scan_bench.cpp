@@ -12,6 +12,11 @@
 // N and w to FILE:
 //   PLATFORM N W WALL_MS IDEAL_MS CPU_US_PER_SERVER WINDOW_THREAD_US_PER_SERVER
 //   bench_scan [--figures FILE] DELAY_MS RUNS N...
+// With --silent, lists of mostly silent addresses instead: N entries, PERCENT % of them an
+// address that never answers a connection attempt (a loopback listener whose full accept queue
+// drops every SYN), the rest fast servers, scanned through the window with the time-out T and
+// each connections setting W, beside an asyncio scanner of the same list in the same run:
+//   bench_scan --silent DELAY_MS T N PERCENT W...
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEventLoop>
@@ -31,11 +36,14 @@
 #include "app/io/line_connection.h"
 #include "app/scan/probe.h"
 #include "app/shell/main_window.h"
+#include "bench/support/asyncio_peer.h"
 #include "bench/support/event_driven_client.h"
 #include "bench/support/loopback_probe.h"
 #include "bench/support/scan_window.h"
 #include "bench/support/server_child.h"
 #include "bench/support/timing.h"
+#include "tests/support/program_threads.h"
+#include "tests/support/silent_address.h"
 
 namespace {
 
@@ -175,8 +183,68 @@ double WallGoal(int servers, int workers) {
 
 }  // namespace
 
+// The --silent runs: the window's scan, "Start" to "Stopped ", beside the asyncio peer.
+int SilentMain(int argc, char** argv, const std::vector<std::string>& args) {
+  if (args.size() < 5) {
+    std::fprintf(stderr, "usage: %s --silent DELAY_MS T N PERCENT W...\n", argv[0]);
+    return 2;
+  }
+  const ServerChild child(std::atoi(args[0].c_str()));  // before any thread of this process
+  const std::string timeout = args[1];
+  const int servers = std::atoi(args[2].c_str());
+  const int percent = std::atoi(args[3].c_str());
+  const orvandel::testing::SilentAddress silent;
+  if (!silent.Silent()) {
+    std::fprintf(stderr, "the silent address answers: no silent case on this machine\n");
+    return 1;
+  }
+  QApplication application(argc, argv);
+  const std::string silent_entry = "127.0.0.1:" + std::to_string(silent.port());
+  for (size_t k = 4; k < args.size(); ++k) {
+    const int workers = std::atoi(args[k].c_str());
+    const uint16_t port = child.FreshServer();
+    std::vector<std::string> entries;
+    std::string list;
+    for (int entry = 0; entry < servers; ++entry) {
+      entries.push_back(entry % 100 < percent ? silent_entry : "127.0.0.1");
+      list += entries.back() + "\r\n";
+    }
+    orvandel::bench::ScanWindow scan(port, "127.0.0.1", 1, kGroups, workers);
+    orvandel::MainWindow& window = scan.window;
+    window.findServersPage.serverList.Replace(entries);
+    window.searchServersPage.timeoutField.setText(QString::fromStdString(timeout));
+    QEventLoop loop;
+    QTimer timer;
+    timer.setInterval(5);
+    int most_threads = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      most_threads = std::max(most_threads, orvandel::testing::ThreadsOfThisProcess());
+      if (window.searchServersPage.scanStatusLabel.Text() == "Stopped ")
+        loop.quit();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    window.searchServersPage.startButton.click();
+    timer.start();
+    loop.exec();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    orvandel::testing::WriteBytes(scan.fixture.dir.File("peer_servers.txt"), list);
+    const orvandel::bench::PeerFigures peer =
+        orvandel::bench::RunAsyncioPeer(scan.fixture.dir.path(), "peer_servers.txt", port, timeout);
+    std::printf(
+        "window, N = %d, %d %% silent, time-out %s s, w = %d: %.2f s, %d threads at most; asyncio, "
+        "all at once, one thread: %.2f s (%d answered); ratio %.3f\n",
+        servers, percent, timeout.c_str(), workers, wall, most_threads, peer.wall, peer.answered,
+        wall / peer.wall);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--silent")
+    return SilentMain(argc, argv, std::vector<std::string>(args.begin() + 1, args.end()));
   std::string figures_file;
   if (args.size() >= 2 && args[0] == "--figures") {
     figures_file = args[1];
