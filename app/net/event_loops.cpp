@@ -19,10 +19,10 @@ EventLoops::EventLoops(size_t count, const std::string& thread_name) {
   for (size_t k = 0; k < count; ++k) {
     Loop& loop = *loops_[k];
     try {
-      threads_.push_back(StartThread([&loop, thread_name] {
-        NameCurrentThread(thread_name);
-        loop.context.run();
-      }));
+      threads_.push_back(StartThread([&loop] { loop.context.run(); }));
+      // Named before this returns: a new thread bears its maker's name until renamed, and a
+      // thread bearing the program's name is one doing its work.
+      NameThread(threads_.back().native_handle(), thread_name);
     } catch (const std::system_error& error) {
       refusal_ = error.code();
       break;  // the loops started take every conversation

@@ -36,10 +36,9 @@ NameLookups::NameLookups(Resolver resolver, const std::string& thread_name, size
   const std::string name = thread_name;
   for (size_t k = 0; k < std::max<size_t>(threads, 1); ++k) {
     try {
-      threads_.push_back(StartThread([this, name] {
-        NameCurrentThread(name);
-        pool_.run();
-      }));
+      threads_.push_back(StartThread([this] { pool_.run(); }));
+      // Named before this returns, as the loops' threads are.
+      NameThread(threads_.back().native_handle(), name);
     } catch (const std::system_error&) {
       break;
     }

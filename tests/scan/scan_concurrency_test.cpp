@@ -228,7 +228,10 @@ TEST(ScanConcurrency, DelDuringAProbeDoesNotMarkAnotherServer) {
   const auto hosts = LoopbackNames(3);
   scan.Prepare(hosts, {}, "5", "1");
   scan.Start();
-  ASSERT_TRUE(WaitUntil([&] { return scan.server.connections() == 2; }));
+  // hosts[0] reported (a probe is reported on the window's thread after it ends), hosts[1] in
+  // its probe.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return scan.server.connections() == 2 && scan.page.serverLogList.Count() == 1; }));
   scan.PressDel(0);  // hosts[0], already counted
   ASSERT_EQ(scan.servers.serverListBox.Count(), 2);
   ASSERT_TRUE(scan.WaitStopped());

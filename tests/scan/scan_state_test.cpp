@@ -201,21 +201,15 @@ TEST(ScanState, RemovingTheLastServerLeftCompletesTheScan) {
 TEST(ScanState, ResultLinesKeepTheirAddressesUntilClear) {
   StateFixture f({"a"});
   RecordingLines results;
-  {
-    MutexLock append(f.state.append_mutex());
-    f.state.AppendBlockLocked({{"head", "news://a"}, {"group", "news://a/alt.test"}}, results);
-    f.state.AppendBlockLocked({{"next", "news://b"}}, results);
-  }
+  f.state.AppendBlock({{"head", "news://a"}, {"group", "news://a/alt.test"}}, results);
+  f.state.AppendBlock({{"next", "news://b"}}, results);
   EXPECT_EQ(results.lines, (Lines{"head", "group", "next"}));
   EXPECT_EQ(f.state.AddressOfLine(1), "news://a/alt.test");
   EXPECT_EQ(f.state.AddressOfLine(2), "news://b");
   EXPECT_EQ(f.state.AddressOfLine(3), std::nullopt);
   EXPECT_EQ(f.state.AddressOfLine(-1), std::nullopt);
-  {
-    MutexLock append(f.state.append_mutex());
-    results.lines.clear();
-    f.state.ForgetResultLinesLocked();
-  }
+  results.lines.clear();
+  f.state.ForgetResultLines();
   EXPECT_EQ(f.state.AddressOfLine(0), std::nullopt);
 }
 

@@ -21,10 +21,10 @@ struct ScanConversations::Shared {
     if (posted || receiver == nullptr)
       return;
     posted = true;
-    // One hand-over for every probe that finishes before the GUI thread takes them.
-    ScanConversations* owner = this->owner;
-    QMetaObject::invokeMethod(
-        receiver, [owner] { owner->ReportFinished(); }, Qt::QueuedConnection);
+    // One hand-over for every probe that finishes before the GUI thread takes them. A queued
+    // call by name carries no data across threads (a queued functor's would be allocated here
+    // and read there through Qt's lock, which ThreadSanitizer does not see).
+    QMetaObject::invokeMethod(receiver, "start", Qt::QueuedConnection);
   }
 
   Mutex mutex;                                    // guards what follows
@@ -33,8 +33,7 @@ struct ScanConversations::Shared {
   bool posted GUARDED_BY(mutex) = false;  // a hand-over to the GUI thread is on its way
   // Where hand-overs go; null once the conversations' owner has gone.
   QObject* receiver GUARDED_BY(mutex) = nullptr;
-  ScanConversations* owner = nullptr;  // reports on the GUI thread; fixed at the start
-  std::atomic<bool> quit{false};       // nothing of the run is reported any more
+  std::atomic<bool> quit{false};  // nothing of the run is reported any more
 };
 
 ScanConversations::ScanConversations(ConversationEngine& engine, std::shared_ptr<const ScanRun> run,
@@ -47,10 +46,12 @@ ScanConversations::ScanConversations(ConversationEngine& engine, std::shared_ptr
       results_(results),
       status_(status),
       shared_(std::make_shared<Shared>()) {
-  shared_->owner = this;
+  report_timer_.setSingleShot(true);
+  report_timer_.setInterval(0);
+  QObject::connect(&report_timer_, &QTimer::timeout, [this] { ReportFinished(); });
   {
     MutexLock lock(shared_->mutex);
-    shared_->receiver = &context_;
+    shared_->receiver = &report_timer_;
   }
   auto claim = [shared = shared_, run = run_, &servers, &state]() -> std::optional<size_t> {
     if (shared->quit.load() || state.LooksStopped(run->generation))
@@ -191,14 +192,13 @@ void ScanConversations::Report(Claimed claimed, const ProbeResult& result) {
       return;
   }
   std::vector<BlockLine> block = ResultBlock(claimed.host, result.row, run_->groups);
-  MutexLock append(state_.append_mutex());
   MutexLock servers(servers_.mutex());
   MutexLock state(state_.mutex());
   if (!CurrentLocked())
     return;
   if (!LocateLocked(claimed))  // taken out of the list meanwhile: it gets no block
     return;
-  state_.AppendBlockLocked(std::move(block), results_);
+  state_.AppendBlock(std::move(block), results_);
   LogMarkAndCountLocked(claimed, LogLine(claimed.host, result), keep.mark);
 }
 

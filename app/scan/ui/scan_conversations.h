@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -84,7 +85,9 @@ class ScanConversations {
   LineSink& log_;                             // the server log list box
   LineSink& results_;                         // the results list box
   StatusSink& status_;                        // the scan status label
-  QObject context_;                           // where the queue's hand-overs are delivered
+  // Started from the loops by name, with no data of ours, whenever probes wait to be reported;
+  // it reports them on the GUI thread.
+  QTimer report_timer_;
   std::shared_ptr<Shared> shared_;            // the claims and the queue of finished probes
   std::shared_ptr<ConversationBatch> batch_;  // the conversations on the engine
 };

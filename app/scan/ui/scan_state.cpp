@@ -78,14 +78,13 @@ std::vector<std::string> ScanState::WantedGroups() {
   return wanted_groups_;
 }
 
-std::optional<std::string> ScanState::AddressOfLine(int index) {
-  MutexLock append(append_mutex_);
+std::optional<std::string> ScanState::AddressOfLine(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= result_addresses_.size())
     return std::nullopt;
   return result_addresses_[static_cast<size_t>(index)];
 }
 
-void ScanState::ForgetResultLinesLocked() {
+void ScanState::ForgetResultLines() {
   result_addresses_.clear();
 }
 
@@ -125,7 +124,7 @@ bool ScanState::CompleteIfDoneLocked() {
   return true;
 }
 
-void ScanState::AppendBlockLocked(std::vector<BlockLine> block, LineSink& results) {
+void ScanState::AppendBlock(std::vector<BlockLine> block, LineSink& results) {
   std::vector<std::string> texts;
   texts.reserve(block.size());
   for (BlockLine& line : block) {

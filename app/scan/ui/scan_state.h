@@ -2,21 +2,21 @@
 // server position, the count of servers tested, the run whose workers may still write, and the
 // address each results line opens.
 //
-// Lock order of the scan and the server list (the compiler checks it: ACQUIRED_BEFORE/AFTER below,
+// Lock order of the scan and the server list (the compiler checks it: ACQUIRED_AFTER below,
 // scripts/thread-safety):
-//   1. append_mutex_: the results lines, their addresses and their count. Taken only to append a
-//      block, to clear the results and to read a line's address.
-//   2. the server list's mutex (ServerList::mutex()): entries, count, keys, duplicate index, every
+//   1. the server list's mutex (ServerList::mutex()): entries, count, keys, duplicate index, every
 //      change of the server list box.
-//   3. mutex_: marks, rows, the count of servers tested, the next position, halted, the run, and
+//   2. mutex_: marks, rows, the count of servers tested, the next position, halted, the run, and
 //      every write of the scan status label.
-// Nothing else is taken while any of them is held, except these leaves (always innermost): the
-// word search's and discovery's locks, the workers' connection mutexes, and the internals of list
+// Nothing else is taken while either is held, except these leaves (always innermost): the word
+// search's and discovery's locks, the scan conversations' queue, and the internals of list
 // boxes, labels and the worker set. No lock is held during a probe's conversation.
 //
-// Every claim and write of a probe worker happens under mutex_ and only while the worker's run is
-// still current, so a worker of an earlier scan (or of a scan that pruning has since renumbered)
-// never touches a newer one. Each public method says which locks it takes or needs.
+// Claims are made on the conversation engine's loops; every report, and the results lines with
+// their addresses, are the GUI thread's (ScanConversations). Every claim and write happens under
+// mutex_ and only while the run is still current, so a conversation of an earlier scan (or of a
+// scan that pruning has since renumbered) never touches a newer one. Each public method says
+// which locks it takes or needs.
 #pragma once
 
 #include <atomic>
@@ -49,7 +49,6 @@ class ScanState final : public ServerListObserver {
   ScanState& operator=(const ScanState&) = delete;
 
   Mutex& mutex() RETURN_CAPABILITY(mutex_) { return mutex_; }
-  Mutex& append_mutex() RETURN_CAPABILITY(append_mutex_) { return append_mutex_; }
 
   // ---- the page's commands (GUI thread) ----
   // "Start", first step: the running scan's workers end at their next look; the server list box's
@@ -78,9 +77,9 @@ class ScanState final : public ServerListObserver {
   std::vector<std::string> WantedGroups() EXCLUDES(mutex_);
 
   // The address results line `index` opens, or nothing when there is no such line.
-  std::optional<std::string> AddressOfLine(int index) EXCLUDES(append_mutex_);
+  std::optional<std::string> AddressOfLine(int index) const;
   // "Clear": the results lines are gone. REQUIRES: the results list box emptied in the same step.
-  void ForgetResultLinesLocked() REQUIRES(append_mutex_);
+  void ForgetResultLines();
 
   // ---- for the probe workers ----
   // Whether a worker of `run` must stop: halted or a newer run. Without a lock, only for stopping
@@ -102,8 +101,8 @@ class ScanState final : public ServerListObserver {
   // Completes the running scan when no server is left to test: halted, "Stopped ", claims start
   // over. Returns whether it completed the scan. REQUIRES: also the server list's mutex.
   bool CompleteIfDoneLocked() REQUIRES(mutex_);
-  // Appends `block` to `results` in one change and keeps each line's address.
-  void AppendBlockLocked(std::vector<BlockLine> block, LineSink& results) REQUIRES(append_mutex_);
+  // Appends `block` to `results` in one change and keeps each line's address. GUI thread.
+  void AppendBlock(std::vector<BlockLine> block, LineSink& results);
 
   // ---- ServerListObserver: called with the server list's mutex held ----
   void EntryLeaving(size_t position) override EXCLUDES(mutex_);
@@ -116,9 +115,7 @@ class ScanState final : public ServerListObserver {
 
   ServerList& servers_;  // the list whose positions the scan walks
   StatusSink& status_;   // the scan status label
-  // First in the lock order: before the server list's mutex.
-  Mutex append_mutex_ ACQUIRED_BEFORE(servers_.mutex());
-  // Last in the lock order: after the server list's mutex.
+  // After the server list's mutex in the lock order.
   Mutex mutex_ ACQUIRED_AFTER(servers_.mutex());
   RunGeneration runs_;  // the newest run; started and outdated under mutex_
   // No scan runs (see Halted). Written under mutex_; read without it to stop early.
@@ -127,8 +124,8 @@ class ScanState final : public ServerListObserver {
   std::vector<int32_t> marks_ GUARDED_BY(mutex_);              // per position: 1 unresponsive
   std::vector<ResultRow> rows_ GUARDED_BY(mutex_);             // per position: the result row
   std::vector<std::string> wanted_groups_ GUARDED_BY(mutex_);  // copied at "Start"
-  // Per results line since the last "Clear": the address it opens.
-  std::vector<std::string> result_addresses_ GUARDED_BY(append_mutex_);
+  // Per results line since the last "Clear": the address it opens. GUI thread only.
+  std::vector<std::string> result_addresses_;
 };
 
 }  // namespace orvandel

@@ -107,10 +107,10 @@ void SearchServersPage::StopScan() {
 }
 
 void SearchServersPage::ClearResults() {
-  MutexLock append(state_.append_mutex());
+  // Between two reports, which are the GUI thread's too.
   resultsList.Clear();
   serverLogList.Clear();
-  state_.ForgetResultLinesLocked();
+  state_.ForgetResultLines();
 }
 
 void SearchServersPage::OpenSelectedResult() {
