@@ -9,7 +9,7 @@
 namespace orvandel {
 
 size_t EventLoops::DefaultCount(size_t cores) {
-  return std::clamp<size_t>(cores, 1, 4);
+  return std::clamp<size_t>(cores, 1, 16);
 }
 
 EventLoops::EventLoops(size_t count, const std::string& thread_name) {

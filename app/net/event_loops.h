@@ -21,9 +21,11 @@ namespace orvandel {
 
 class EventLoops {
  public:
-  // The loops a machine of `cores` processors gets: one per core, at most 4. Four loops keep up
-  // with thousands of conversations (a conversation costs its loop ~0.1 ms of work), and the
-  // program's threads stay far below the processors whatever the connections setting says.
+  // The loops a machine of `cores` processors gets: one per core, at most 16. A TLS handshake
+  // costs its loop about 2 ms of work, so a scan of many TLS servers at once needs every core
+  // (with 4 loops, 2,000 TLS servers 200 at a time took 7.0 times the ideal, with 15 loops
+  // 4.2); a plain conversation costs ~0.1 ms, which any number of loops keeps up with. The
+  // program's threads stay within the processors and a few, whatever the connections setting.
   static size_t DefaultCount(size_t cores);
 
   // Starts `count` loop threads (at least 1), named `thread_name`. A refused thread leaves fewer
