@@ -8,12 +8,23 @@
 
 namespace orvandel {
 
+// The answer to a question about changes not saved yet.
+enum class SaveChoice {
+  kSave,     // save them first, then go on
+  kDiscard,  // go on without saving them
+  kCancel,   // do not go on
+};
+
 class Interaction {
  public:
   virtual ~Interaction() = default;
 
   // Shows `text` in the modal message box and returns once it has been closed.
   virtual void ShowMessage(const std::string& text) = 0;
+
+  // Asks `question` in the message box's style with "Save", "Discard" and "Cancel"; Escape and
+  // the close control answer "Cancel".
+  virtual SaveChoice AskSaveChanges(const std::string& question) = 0;
 
   // A modal file dialog for opening a file; the chosen path, or nothing when cancelled.
   virtual std::optional<std::string> AskOpenFile(const std::string& title,

@@ -6,23 +6,18 @@
 #include <QPointer>
 #include <QWindow>
 
+#include "app/widgets/reader_events.h"
 #include "app/widgets/uniform_list_view.h"
 
 namespace orvandel {
 namespace {
 
-// Where events go instead of to Qt, reader or not; nullptr: to Qt. GUI thread only.
-QAccessible::UpdateHandler event_route = nullptr;
-
 bool EventsWanted() {
-  return event_route || QAccessible::isActive();
+  return ReaderEventsWanted();
 }
 
 void Send(QAccessibleEvent& event) {
-  if (event_route)
-    event_route(&event);
-  else
-    QAccessible::updateAccessibility(&event);
+  SendReaderEvent(event);
 }
 
 // One row of a list; reads the row from the view each time it is asked.
@@ -186,7 +181,7 @@ void InstallListViewAccessibility() {
 }
 
 void RouteListViewEventsTo(QAccessible::UpdateHandler handler) {
-  event_route = handler;
+  RouteReaderEventsTo(handler);
 }
 
 void NotifyCurrentRow(UniformListView& view, const QModelIndex& current) {

@@ -40,9 +40,10 @@ class AccessibleRows {
 // Installs, once per process, the factory that gives every UniformListView its list interface.
 void InstallListViewAccessibility();
 
-// Events go to Qt while a reader is active (QAccessible::isActive()). This sends them to
-// `handler` instead, reader or not; nullptr sends them to Qt again. For tests: a platform
-// without a reader never turns accessibility on.
+// Events go to Qt while a reader is active (QAccessible::isActive()). This sends them, with every
+// other event of the window's own (RouteReaderEventsTo), to `handler` instead, reader or not;
+// nullptr sends them to Qt again. For tests: a platform without a reader never turns
+// accessibility on.
 void RouteListViewEventsTo(QAccessible::UpdateHandler handler);
 
 // ---- what the view tells of itself ----

@@ -1,6 +1,5 @@
 #include "app/widgets/message_box.h"
 
-#include <QCloseEvent>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -18,18 +17,33 @@ constexpr int kWidth = 250;
 constexpr int kHeight = 75;
 constexpr QRect kTextPlace{8, 4, 242, 55};
 constexpr QRect kOkPlace{96, 45, 67, 24};
+// Answers stand side by side this far apart, centred in the box, on "OK"'s line.
+constexpr int kAnswerGap = 8;
 // A message of several lines: the text's place grows by their height, with room above and below
 // them, and "OK" and the box's bottom move down with it.
 constexpr int kTextPadding = 32;
 
+// Where the answer at `place` of `count` stands, for a box of one line.
+QRect AnswerPlace(int place, int count) {
+  if (count == 1)
+    return kOkPlace;
+  const int row = count * kOkPlace.width() + (count - 1) * kAnswerGap;
+  const int x = (kWidth - row) / 2 + place * (kOkPlace.width() + kAnswerGap);
+  return QRect(x, kOkPlace.y(), kOkPlace.width(), kOkPlace.height());
+}
+
 }  // namespace
 
-MessageBox::MessageBox(QWidget* owner, const std::string& text)
-    : QDialog(owner), text_(this), ok_(this) {
+MessageBox::MessageBox(QWidget* owner, const std::string& text) : MessageBox(owner, text, {"OK"}) {}
+
+MessageBox::MessageBox(QWidget* owner, const std::string& text,
+                       const std::vector<std::string>& answers)
+    : QDialog(owner), text_(this) {
   if (owner != nullptr)
     setFont(owner->font());  // a window of its own inherits no font
   setWindowTitle("Message");
   setModal(true);
+  StyleDialog(*this);
   const QFontMetrics metrics(font());
   const QStringList lines = MessageLines(ToDisplay(text), metrics, kTextPlace.width());
   const int text_height = std::max(
@@ -37,18 +51,23 @@ MessageBox::MessageBox(QWidget* owner, const std::string& text)
   const int grown = text_height - kTextPlace.height();
   setGeometry(200, 200, kWidth, kHeight + grown);
   setFixedSize(kWidth, kHeight + grown);
-  text_.setTextFormat(Qt::PlainText);
-  text_.setText(lines.join(QLatin1Char('\n')));
-  text_.setGeometry(kTextPlace.x(), kTextPlace.y(), kTextPlace.width(), text_height);
+  PlaceLabel(text_, *this, lines.join(QLatin1Char('\n')),
+             QRect(kTextPlace.x(), kTextPlace.y(), kTextPlace.width(), text_height));
   text_.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  // "OK" is a button like every other of the program's.
-  PlaceButton(ok_, *this, "OK", kOkPlace.translated(0, grown));
-  ok_.setDefault(true);
-  connect(&ok_, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void MessageBox::closeEvent(QCloseEvent* event) {
-  event->ignore();
+  const int count = static_cast<int>(answers.size());
+  for (int place = 0; place < count; ++place) {
+    auto button = std::make_unique<QPushButton>();
+    // Each answer is a button like every other of the program's.
+    PlaceButton(*button, *this, ToDisplay(answers[static_cast<size_t>(place)]),
+                AnswerPlace(place, count).translated(0, grown));
+    connect(button.get(), &QPushButton::clicked, this, [this, place] {
+      answer_ = place;
+      accept();
+    });
+    buttons_.push_back(std::move(button));
+  }
+  if (!buttons_.empty())
+    buttons_.front()->setDefault(true);
 }
 
 }  // namespace orvandel

@@ -42,6 +42,19 @@ void QtInteraction::ShowMessage(const std::string& text) {
   box.exec();
 }
 
+SaveChoice QtInteraction::AskSaveChanges(const std::string& question) {
+  MessageBox box(owner_, question, {"Save", "Discard", "Cancel"});
+  box.exec();
+  switch (box.Answer()) {
+    case 0:
+      return SaveChoice::kSave;
+    case 1:
+      return SaveChoice::kDiscard;
+    default:
+      return SaveChoice::kCancel;
+  }
+}
+
 std::optional<std::string> QtInteraction::AskOpenFile(const std::string& title,
                                                       const std::string& folder) {
   return RunFileDialog(owner_, title, folder, {}, QFileDialog::AcceptOpen);

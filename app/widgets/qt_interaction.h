@@ -13,6 +13,7 @@ class QtInteraction : public Interaction {
   explicit QtInteraction(QWidget* owner) : owner_(owner) {}
 
   void ShowMessage(const std::string& text) override;
+  SaveChoice AskSaveChanges(const std::string& question) override;
   std::optional<std::string> AskOpenFile(const std::string& title,
                                          const std::string& folder) override;
   std::optional<std::string> AskSaveFile(const std::string& title, const std::string& folder,

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "app/widgets/latin1.h"
+#include "app/widgets/status_label_accessibility.h"
 
 namespace orvandel {
 
@@ -11,6 +12,7 @@ SyncLabel::SyncLabel(QWidget* parent)
       pacer_(kFlushIntervalMs, [this] { Flush(); }),
       gui_thread_(std::this_thread::get_id()) {
   setTextFormat(Qt::PlainText);
+  InstallStatusLabelAccessibility();
 }
 
 void SyncLabel::SetText(std::string text) {
@@ -48,7 +50,10 @@ void SyncLabel::Flush() {
     flush_scheduled_ = false;
     shown = ToDisplay(text_);
   }
+  if (shown == text())
+    return;
   setText(shown);
+  NotifyStatusChanged(*this);
 }
 
 }  // namespace orvandel

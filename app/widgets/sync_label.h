@@ -1,7 +1,9 @@
 // A label whose text workers may set from their own threads. The text is kept under a lock and
 // reaches the widget through a queued call on the GUI thread, paced as a list box's lines are:
 // the first text after a quiet spell at once, later ones at most one per
-// kFlushIntervalMs, always the latest. A text set on the GUI thread shows at once.
+// kFlushIntervalMs, always the latest. A text set on the GUI thread shows at once. A screen
+// reader sees a status bar named by the label's purpose and text, and is told when the text
+// shown changes (status_label_accessibility.h).
 #pragma once
 
 #include <QLabel>

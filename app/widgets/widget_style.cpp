@@ -1,13 +1,65 @@
 #include "app/widgets/widget_style.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 
+#include <memory>
+
+#include "app/widgets/contrast.h"
 #include "app/widgets/flat_button_style.h"
 
 namespace orvandel {
 
+namespace {
+
+// The highlight made readable under `text`: a step darker (lighter, for dark text) at a time, so
+// it keeps its hue as far as it can. Ends, at worst, at black or white.
+QColor ReadableHighlight(QColor highlight, const QColor& text) {
+  const bool light_text = RelativeLuminance(text) > 0.5;
+  for (int step = 0; step < 64 && !Readable(text, highlight); ++step)
+    highlight = light_text ? highlight.darker(110) : highlight.lighter(110);
+  if (!Readable(text, highlight))
+    highlight = light_text ? QColor(Qt::black) : QColor(Qt::white);
+  return highlight;
+}
+
+}  // namespace
+
+const QPalette& LayoutPalette() {
+  static const QPalette palette = [] {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    return fusion ? fusion->standardPalette() : QPalette(QColor(239, 239, 239));
+  }();
+  return palette;
+}
+
+QColor SystemColourBeside(QPalette::ColorRole role, const QColor& partner) {
+  const QColor system = QApplication::palette().color(role);
+  return Readable(partner, system) ? system : LayoutPalette().color(role);
+}
+
 QColor SystemControlColour() {
-  return QApplication::palette().color(QPalette::Window);
+  return SystemColourBeside(QPalette::Window, QColor(Qt::black));
+}
+
+QPalette WithReadableSelection(QPalette palette) {
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const QColor text = palette.color(group, QPalette::HighlightedText);
+    palette.setColor(group, QPalette::Highlight,
+                     ReadableHighlight(palette.color(group, QPalette::Highlight), text));
+  }
+  return palette;
+}
+
+QPalette SystemPaletteForControl() {
+  QPalette palette = WithReadableSelection(QApplication::palette());
+  palette.setResolveMask(~QPalette::ResolveMask(0));  // every role its own, none inherited
+  return palette;
+}
+
+void StyleDialog(QWidget& dialog) {
+  SetColours(dialog, std::nullopt, SystemControlColour());
 }
 
 QFont NamedFont(const QString& family, bool bold, int points) {
@@ -71,6 +123,23 @@ void PlaceButton(QPushButton& button, QWidget& page, const QString& caption, QRe
   SetColours(button, QColor(Qt::black), QColor(160, 160, 170), QPalette::Button);
 }
 
+namespace {
+
+// Text on a white background: black, or the system's text where the layout leaves it to the
+// system and it reads on white.
+void SetTextOnWhite(QWidget& widget, bool system_text) {
+  const QColor text =
+      system_text ? SystemColourBeside(QPalette::Text, QColor(Qt::white)) : QColor(Qt::black);
+  SetColours(widget, text, QColor(Qt::white), QPalette::Base);
+}
+
+// The selection of a field or a list box reads whatever the palette's highlight.
+void MakeSelectionReadable(QWidget& widget) {
+  widget.setPalette(WithReadableSelection(widget.palette()));
+}
+
+}  // namespace
+
 void PlaceField(QLineEdit& field, QWidget& page, const QString& text, QRect geometry,
                 FieldColours colours) {
   field.setParent(&page);
@@ -78,15 +147,17 @@ void PlaceField(QLineEdit& field, QWidget& page, const QString& text, QRect geom
   field.setGeometry(geometry);
   switch (colours) {
     case FieldColours::kBlackOnWhite:
-      SetColours(field, QColor(Qt::black), QColor(Qt::white), QPalette::Base);
+      SetTextOnWhite(field, false);
       break;
     case FieldColours::kWhiteBackgroundOnly:
-      SetColours(field, std::nullopt, QColor(Qt::white), QPalette::Base);
+      SetTextOnWhite(field, true);
       break;
     case FieldColours::kTextOnly:
-      SetColours(field, QColor(Qt::black), std::nullopt);
+      SetColours(field, QColor(Qt::black), SystemColourBeside(QPalette::Base, QColor(Qt::black)),
+                 QPalette::Base);
       break;
   }
+  MakeSelectionReadable(field);
 }
 
 void PlaceList(ListBox& list, QWidget& page, QRect geometry, ListColours colours) {
@@ -94,14 +165,17 @@ void PlaceList(ListBox& list, QWidget& page, QRect geometry, ListColours colours
   list.setGeometry(geometry);
   switch (colours) {
     case ListColours::kBlackOnWhite:
-      SetColours(list, QColor(Qt::black), QColor(Qt::white), QPalette::Base);
+      SetTextOnWhite(list, false);
       break;
     case ListColours::kWhiteBackgroundOnly:
-      SetColours(list, std::nullopt, QColor(Qt::white), QPalette::Base);
+      SetTextOnWhite(list, true);
       break;
     case ListColours::kToolkitDefault:
+      // Text and background both the system's, not the page's foreground on the system's base.
+      list.setPalette(SystemPaletteForControl());
       break;
   }
+  MakeSelectionReadable(list);
 }
 
 }  // namespace orvandel

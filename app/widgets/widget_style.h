@@ -1,5 +1,13 @@
 // Placing controls at fixed positions with the window's common styles: buttons grey-blue with
 // black text, labels black on their page's background, fields and list boxes black on white.
+//
+// The colours the layout names are set whatever the system's palette. Where the layout leaves a
+// colour to the system beside one it names (the pages' control colour under black captions, a
+// field's background under black text, a list's text on white), the system's colour is taken
+// when the named one reads on it, and the layout palette's (the toolkit's standard light one,
+// which the layout was drawn with) when it does not, so a dark or high-contrast palette never
+// puts black on dark grey. Where the layout leaves both colours of a control to the system, both
+// come from the system's palette.
 #pragma once
 
 #include <QColor>
@@ -17,8 +25,29 @@
 
 namespace orvandel {
 
-// The toolkit's colour of panels and dialogs.
+// The toolkit's standard light palette, which the layout's colours were chosen with.
+// REQUIRES: a QApplication exists.
+const QPalette& LayoutPalette();
+
+// The system palette's colour of `role` where `partner` reads on it (contrast 4.5:1 or more),
+// else the layout palette's.
+QColor SystemColourBeside(QPalette::ColorRole role, const QColor& partner);
+
+// The toolkit's colour of panels and dialogs, as black captions stand on it.
 QColor SystemControlColour();
+
+// `palette` with a selection that reads: where its highlighted text does not read on its
+// highlight, the highlight is darkened (or, for dark highlighted text, lightened) until it does.
+QPalette WithReadableSelection(QPalette palette);
+
+// The system's own palette for a control that takes every colour from it (the menu bar and its
+// menus, a list box whose colours the layout leaves to the toolkit): nothing inherited from the
+// page it stands on, and a selection that reads.
+QPalette SystemPaletteForControl();
+
+// A dialog of the program's (the message box, the Update groups dialog): the page's control
+// colour behind its black labels.
+void StyleDialog(QWidget& dialog);
 
 // A font of one of the program's families (TimesRoman, Dialog, Serif, Verdana), with a
 // matching style hint where the family is missing. A point is laid out as one pixel.

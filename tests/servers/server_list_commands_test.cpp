@@ -139,7 +139,8 @@ TEST(SaveServerList, WritesTheLoadedLinesWithCrLfByteForByte) {
   f.ui.AnswerNextDialog(f.dir.File("again.txt"));
   w.findServersPage.saveServersButton.click();
   EXPECT_EQ(ReadBytes(f.dir.File("again.txt")), ReadBytes(f.dir.File("m.txt")));
-  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 4 servers");
+  // A save says so, naming the file.
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Saved 4 servers to again.txt");
   EXPECT_TRUE(f.ui.messages().empty());
 }
 
@@ -197,9 +198,13 @@ TEST(AddServer, AppendsOnlyNewTextsCaseSensitively) {
             QString::fromLatin1("caf\xe9.example"));  // the field keeps it
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
             "Found 2 servers");  // "Add" leaves the label alone
-  // Enter in the server address field does nothing.
+  // Enter in the server address field adds, as "Add" does.
   PressEnter(w.findServersPage.serverField);
-  EXPECT_EQ(w.findServersPage.serverListBox.Count(), 4);
+  EXPECT_EQ(f.ui.messages(), (Lines{kBlimey, kBlimey}));
+  w.findServersPage.serverField.setText("news.enter.example");
+  PressEnter(w.findServersPage.serverField);
+  ExpectServers(w, {"news.example.org", "news.example.org", "NEWS.example.org", "caf\xe9.example",
+                    "news.enter.example"});
 }
 
 TEST(AddServer, AnEmptyFieldAddsAnEmptyEntryOnce) {

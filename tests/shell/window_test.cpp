@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "app/widgets/message_box.h"
@@ -177,30 +179,82 @@ TEST(Window, ShowMessageGoesThroughTheInteraction) {
   EXPECT_EQ(f.ui.messages(), (std::vector<std::string>{"Hello"}));
 }
 
-TEST(MessageBoxTest, OnlyOkClosesIt) {
+// "OK", Escape and the close control each close the box; only "OK" answers it.
+TEST(MessageBoxTest, OkEscapeAndTheCloseControlCloseIt) {
   WindowFixture f;
-  MessageBox box(&f.Open(), "Blimey! You've got this one already, mate!");
-  EXPECT_EQ(box.windowTitle(), "Message");
-  EXPECT_EQ(box.geometry(), QRect(200, 200, 250, 75));
-  EXPECT_TRUE(box.isModal());
-  int closes_tried = 0;
-  QTimer::singleShot(0, &box, [&] {
-    QCloseEvent close;
-    QApplication::sendEvent(&box, &close);
-    closes_tried += !close.isAccepted();
-    box.reject();  // Escape
-    EXPECT_TRUE(box.isVisible());
+  MainWindow& w = f.Open();
+  struct Case {
+    const char* way;
+    std::function<void(MessageBox&)> close;
+    int answer;
+  };
+  const Case cases[] = {
+      {"OK", [](MessageBox& box) { box.findChildren<QPushButton*>().front()->click(); }, 0},
+      {"Escape",
+       [](MessageBox& box) {
+         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+         QApplication::sendEvent(box.focusWidget() != nullptr ? box.focusWidget() : &box, &escape);
+       },
+       -1},
+      {"close control",
+       [](MessageBox& box) {
+         QCloseEvent close;
+         QApplication::sendEvent(&box, &close);
+       },
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    MessageBox box(&w, "Blimey! You've got this one already, mate!");
+    EXPECT_EQ(box.windowTitle(), "Message");
+    EXPECT_EQ(box.geometry(), QRect(200, 200, 250, 75));
+    EXPECT_TRUE(box.isModal());
     auto buttons = box.findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons.front()->text(), "OK");
     EXPECT_EQ(buttons.front()->geometry(), QRect(96, 45, 67, 24));
-    buttons.front()->click();
-  });
-  EXPECT_EQ(box.exec(), QDialog::Accepted);
-  EXPECT_EQ(closes_tried, 1);
-  auto labels = box.findChildren<QLabel*>();
-  ASSERT_EQ(labels.size(), 1);
-  EXPECT_EQ(labels.front()->text(), "Blimey! You've got this one already, mate!");
+    bool was_open = false;
+    QTimer::singleShot(0, &box, [&] {
+      was_open = box.isVisible();
+      c.close(box);
+    });
+    box.exec();
+    EXPECT_TRUE(was_open);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.Answer(), c.answer);
+    auto labels = box.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front()->text(), "Blimey! You've got this one already, mate!");
+  }
+}
+
+// A question in the message box's style: one button per answer on "OK"'s line, the first the
+// default; each answers its place, Escape and the close control none.
+TEST(MessageBoxTest, AQuestionHasAButtonPerAnswer) {
+  WindowFixture f;
+  MainWindow& w = f.Open();
+  MessageBox box(&w, "Save the changes to the server list?", {"Save", "Discard", "Cancel"});
+  EXPECT_EQ(box.windowTitle(), "Message");
+  EXPECT_EQ(box.geometry(), QRect(200, 200, 250, 75));
+  const auto buttons = box.findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 3);
+  QStringList captions;
+  for (QPushButton* button : buttons) {
+    captions << button->text();
+    EXPECT_EQ(button->size(), QSize(67, 24));
+    EXPECT_EQ(button->y(), 45);
+    EXPECT_EQ(button->palette().color(QPalette::Button), QColor(160, 160, 170));
+  }
+  EXPECT_EQ(captions, (QStringList{"Save", "Discard", "Cancel"}));
+  EXPECT_TRUE(buttons[0]->isDefault());
+  EXPECT_LT(buttons[0]->geometry().right(), buttons[1]->x());
+  EXPECT_LT(buttons[1]->geometry().right(), buttons[2]->x());
+  EXPECT_NEAR(buttons[0]->x(), 250 - 1 - buttons[2]->geometry().right(), 1) << "centred";
+  for (int place = 0; place < 3; ++place) {
+    QTimer::singleShot(0, &box, [&] { buttons[place]->click(); });
+    box.exec();
+    EXPECT_EQ(box.Answer(), place);
+  }
 }
 
 QLabel& TextOf(MessageBox& box) {

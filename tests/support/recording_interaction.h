@@ -18,6 +18,17 @@ class RecordingInteraction : public Interaction {
     std::lock_guard<std::mutex> lock(mutex_);
     messages_.push_back(text);
   }
+  // Answers from a script (AnswerNextQuestion); unscripted, "Discard", so that what went on
+  // before there was a question goes on as it did.
+  SaveChoice AskSaveChanges(const std::string& question) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    questions_.push_back(question);
+    if (choices_.empty())
+      return SaveChoice::kDiscard;
+    const SaveChoice choice = choices_.front();
+    choices_.pop_front();
+    return choice;
+  }
   std::optional<std::string> AskOpenFile(const std::string& title,
                                          const std::string& folder) override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -45,6 +56,11 @@ class RecordingInteraction : public Interaction {
     std::lock_guard<std::mutex> lock(mutex_);
     answers_.push_back(std::move(path));
   }
+  // The next question about unsaved changes is answered `choice`.
+  void AnswerNextQuestion(SaveChoice choice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    choices_.push_back(choice);
+  }
   void SetOpenSucceeds(bool succeeds) {
     std::lock_guard<std::mutex> lock(mutex_);
     open_succeeds_ = succeeds;
@@ -56,6 +72,10 @@ class RecordingInteraction : public Interaction {
   std::vector<std::string> messages() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return messages_;
+  }
+  std::vector<std::string> questions() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return questions_;
   }
   std::vector<Dialog> dialogs() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -81,6 +101,8 @@ class RecordingInteraction : public Interaction {
 
   mutable std::mutex mutex_;                        // workers may ask too
   std::vector<std::string> messages_;               // texts shown, in order
+  std::vector<std::string> questions_;              // questions about unsaved changes asked
+  std::deque<SaveChoice> choices_;                  // scripted answers to them
   std::vector<Dialog> dialogs_;                     // file dialogs asked for
   std::deque<std::optional<std::string>> answers_;  // scripted dialog answers
   std::vector<std::string> opened_;                 // addresses opened

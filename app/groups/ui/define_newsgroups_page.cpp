@@ -2,13 +2,16 @@
 // search, the download hint and the opening of the Update groups dialog.
 #include "app/groups/ui/define_newsgroups_page.h"
 
+#include <QKeySequence>
 #include <QMetaObject>
+#include <QShortcut>
 
 #include <system_error>
 
 #include "app/io/lines_file.h"
 #include "app/widgets/latin1.h"
 #include "app/widgets/page_messages.h"
+#include "app/widgets/reader_names.h"
 #include "app/widgets/widget_style.h"
 
 namespace orvandel {
@@ -48,6 +51,7 @@ DefineNewsgroupsPage::DefineNewsgroupsPage(Interaction* const& interaction, Work
       settings_(std::move(settings)) {
   Build();
   Wire();
+  NameForReaders();
 }
 
 void DefineNewsgroupsPage::Build() {
@@ -111,6 +115,25 @@ void DefineNewsgroupsPage::Wire() {
   on(clearRequiredButton, &QPushButton::clicked, &DefineNewsgroupsPage::ClearRequiredList);
   on(downloadGroupListButton, &QPushButton::clicked, &DefineNewsgroupsPage::DownloadGroupList);
   on(updateGroupsButton, &QPushButton::clicked, &DefineNewsgroupsPage::OpenUpdateGroupsDialog);
+  // Delete in the required list box acts as "Del" under it.
+  auto* delete_key = new QShortcut(QKeySequence::Delete, &requiredList);
+  delete_key->setContext(Qt::WidgetShortcut);
+  QObject::connect(delete_key, &QShortcut::activated, this, [this] { DeleteSelectedRequired(); });
+}
+
+void DefineNewsgroupsPage::NameForReaders() {
+  NameByCaption(searchCaption, searchField);
+  NameByCaption(groupFieldCaption, groupField);
+  NameByCaption(matchListCaption, matchList);
+  NameByCaption(requiredListCaption, requiredList);
+  searchButton.setAccessibleName("Search groups");
+  stopSearchButton.setAccessibleName("Stop group search");
+  deleteRequiredButton.setAccessibleName("Delete required group");
+  moveUpButton.setAccessibleName("Move required group up");
+  moveDownButton.setAccessibleName("Move required group down");
+  clearRequiredButton.setAccessibleName("Clear required list");
+  downloadHintPanel.setAccessibleName("Download the newsgroup list");
+  setAccessibleName("Define Newsgroup List");
 }
 
 std::string DefineNewsgroupsPage::DataFile(const std::string& name) const {

@@ -44,7 +44,7 @@ class DefineNewsgroupsPage : public QWidget {
   void StopWordSearch();          // "Stop"
   void DownloadGroupList();       // "Download Group.zip": hides the hint once the address opens
   void AddMatchToRequired();      // "Add group >": the selected match, never the closing line
-  void DeleteSelectedRequired();  // "Del"
+  void DeleteSelectedRequired();  // "Del", the Delete key in the required list box
   void MoveRequiredUp();          // "up"
   void MoveRequiredDown();        // "Down"
   void AddTypedGroup();           // "Submit", Enter in the group field
@@ -94,6 +94,9 @@ class DefineNewsgroupsPage : public QWidget {
  private:
   void Build();
   void Wire();
+  // What a reader is told of each control: the captions name the controls under them, and the
+  // buttons that read alike elsewhere say what they act on.
+  void NameForReaders();
   std::string DataFile(const std::string& name) const;
   // Any thread: a search has found the master list, so the download hint hides (on the GUI
   // thread) and the matches show. Only hidden here: a master list that goes away again while

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/widgets/latin1.h"
+#include "app/widgets/reader_names.h"
 #include "app/widgets/widget_style.h"
 
 namespace orvandel {
@@ -47,6 +48,7 @@ void UpdateGroupsDialog::Build() {
   setWindowTitle("Update groups");
   setModal(true);
   setFixedSize(318, 301);
+  StyleDialog(*this);
   PlaceLabel(title_, *this, "Search for new newsgroups", {59, 3, 197, 23});
   title_.setFont(NamedFont("Serif", true, 15));
   PlaceField(parts_.daysField, *this, "100", {16, 26, 40, 20}, FieldColours::kBlackOnWhite);
@@ -62,6 +64,7 @@ void UpdateGroupsDialog::Build() {
   PlaceButton(clear_, *this, "Clear", {169, 250, 61, 22});
   parts_.discoveryStatusLabel.setParent(this);
   parts_.discoveryStatusLabel.setGeometry(15, 275, 211, 23);
+  SetColours(parts_.discoveryStatusLabel, QColor(Qt::black), std::nullopt);
   parts_.discoveryStatusLabel.Flush();  // the text it kept from the last opening
   PlaceButton(ok_, *this, "Ok", {236, 275, 63, 20});
   // Moving a widget to a new parent hides it; the parts were hidden then.
@@ -70,6 +73,13 @@ void UpdateGroupsDialog::Build() {
            &parts_.discoveryStatusLabel}) {
     component->show();
   }
+  NameByCaption(days_label_, parts_.daysField);
+  NameByCaption(sec_label_, parts_.timeoutField);
+  NameByCaption(thread_label_, parts_.connectionsField);
+  NameByCaption(found_label_, parts_.newGroupsList);
+  stop_.setAccessibleName("Stop finding groups");
+  clear_.setAccessibleName("Clear found groups");
+  NameStatusLabel(parts_.discoveryStatusLabel, "Discovery status");
 }
 
 void UpdateGroupsDialog::Wire() {

@@ -7,6 +7,7 @@
 #include "app/io/server_entry.h"
 #include "app/servers/article_paths.h"
 #include "app/widgets/latin1.h"
+#include "app/widgets/reader_names.h"
 #include "app/widgets/widget_style.h"
 
 namespace orvandel {
@@ -25,6 +26,7 @@ void ArticleFinderDialog::Build() {
   setWindowTitle("Find Servers in Articles");
   setModal(true);
   setFixedSize(338, 357);
+  StyleDialog(*this);
   PlaceLabel(titleLabel, *this, "Find servers in articles", {74, 3, 190, 23});
   titleLabel.setFont(NamedFont("Serif", true, 15));
   PlaceField(rootField, *this, "", {16, 27, 170, 21}, FieldColours::kBlackOnWhite);
@@ -42,6 +44,12 @@ void ArticleFinderDialog::Build() {
   // Under the status line, which keeps its whole width for the longer end texts; built last, so
   // Tab reaches it after the other buttons.
   PlaceButton(closeButton, *this, "Close", {252, 329, 70, 22});
+  NameByCaption(rootCaption, rootField);
+  NameByCaption(groupsCaption, groupsField);
+  NameByCaption(articlesCaption, articlesField);
+  NameByCaption(namesCaption, namesList);
+  stopButton.setAccessibleName("Stop article search");
+  NameStatusLabel(statusLabel, "Article search status");
 }
 
 void ArticleFinderDialog::Wire() {

@@ -2,9 +2,13 @@
 // both of its lists.
 #include "app/servers/ui/find_servers_page.h"
 
+#include <QKeySequence>
+#include <QShortcut>
+
 #include "app/io/lines_file.h"
 #include "app/servers/server_count_text.h"
 #include "app/widgets/latin1.h"
+#include "app/widgets/reader_names.h"
 #include "app/widgets/widget_style.h"
 
 namespace orvandel {
@@ -20,6 +24,16 @@ std::string SaveFailedText(const std::string& path, const std::string& reason) {
   return "Could not save the server list to " + path + ": " + reason;
 }
 
+// The finder status label once `count` servers reached the file at `path`: its name alone, as
+// the label is narrow and the save dialog showed the folder.
+std::string SavedText(size_t count, const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return "Saved " + std::to_string(count) + " servers to " + name;
+}
+
+constexpr const char* kSaveChangesQuestion = "Save the changes to the server list?";
+
 }  // namespace
 
 FindServersPage::FindServersPage(Interaction* const& interaction, WorkerSet& workers,
@@ -32,6 +46,7 @@ FindServersPage::FindServersPage(Interaction* const& interaction, WorkerSet& wor
       settings_(std::move(settings)) {
   Build();
   Wire();
+  NameForReaders();
 }
 
 void FindServersPage::Build() {
@@ -65,13 +80,32 @@ void FindServersPage::Wire() {
   on(addWebAddressButton, &QPushButton::clicked, &FindServersPage::AddWebAddress);
   on(webAddressField, &QLineEdit::returnPressed, &FindServersPage::AddWebAddress);
   on(addServerButton, &QPushButton::clicked, &FindServersPage::AddServer);
+  on(serverField, &QLineEdit::returnPressed, &FindServersPage::AddServer);
   on(searchPageButton, &QPushButton::clicked, &FindServersPage::SearchSelectedPage);
   on(stopSearchButton, &QPushButton::clicked, &FindServersPage::StopPageSearch);
   on(removeWebAddressButton, &QPushButton::clicked, &FindServersPage::RemoveSelectedWebAddress);
   on(visitWebAddressButton, &QPushButton::clicked, &FindServersPage::VisitSelectedWebAddress);
   on(clearServersButton, &QPushButton::clicked, &FindServersPage::ClearServerList);
   on(deleteServerButton, &QPushButton::clicked, &FindServersPage::DeleteSelectedServer);
-  on(saveServersButton, &QPushButton::clicked, &FindServersPage::SaveServerList);
+  QObject::connect(&saveServersButton, &QPushButton::clicked, this, [this] { SaveServerList(); });
+  // Delete in the server list box acts as "Del" beside it.
+  auto* delete_key = new QShortcut(QKeySequence::Delete, &serverListBox);
+  delete_key->setContext(Qt::WidgetShortcut);
+  QObject::connect(delete_key, &QShortcut::activated, this, [this] { DeleteSelectedServer(); });
+}
+
+void FindServersPage::NameForReaders() {
+  NameByCaption(webAddressHint, webAddressField);
+  NameByCaption(addServerCaption, serverField);
+  NameByCaption(webAddressesCaption, webAddressList);
+  NameByCaption(serverListCaption, serverListBox);
+  addWebAddressButton.setAccessibleName("Add web address");
+  addServerButton.setAccessibleName("Add server");
+  searchPageButton.setAccessibleName("Search page");
+  stopSearchButton.setAccessibleName("Stop page search");
+  deleteServerButton.setAccessibleName("Delete server");
+  NameStatusLabel(finderStatusLabel, "Finder status");
+  setAccessibleName("Find Servers");
 }
 
 std::string FindServersPage::DataFile(const std::string& name) const {
@@ -99,11 +133,11 @@ void FindServersPage::LoadServerList() {
   LinesRead read = ReadLinesFile(DataFile("servers.txt"));
   if (read.status == ReadStatus::kMissing || read.status == ReadStatus::kCannotOpen)
     return;
-  if (read.status != ReadStatus::kOk) {
-    serverList.AppendAll(std::move(read.lines));
-    return;
-  }
-  serverList.AppendAllAndShow(std::move(read.lines), finderStatusLabel, FoundServersText);
+  // A file that fails part-way keeps the lines read so far, unlabelled; the file still holds
+  // them, so they are nothing unsaved.
+  serverList.ReplaceFromFile(std::move(read.lines),
+                             read.status == ReadStatus::kOk ? &finderStatusLabel : nullptr,
+                             FoundServersText);
 }
 
 void FindServersPage::SaveWebAddresses() {
@@ -111,28 +145,48 @@ void FindServersPage::SaveWebAddresses() {
 }
 
 bool FindServersPage::OpenServerList() {
+  if (!SettleUnsavedChanges())
+    return false;
   const std::optional<std::string> path = interaction_->AskOpenFile("Open server list", data_dir_);
   if (!path)
     return false;
   LinesRead read = ReadLinesFile(*path);
   // The reset and the new content are one step for a finder appending meanwhile, and so is the
-  // count shown.
-  if (read.status == ReadStatus::kOk) {
-    serverList.ReplaceAndShow(std::move(read.lines), finderStatusLabel, FoundServersText);
-  } else {
-    serverList.Replace(std::move(read.lines));
-  }
+  // count shown. A file that did not open, or failed part-way, leaves the label as it was.
+  serverList.ReplaceFromFile(std::move(read.lines),
+                             read.status == ReadStatus::kOk ? &finderStatusLabel : nullptr,
+                             FoundServersText);
   return true;
 }
 
-void FindServersPage::SaveServerList() {
+bool FindServersPage::SaveServerList() {
   const std::optional<std::string> path =
       interaction_->AskSaveFile("Save As", data_dir_, "servers.txt");
   if (!path)
-    return;
-  const WriteResult written = WriteLinesFile(*path, serverList.Entries());
-  if (!written.ok)
+    return false;
+  std::vector<std::string> entries = serverList.Entries();
+  const WriteResult written = WriteLinesFile(*path, entries);
+  if (!written.ok) {
     interaction_->ShowMessage(SaveFailedText(*path, written.error));
+    return false;
+  }
+  finderStatusLabel.SetText(SavedText(entries.size(), *path));
+  serverList.MarkSaved(std::move(entries));
+  return true;
+}
+
+bool FindServersPage::SettleUnsavedChanges() {
+  if (!serverList.HasUnsavedChanges())
+    return true;
+  switch (interaction_->AskSaveChanges(kSaveChangesQuestion)) {
+    case SaveChoice::kSave:
+      return SaveServerList();
+    case SaveChoice::kDiscard:
+      return true;
+    case SaveChoice::kCancel:
+      return false;
+  }
+  return false;
 }
 
 void FindServersPage::AddServer() {
@@ -149,6 +203,9 @@ void FindServersPage::DeleteSelectedServer() {
 }
 
 void FindServersPage::ClearServerList() {
+  // Clearing an empty list loses nothing, whatever the file holds.
+  if (serverList.Count() > 0 && !SettleUnsavedChanges())
+    return;
   serverList.ReplaceAndShow({}, finderStatusLabel, NoServersText);
 }
 

@@ -35,13 +35,19 @@ class FindServersPage : public QWidget {
   FindServersPage& operator=(const FindServersPage&) = delete;
 
   // ---- commands ----
-  // File > Open > Server List: replaces the server list with a file's lines. Returns whether a
-  // file was chosen (the window then shows this page).
+  // File > Open > Server List: replaces the server list with a file's lines, once changes not
+  // saved yet are settled. Returns whether a file was chosen (the window then shows this page).
   bool OpenServerList();
-  void SaveServerList();            // File > Save > Server List, "Save list"
-  void AddServer();                 // "Add" beside the server field
-  void DeleteSelectedServer();      // "Del"
-  void ClearServerList();           // "Clear list"
+  // File > Save > Server List, "Save list". Returns whether the list reached the file; the
+  // finder status label then says so.
+  bool SaveServerList();
+  // Before the list is replaced, emptied or the window ends: with changes not saved yet, asks
+  // whether to save them first. Returns whether to go on: the list was saved, the changes are to
+  // be discarded, or there were none. "Cancel", a cancelled save dialog or a failed save: false.
+  bool SettleUnsavedChanges();
+  void AddServer();                 // "Add" beside the server field, Enter in it
+  void DeleteSelectedServer();      // "Del", the Delete key in the server list box
+  void ClearServerList();           // "Clear list", once changes not saved yet are settled
   void AddWebAddress();             // "Add" beside the web-address field, Enter in it
   void RemoveSelectedWebAddress();  // "Remove url"
   void VisitSelectedWebAddress();   // "Visit Url"
@@ -86,6 +92,9 @@ class FindServersPage : public QWidget {
  private:
   void Build();
   void Wire();
+  // What a reader is told of each control: the captions name the controls under them, and the
+  // buttons that read alike elsewhere say what they act on.
+  void NameForReaders();
   std::string DataFile(const std::string& name) const;
 
   Interaction* const& interaction_;  // whom the page asks (the window's, set once it is built)

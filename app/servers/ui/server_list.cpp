@@ -86,6 +86,27 @@ void ServerList::ShowCount(StatusSink& status, CountText text) {
   status.SetText(text(Count()));
 }
 
+void ServerList::ReplaceFromFile(std::vector<std::string> hosts, StatusSink* status,
+                                 CountText text) {
+  MutexLock lock(mutex_);
+  saved_ = hosts;
+  ReplaceLocked(std::move(hosts));
+  if (status != nullptr)
+    status->SetText(text(Count()));
+}
+
+void ServerList::MarkSaved(std::vector<std::string> hosts) {
+  MutexLock lock(mutex_);
+  saved_ = std::move(hosts);
+}
+
+bool ServerList::HasUnsavedChanges() {
+  MutexLock lock(mutex_);
+  return !std::equal(
+      entries_.begin(), entries_.end(), saved_.begin(), saved_.end(),
+      [](const Entry& entry, const std::string& host) { return entry.host == host; });
+}
+
 void ServerList::TakeListBoxLinesLocked() {
   StoreEntriesLocked(list_box_.Lines());
 }

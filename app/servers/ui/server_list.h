@@ -94,6 +94,18 @@ class ServerList {
   // `status` shows `text(count)`, as one step with every change.
   void ShowCount(StatusSink& status, CountText text) EXCLUDES(mutex_);
 
+  // ---- what a file holds ----
+  // The start-up load and "Open": replaces every entry with `hosts`, read from a file, which so
+  // holds the whole list (nothing is unsaved); `status`, when given, shows `text(count)`; all in
+  // one step.
+  void ReplaceFromFile(std::vector<std::string> hosts, StatusSink* status, CountText text)
+      EXCLUDES(mutex_);
+  // A save wrote `hosts`, the entries as they were taken for it.
+  void MarkSaved(std::vector<std::string> hosts) EXCLUDES(mutex_);
+  // Whether the entries differ from what the last load, "Open" or save left in a file: an entry
+  // added, harvested, deleted, pruned or cleared since, and not put back as it was.
+  bool HasUnsavedChanges() EXCLUDES(mutex_);
+
   // ---- for the scan, which holds mutex_ across its claim or its start ----
   // "Start": the list box's lines become the entries, each a new one (the observer is told every
   // entry leaves), leaving the list box as it is: its selection and scroll position stay.
@@ -118,6 +130,8 @@ class ServerList {
   std::vector<Entry> entries_ GUARDED_BY(mutex_);  // the list's entries, in order
   ServerIndex index_ GUARDED_BY(mutex_);           // occurrences of each host among entries_
   uint64_t last_key_ GUARDED_BY(mutex_) = 0;       // the key given to the newest entry
+  // The hosts the last load, "Open" or save left in a file, in order.
+  std::vector<std::string> saved_ GUARDED_BY(mutex_);
   // entries_.size(), for reading without the lock; written under mutex_.
   std::atomic<int32_t> count_{0};
 };
