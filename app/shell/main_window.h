@@ -89,7 +89,7 @@ class MainWindow : public QWidget {
   // The Search Servers page: its controls, the scan's state and its probe workers. Built before
   // the Find Servers page, whose server list tells the scan's state of its changes.
   SearchServersPage searchServersPage{
-      {interaction_, workers_, engine_, findServersPage.serverList, findServersPage.serverListBox,
+      {interaction_, engine_, findServersPage.serverList, findServersPage.serverListBox,
        defineNewsgroupsPage.requiredList, findServersPage.finderStatusLabel},
       data_dir_,
       nntp_port_};

@@ -36,7 +36,6 @@ class SearchServersPage : public QWidget {
   // first command.
   struct Surroundings {
     Interaction* const& interaction;  // whom the page asks (set once the window is built)
-    WorkerSet& workers;               // keeps the window's workers until it goes
     SharedEngine& engine;             // where the scan's conversations run
     ServerList& servers;              // the list the scan walks
     ListBox& server_list_box;         // its list box: "Start" needs a line in it
