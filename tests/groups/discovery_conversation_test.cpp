@@ -99,11 +99,6 @@ class RecordingListener : public DiscoveryListener {
 enum class Way { kBlocking, kOnTheEngine };
 const Way kBothWays[] = {Way::kBlocking, Way::kOnTheEngine};
 
-ConversationEngine& Engine() {
-  static ConversationEngine engine(SystemResolve, 2);
-  return engine;
-}
-
 // Holds the conversation with the server on `port` of 127.0.0.1, the one way or the other.
 void Ask(Way way, uint16_t port, DiscoveryListener& listener) {
   if (way == Way::kBlocking) {
@@ -111,12 +106,13 @@ void Ask(Way way, uint16_t port, DiscoveryListener& listener) {
     AskForNewGroups(connection, "127.0.0.1", port, listener);
     return;
   }
-  testing::RunOnEngine<bool>(Engine(),
-                             [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
-                               const ServerEntry server{"127.0.0.1", port, false};
-                               co_await AskForNewGroupsOn(connection, server, 5000, listener);
-                               co_return true;
-                             });
+  // An engine of its own: one kept for the whole run would keep its threads into other tests.
+  ConversationEngine engine(SystemResolve, 2);
+  testing::RunOnEngine<bool>(engine, [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
+    const ServerEntry server{"127.0.0.1", port, false};
+    co_await AskForNewGroupsOn(connection, server, 5000, listener);
+    co_return true;
+  });
 }
 
 struct ConversationCase {
@@ -394,13 +390,13 @@ TEST(DiscoveryConversation, OnTheEngineASilentAddressIsPassedOverAtTheTimeOut) {
   testing::SilentAddress silent;
   ASSERT_TRUE(silent.Silent());
   RecordingListener listener;
+  ConversationEngine engine(SystemResolve, 1);
   const auto start = std::chrono::steady_clock::now();
-  testing::RunOnEngine<bool>(
-      Engine(), [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
-        const ServerEntry server{"127.0.0.1", silent.port(), false};
-        co_await AskForNewGroupsOn(connection, server, 500, listener);
-        co_return true;
-      });
+  testing::RunOnEngine<bool>(engine, [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
+    const ServerEntry server{"127.0.0.1", silent.port(), false};
+    co_await AskForNewGroupsOn(connection, server, 500, listener);
+    co_return true;
+  });
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(480));
   EXPECT_LT(took, std::chrono::seconds(4));

@@ -98,10 +98,11 @@ void PrintTo(const PlainCase& c, std::ostream* out) {
 
 class SameProbeBothWays : public ::testing::TestWithParam<PlainCase> {
  protected:
-  static ConversationEngine& Engine() {
-    static ConversationEngine engine(SystemResolve, 2);
-    return engine;
-  }
+  ConversationEngine& Engine() { return engine_; }
+
+ private:
+  // Each test's own: an engine kept for the whole run would keep its threads into other tests.
+  ConversationEngine engine_{SystemResolve, 2};
 };
 
 TEST_P(SameProbeBothWays, GivesTheSameResultAndTheSameCommands) {
