@@ -10,9 +10,16 @@
 // server that answers each line after DELAY_MS, plain and inside TLS, all N in conversation at
 // once (-c N), the tool's peak resident memory beside one conversation's, per conversation.
 //   bench_silent_scan memory DELAY_MS N...
+// With "hostile", N conversations at once with a server that greets each with a mebibyte line,
+// the tool's peak resident memory:
+//   bench_silent_scan hostile N...
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,9 +136,71 @@ int MemoryMain(int argc, char** argv) {
   return 0;
 }
 
+// A server in a child process that sends every connection a greeting of a mebibyte and more
+// (as much as the socket takes), and keeps it open until the client goes. Returns its port.
+uint16_t StartHostileServer(pid_t* child) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, 4096);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  *child = ::fork();
+  if (*child == 0) {
+    const std::string greeting = "200 " + std::string(size_t{1} << 20, 'x');
+    const int epoll = ::epoll_create1(0);
+    epoll_event event{EPOLLIN, {}};
+    event.data.fd = listener;
+    ::epoll_ctl(epoll, EPOLL_CTL_ADD, listener, &event);
+    epoll_event ready[256];
+    for (;;) {
+      const int count = ::epoll_wait(epoll, ready, 256, -1);
+      for (int k = 0; k < count; ++k) {
+        if (ready[k].data.fd == listener) {
+          for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) {
+            [[maybe_unused]] const ssize_t sent =
+                ::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL);
+            epoll_event peer{EPOLLRDHUP, {}};
+            peer.data.fd = fd;
+            ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &peer);
+          }
+        } else {
+          ::close(ready[k].data.fd);
+        }
+      }
+    }
+  }
+  ::close(listener);
+  return ntohs(address.sin_port);
+}
+
+int HostileMain(int argc, char** argv) {
+  pid_t child = -1;
+  const uint16_t port = StartHostileServer(&child);
+  for (int k = 2; k < argc; ++k) {
+    const int servers = std::atoi(argv[k]);
+    const Run one = ScanAll("127.0.0.1", port, 1);
+    const Run all = ScanAll("127.0.0.1", port, servers);
+    std::printf(
+        "%d conversations at once, each greeted with a mebibyte line: peak %ld KB (one: %ld KB), "
+        "%.1f KB per conversation; %d threads at most; %.2f s\n",
+        servers, all.peak_kb, one.peak_kb,
+        static_cast<double>(all.peak_kb - one.peak_kb) / std::max(servers - 1, 1), all.threads,
+        all.wall);
+    std::fflush(stdout);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "hostile")
+    return HostileMain(argc, argv);
   if (argc >= 4 && std::string(argv[1]) == "memory")
     return MemoryMain(argc, argv);
   if (argc < 6) {
