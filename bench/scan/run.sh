@@ -30,3 +30,8 @@ awk '
       printf "N = %d, w = %d: window thread CPU per probed server on Xvfb %.0f us, offscreen %.0f us, ratio %.2f; goal <= 50 us on Xvfb, ratio %.2f\n", f[1], f[2], x, o, (o > 0 ? x / o : 0), x / 50
     }
   }' "$data/figures"
+# The window's scan of a list of mostly silent addresses (80 % of 2,000, 10 s time-out) beside
+# an asyncio scanner of the same list. SILENT=0 leaves it out (about a minute).
+if [[ "${SILENT:-1}" != 0 ]]; then
+  QT_QPA_PLATFORM=offscreen "$build/bench/scan/bench_scan" --silent 3 10 2000 80 15 2000 2>&1 | quiet
+fi
