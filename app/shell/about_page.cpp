@@ -28,6 +28,8 @@ AboutPage::AboutPage() {
   // picture to draw.
   logoCanvas.setAutoFillBackground(true);
   logoCanvas.raise();  // the canvas is in front of both labels
+  logoCanvas.setAccessibleName("Orvandel logo");
+  setAccessibleName("About");
 }
 
 void AboutPage::LoadLogo(const std::string& path) {

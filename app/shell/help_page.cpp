@@ -2,6 +2,7 @@
 
 #include "app/shell/help_text.h"
 #include "app/widgets/latin1.h"
+#include "app/widgets/reader_names.h"
 #include "app/widgets/widget_style.h"
 
 namespace orvandel {
@@ -21,6 +22,8 @@ HelpPage::HelpPage(const std::string& home_page) {
   helpTextArea.setPlainText(ToDisplay(HelpText(home_page)));
   helpTextArea.setReadOnly(true);  // selectable, not editable
   helpTextArea.moveCursor(QTextCursor::Start);
+  NameByCaption(titleLabel, helpTextArea);
+  setAccessibleName("Help Topics");
 }
 
 }  // namespace orvandel

@@ -11,6 +11,7 @@
 
 #include "app/io/lines_file.h"
 #include "app/servers/ui/article_finder_dialog.h"
+#include "app/widgets/menu_keys.h"
 #include "app/widgets/qt_interaction.h"
 #include "app/widgets/widget_style.h"
 
@@ -65,7 +66,8 @@ void MainWindow::BuildWindow() {
   creditsLabel.setParent(this);
   creditsLabel.setText("Orvandel 4.01 - open news server search");
   creditsLabel.setGeometry(144, 407, 362, 25);
-  SetColours(creditsLabel, QColor(64, 64, 168), QColor(Qt::black));
+  // The layout's 64, 64, 168 reads 2.5:1 on black; the same blue lighter reads 5:1.
+  SetColours(creditsLabel, QColor(112, 112, 216), QColor(Qt::black));
   creditsLabel.lower();
   // Children added to a window that is already visible must be shown explicitly.
   creditsLabel.setVisible(true);
@@ -82,35 +84,55 @@ void MainWindow::BuildWindow() {
 
 void MainWindow::BuildMenus() {
   menuBar.setParent(this);
+  // Styled before it is placed: a new style lays the bar out anew.
+  menu_keys_ = std::make_unique<MenuKeys>(
+      *this, menuBar,
+      std::vector<QMenu*>{&fileMenu, &openMenu, &saveMenu, &projectMenu, &helpMenu});
   menuBar.setGeometry(0, 0, 620, 20);
   menuBar.setNativeMenuBar(false);
-  // The window's own colours are black on black; the menu bar keeps the toolkit's.
-  QPalette toolkit = QApplication::palette();
-  toolkit.setResolveMask(~QPalette::ResolveMask(0));  // every role its own, none inherited
-  menuBar.setPalette(toolkit);
+  // The window's own colours are black on black; the menu bar and its menus keep the toolkit's.
+  menuBar.setPalette(SystemPaletteForControl());
   menuBar.setAutoFillBackground(true);
-  openServerListAction = openMenu.addAction("Server List");
-  saveServerListAction = saveMenu.addAction("Server List");
-  saveSearchResultAction = saveMenu.addAction("Search Result");
+  // Each caption's mnemonic (Alt+F, then a letter in the open menu) is underlined only while
+  // the keys work the menus (MenuKeys); the shortcuts of the pages and commands show in them.
+  openServerListAction = openMenu.addAction("&Server List");
+  openServerListAction->setShortcut(QKeySequence::Open);
+  saveServerListAction = saveMenu.addAction("&Server List");
+  saveServerListAction->setShortcut(QKeySequence::Save);
+  saveSearchResultAction = saveMenu.addAction("Search &Result");
+  saveSearchResultAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   fileMenu.addMenu(&openMenu);
   fileMenu.addMenu(&saveMenu);
   fileMenu.addSeparator();
-  exitAction = fileMenu.addAction("Exit");
-  findServersAction = projectMenu.addAction("Find Servers");
-  findServersInArticlesAction = projectMenu.addAction("Find Servers in Articles...", this, [this] {
+  exitAction = fileMenu.addAction("E&xit");
+  exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  findServersAction = projectMenu.addAction("&Find Servers");
+  findServersAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+  findServersInArticlesAction = projectMenu.addAction("Find Servers in &Articles...", this, [this] {
     FindServersInArticles(*this, findServersPage.serverList, *interaction_, nntp_port_);
   });
-  defineSearchAction = projectMenu.addAction("Define Search");
+  defineSearchAction = projectMenu.addAction("&Define Search");
+  defineSearchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
   projectMenu.addSeparator();
-  searchServersAction = projectMenu.addAction("Search Servers");
-  helpTopicsAction = helpMenu.addAction("Help Topics");
-  aboutAction = helpMenu.addAction("About");
+  searchServersAction = projectMenu.addAction("&Search Servers");
+  searchServersAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_3));
+  helpTopicsAction = helpMenu.addAction("&Help Topics");
+  helpTopicsAction->setShortcuts({QKeySequence::HelpContents, QKeySequence(Qt::CTRL | Qt::Key_4)});
+  aboutAction = helpMenu.addAction("&About");
+  aboutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_5));
   menuBar.addMenu(&fileMenu);
   menuBar.addMenu(&projectMenu);
   menuBar.addMenu(&helpMenu);
+  fileMenu.setTitle("&File");
+  openMenu.setTitle("&Open");
+  saveMenu.setTitle("&Save");
+  projectMenu.setTitle("&Project");
+  helpMenu.setTitle("&Help");
   // A pop-up menu is a window of its own and inherits no font: it takes the menu bar's.
-  for (QMenu* menu : {&fileMenu, &openMenu, &saveMenu, &projectMenu, &helpMenu})
+  for (QMenu* menu : {&fileMenu, &openMenu, &saveMenu, &projectMenu, &helpMenu}) {
     menu->setFont(DefaultFont());
+    menu->setPalette(SystemPaletteForControl());
+  }
 }
 
 void MainWindow::PlacePages() {
@@ -180,6 +202,9 @@ void MainWindow::ShowAboutPage() {
   ShowPage(aboutPage);
 }
 void MainWindow::Exit() {
+  // Changes of the server list not saved yet are settled first; "Cancel" keeps the window.
+  if (!findServersPage.SettleUnsavedChanges())
+    return;
   interaction_->EndProcess(0);
 }
 void MainWindow::OpenServerList() {

@@ -29,6 +29,7 @@
 #include "app/shell/about_page.h"
 #include "app/shell/help_page.h"
 #include "app/widgets/interaction.h"
+#include "app/widgets/menu_keys.h"
 
 namespace orvandel {
 
@@ -66,7 +67,9 @@ class MainWindow : public QWidget {
   void ShowSearchServersPage();  // Project > Search Servers
   void ShowHelpPage();           // Help > Help Topics
   void ShowAboutPage();          // Help > About
-  void Exit();                   // File > Exit, closing the window: ends the process
+  // File > Exit, closing the window: ends the process, once changes of the server list not
+  // saved yet are settled (SettleUnsavedChanges; "Cancel" keeps the window).
+  void Exit();
   // File > Open > Server List: replaces the server list with a file's lines, then shows the
   // Find Servers page (when a file was chosen).
   void OpenServerList();
@@ -142,7 +145,9 @@ class MainWindow : public QWidget {
   std::string DataFile(const std::string& name) const;
 
   std::unique_ptr<Interaction> own_interaction_;  // the real one, when none was given
-  Interaction* interaction_;                      // whom the window and its pages ask
+  // The menus' keys and mnemonic cues; declared after the menus, so it goes before them.
+  std::unique_ptr<MenuKeys> menu_keys_;
+  Interaction* interaction_;  // whom the window and its pages ask
 };
 
 }  // namespace orvandel

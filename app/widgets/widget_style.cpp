@@ -13,15 +13,14 @@ namespace orvandel {
 
 namespace {
 
-// The highlight made readable under `text`: a step darker (lighter, for dark text) at a time, so
-// it keeps its hue as far as it can. Ends, at worst, at black or white.
-QColor ReadableHighlight(QColor highlight, const QColor& text) {
-  const bool light_text = RelativeLuminance(text) > 0.5;
-  for (int step = 0; step < 64 && !Readable(text, highlight); ++step)
-    highlight = light_text ? highlight.darker(110) : highlight.lighter(110);
-  if (!Readable(text, highlight))
-    highlight = light_text ? QColor(Qt::black) : QColor(Qt::white);
-  return highlight;
+// The highlighted text that reads on `highlight`: `text` where it does, else black or white,
+// whichever reads better (one of them always does). The highlight itself stays: it also draws the
+// style's focus frames.
+QColor ReadableHighlightedText(const QColor& text, const QColor& highlight) {
+  if (Readable(text, highlight))
+    return text;
+  const QColor black(Qt::black), white(Qt::white);
+  return ContrastRatio(black, highlight) >= ContrastRatio(white, highlight) ? black : white;
 }
 
 }  // namespace
@@ -45,9 +44,9 @@ QColor SystemControlColour() {
 
 QPalette WithReadableSelection(QPalette palette) {
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    const QColor text = palette.color(group, QPalette::HighlightedText);
-    palette.setColor(group, QPalette::Highlight,
-                     ReadableHighlight(palette.color(group, QPalette::Highlight), text));
+    palette.setColor(group, QPalette::HighlightedText,
+                     ReadableHighlightedText(palette.color(group, QPalette::HighlightedText),
+                                             palette.color(group, QPalette::Highlight)));
   }
   return palette;
 }

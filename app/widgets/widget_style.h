@@ -37,7 +37,8 @@ QColor SystemColourBeside(QPalette::ColorRole role, const QColor& partner);
 QColor SystemControlColour();
 
 // `palette` with a selection that reads: where its highlighted text does not read on its
-// highlight, the highlight is darkened (or, for dark highlighted text, lightened) until it does.
+// highlight (Fusion's own white on blue is 3.7:1), the text is black or white instead, whichever
+// reads; the highlight stays.
 QPalette WithReadableSelection(QPalette palette);
 
 // The system's own palette for a control that takes every colour from it (the menu bar and its

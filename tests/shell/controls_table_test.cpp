@@ -145,7 +145,7 @@ std::vector<Named> Controls(MainWindow& w) {
 // clang-format off
 const char* const kControls[] = {
     "menuBar | window |  | 0,0 620x20 | Liberation Sans 12 | 0,0,0 on 239,239,239 | shown",
-    "creditsLabel | window | Orvandel 4.01 - open news server search | 144,407 362x25 | Liberation Sans 12 | 64,64,168 on 0,0,0 | shown",
+    "creditsLabel | window | Orvandel 4.01 - open news server search | 144,407 362x25 | Liberation Sans 12 | 112,112,216 on 0,0,0 | shown",
     "searchServersPage | window |  | 4,22 613x411 | Liberation Sans 12 | 0,0,0 on 239,239,239 | hidden",
     "findServersPage | window |  | 3,20 612x410 | Liberation Sans 12 | 235,235,255 on 239,239,239 | shown",
     "defineNewsgroupsPage | window |  | 4,23 612x407 | Liberation Sans 12 | 192,192,216 on 239,239,239 | hidden",
@@ -236,14 +236,19 @@ std::string Row(const Named& control, const std::map<QWidget*, std::string>& nam
          " | " + (widget.isVisibleTo(widget.parentWidget()) ? "shown" : "hidden");
 }
 
+// A menu caption as it reads on screen: its mnemonic's '&' is not drawn.
+std::string Shown(QString caption) {
+  return caption.remove('&').toStdString();
+}
+
 // A menu: its title, its font and its items (a separator as "-").
 std::string MenuRow(const char* name, QMenu& menu) {
   std::string items;
   for (QAction* action : menu.actions())
     items += (items.empty() ? "" : ", ") +
-             (action->isSeparator() ? std::string("-") : action->text().toStdString());
-  return std::string(name) + " | " + menu.title().toStdString() + " | " + Font(menu.font()) +
-         " | " + items;
+             (action->isSeparator() ? std::string("-") : Shown(action->text()));
+  return std::string(name) + " | " + Shown(menu.title()) + " | " + Font(menu.font()) + " | " +
+         items;
 }
 
 // Fails for every row that differs from the table, showing both.

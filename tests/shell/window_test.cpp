@@ -78,18 +78,20 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
   EXPECT_EQ(testing::VisiblePage(w), nullptr);
 }
 
+// The captions as they read on screen (a mnemonic's '&' is not drawn).
 TEST(Window, MenusHoldTheirItemsInOrder) {
   WindowFixture f;
   MainWindow& w = f.Open();
-  auto texts = [](QMenu& menu) {
+  auto shown = [](QString caption) { return caption.remove('&'); };
+  auto texts = [&](QMenu& menu) {
     QStringList list;
     for (QAction* a : menu.actions())
-      list << (a->isSeparator() ? "-" : a->text());
+      list << (a->isSeparator() ? "-" : shown(a->text()));
     return list;
   };
   QStringList bar;
   for (QAction* a : w.menuBar.actions())
-    bar << a->text();
+    bar << shown(a->text());
   EXPECT_EQ(bar, (QStringList{"File", "Project", "Help"}));
   EXPECT_EQ(texts(w.fileMenu), (QStringList{"Open", "Save", "-", "Exit"}));
   EXPECT_EQ(texts(w.openMenu), (QStringList{"Server List"}));

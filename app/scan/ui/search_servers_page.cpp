@@ -16,6 +16,7 @@
 #include "app/servers/server_count_text.h"
 #include "app/widgets/latin1.h"
 #include "app/widgets/page_messages.h"
+#include "app/widgets/reader_names.h"
 #include "app/widgets/widget_style.h"
 
 namespace orvandel {
@@ -44,6 +45,22 @@ void SearchServersPage::Build() {
   PlaceButton(goToSelectionButton, *this, "Go to selection", {262, 378, 121, 22});
   PlaceButton(saveReportButton, *this, "Save result as html doc.", {384, 378, 140, 22});
   PlaceLabel(scanStatusLabel, *this, "", {9, 393, 251, 15});
+  // F5 starts and Escape stops a scan while the page is shown.
+  startButton.setShortcut(QKeySequence(Qt::Key_F5));
+  stopButton.setShortcut(QKeySequence(Qt::Key_Escape));
+  NameForReaders();
+}
+
+void SearchServersPage::NameForReaders() {
+  NameByCaption(serverLogCaption, serverLogList);
+  NameByCaption(resultsCaption, resultsList);
+  NameByCaption(timeoutCaption, timeoutField);
+  NameByCaption(connectionsCaption, connectionsField);
+  startButton.setAccessibleName("Start scan");
+  stopButton.setAccessibleName("Stop scan");
+  clearButton.setAccessibleName("Clear results");
+  NameStatusLabel(scanStatusLabel, "Scan status");
+  setAccessibleName("Search Servers");
 }
 
 void SearchServersPage::Wire() {

@@ -50,8 +50,8 @@ class SearchServersPage : public QWidget {
   SearchServersPage& operator=(const SearchServersPage&) = delete;
 
   // ---- commands ----
-  void StartScan();                 // "Start"
-  void StopScan();                  // "Stop"
+  void StartScan();                 // "Start", F5
+  void StopScan();                  // "Stop", Escape
   void ClearResults();              // "Clear": both list boxes and the results' addresses
   void PruneUnresponsiveServers();  // "Del. unresponsive  servers"
   void OpenSelectedResult();        // "Go to selection"
@@ -87,6 +87,9 @@ class SearchServersPage : public QWidget {
  private:
   void Build();
   void Wire();
+  // What a reader is told of each control: the captions name the controls beside them, and the
+  // buttons that read alike elsewhere say what they act on.
+  void NameForReaders();
   // Ends the conversations of a run that can no longer write anything (a newer run or pruning
   // has outdated it), so none waits on a slow or silent server for nothing.
   void EndOutdatedConversations();
