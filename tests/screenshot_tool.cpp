@@ -1,5 +1,6 @@
 // Writes a PNG of each page of the real window, started in the current folder, into the folder
-// given as the first argument. Run by scripts/screenshot under Xvfb.
+// given as the first argument, under the palette the second names (fusion-light, dark or
+// high-contrast; the toolkit's own when none is named). Run by scripts/screenshot under Xvfb.
 #include <QApplication>
 #include <QDir>
 #include <QHelpEvent>
@@ -20,15 +21,29 @@
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/fake_nntps_server.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/palettes.h"
 #include "tests/support/word_search_driver.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR [fusion-light|dark|high-contrast]\n", argv[0]);
     return 2;
   }
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
+  if (argc > 2) {
+    bool known = false;
+    for (const orvandel::testing::NamedPalette& named : orvandel::testing::TriedPalettes()) {
+      if (named.name == argv[2]) {
+        QApplication::setPalette(named.palette);
+        known = true;
+      }
+    }
+    if (!known) {
+      std::fprintf(stderr, "%s: no palette %s\n", argv[0], argv[2]);
+      return 2;
+    }
+  }
   const QString out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(out);
   orvandel::testing::RecordingInteraction ui;

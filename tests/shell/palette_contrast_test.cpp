@@ -174,9 +174,9 @@ TEST(PaletteContrast, EveryTextOfEveryPageReadsUnderEachPalette) {
       FillWindow(w);
       w.show();
       QApplication::setActiveWindow(&w);
-      double lowest = 21;
-      std::string lowest_what;
       for (const Page& page : kPages) {
+        double lowest = 21;
+        std::string lowest_what;
         (w.*page.item)->trigger();
         testing::Pump(30);
         const QImage image = w.grab().toImage();
@@ -187,12 +187,13 @@ TEST(PaletteContrast, EveryTextOfEveryPageReadsUnderEachPalette) {
           EXPECT_GE(contrast, kReadableContrast) << page.name << ": " << place.what;
           if (contrast < lowest) {
             lowest = contrast;
-            lowest_what = std::string(page.name) + ": " + place.what;
+            lowest_what = place.what;
           }
         }
+        std::printf("%s%s, %s: %zu texts, lowest contrast %.2f:1 (%s)\n", tried.name.c_str(),
+                    hint_shown ? " (download hint shown)" : "", page.name, places.size(), lowest,
+                    lowest_what.c_str());
       }
-      std::printf("%s%s: lowest text contrast %.2f:1 (%s)\n", tried.name.c_str(),
-                  hint_shown ? ", download hint shown" : "", lowest, lowest_what.c_str());
     }
   }
 }
