@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHoverEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -394,6 +395,27 @@ void UniformListView::paintEvent(QPaintEvent* event) {
     option.state.setFlag(QStyle::State_MouseOver, index == hover_);
     itemDelegateForIndex(index)->paint(&painter, option, index);
   }
+}
+
+void UniformListView::keyPressEvent(QKeyEvent* event) {
+  QAbstractItemView::keyPressEvent(event);
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      break;
+    default:
+      return;
+  }
+  if (event->modifiers() != Qt::NoModifier || selectionMode() != SingleSelection)
+    return;
+  const QModelIndex current = currentIndex();
+  QItemSelectionModel* selections = selectionModel();
+  if (current.isValid() && selections != nullptr && !selections->hasSelection())
+    selections->select(current, QItemSelectionModel::ClearAndSelect);
 }
 
 void UniformListView::wheelEvent(QWheelEvent* event) {

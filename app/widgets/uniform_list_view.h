@@ -9,7 +9,10 @@
 // Where it differs, it is so that every row can be read: rows are as wide as the viewport or the
 // widest row, whichever is wider, so none is drawn cut short; Left and Right scroll sideways by a
 // few characters, as the arrows of the horizontal bar and a sideways wheel do; and a row the
-// viewport cuts shows whole in a tooltip.
+// viewport cuts shows whole in a tooltip. And so that the keys alone can pick a row: a key that
+// moves along the rows selects the row it lands on even when that is the current row already
+// (Tab into a list makes its first row current but selects none; in a list of one row, or with
+// Home on the first, no key would select it otherwise).
 //
 // A row's width is measured from its text by a table of character widths (the subclass reads its
 // rows' texts), not by laying it out. The rows a change shows are measured at once when they are
@@ -93,6 +96,7 @@ class UniformListView : public QAbstractItemView {
                              int64_t floor) const = 0;
 
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool viewportEvent(QEvent* event) override;
