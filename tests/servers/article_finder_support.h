@@ -21,7 +21,7 @@ inline void InArticleFinderDialog(MainWindow& window,
                                   const std::function<void(ArticleFinderDialog&)>& inside) {
   QAction* item = nullptr;
   for (QAction* action : window.projectMenu.actions()) {
-    if (action->text() == "Find Servers in Articles...")
+    if (QString(action->text()).remove('&') == "Find Servers in Articles...")  // as shown
       item = action;
   }
   ASSERT_NE(item, nullptr) << "no menu item Find Servers in Articles...";
