@@ -1,0 +1,345 @@
+// The scan history on real SQLite files: the schema and its migrations, scans recorded and read
+// back as first seen, last answered and changes, trimming, bans, two writers at once, and files
+// the store must leave alone.
+#include "app/history/history_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/history/server_key.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr int64_t kDay = 86400;
+constexpr int64_t kStart = 1'700'000'000;
+
+std::unique_ptr<HistoryStore> OpenOrFail(const std::string& path) {
+  HistoryError error;
+  std::unique_ptr<HistoryStore> store = HistoryStore::Open(path, error);
+  EXPECT_NE(store, nullptr) << error.message;
+  return store;
+}
+
+ServerRecord Answered(const std::string& entry, const std::string& banner, int64_t high) {
+  ServerRecord server;
+  server.entry = entry;
+  server.key = HistoryKeyOf(entry);
+  server.outcome = "answered";
+  server.banner = banner;
+  server.posting = true;
+  server.groups = {{"alt.test", 10, high - 9, high, std::nullopt},
+                   {"comp.misc", 5, 1, 5, std::nullopt}};
+  return server;
+}
+
+ServerRecord Failed(const std::string& entry) {
+  ServerRecord server;
+  server.entry = entry;
+  server.key = HistoryKeyOf(entry);
+  server.outcome = "failed";
+  return server;
+}
+
+ScanRecord Scan(int64_t when, std::vector<ServerRecord> servers) {
+  return ScanRecord{when, 15, 10, "cli", std::move(servers)};
+}
+
+void Record(HistoryStore& store, const ScanRecord& scan) {
+  HistoryError error;
+  ASSERT_TRUE(store.RecordScan(scan, error)) << error.message;
+}
+
+std::vector<ServerHistory> All(HistoryStore& store, const std::string& key = "") {
+  HistoryError error;
+  auto servers = store.Servers(key, 0, error);
+  EXPECT_TRUE(servers) << error.message;
+  return servers.value_or(std::vector<ServerHistory>{});
+}
+
+int64_t SqlNumber(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  const int64_t value =
+      sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(HistoryStoreTest, NewFileGetsTheSchemaInWalMode) {
+  TempDir dir;
+  const std::string path = dir.File("history.sqlite");
+  { auto store = OpenOrFail(path); }
+  EXPECT_EQ(SqlNumber(path, "PRAGMA user_version"), kHistorySchemaVersion);
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM sqlite_master WHERE name = 'probes'"), 1);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_stmt* mode = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr);
+  ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
+  sqlite3_finalize(mode);
+  sqlite3_close(db);
+}
+
+TEST(HistoryStoreTest, ReopeningKeepsWhatWasRecorded) {
+  TempDir dir;
+  const std::string path = dir.File("history.sqlite");
+  Record(*OpenOrFail(path), Scan(kStart, {Answered("news.example", "ready", 100)}));
+  auto store = OpenOrFail(path);
+  EXPECT_EQ(All(*store).size(), 1u);
+  EXPECT_EQ(SqlNumber(path, "PRAGMA user_version"), kHistorySchemaVersion);
+}
+
+// Files the store must not touch: it says why and leaves the bytes as they were.
+TEST(HistoryStoreTest, RefusesFilesItCannotUseAndLeavesThemAlone) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* said;
+  };
+  TempDir dir;
+  const std::string newer = dir.File("newer.sqlite");
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(newer.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE t(x); PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  const std::vector<Case> cases = {
+      {"text", std::string("servers, not a database\n") + std::string(5000, 'x'), "not a database"},
+      {"newer", ReadBytes(newer), "newer version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(std::string(c.name) + ".history");
+    WriteBytes(path, c.bytes);
+    HistoryError error;
+    EXPECT_EQ(HistoryStore::Open(path, error), nullptr);
+    EXPECT_NE(error.message.find(c.said), std::string::npos) << error.message;
+    EXPECT_TRUE(ReadBytes(path) == c.bytes) << "the file was changed";
+  }
+}
+
+TEST(HistoryStoreTest, MigratesAnOlderFile) {
+  TempDir dir;
+  const std::string path = dir.File("history.sqlite");
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);  // version 0: an empty database
+    sqlite3_close(db);
+  }
+  Record(*OpenOrFail(path), Scan(kStart, {Answered("news.example", "ready", 100)}));
+  EXPECT_EQ(SqlNumber(path, "PRAGMA user_version"), kHistorySchemaVersion);
+}
+
+TEST(HistoryStoreTest, FirstSeenLastAnsweredAndRecentAnswers) {
+  TempDir dir;
+  auto store = OpenOrFail(dir.File("history.sqlite"));
+  Record(*store, Scan(kStart, {Answered("news.example", "ready", 100), Failed("dead.example")}));
+  Record(*store,
+         Scan(kStart + kDay, {Answered("NEWS.example:119", "ready", 150), Failed("dead.example")}));
+  Record(*store, Scan(kStart + 2 * kDay, {Failed("news.example")}));
+
+  const std::vector<ServerHistory> servers = All(*store);
+  ASSERT_EQ(servers.size(), 2u);
+  const ServerHistory& dead = servers[0];
+  EXPECT_EQ(dead.key, "dead.example");
+  EXPECT_EQ(dead.first_seen, kStart);
+  EXPECT_FALSE(dead.last_answered);
+  EXPECT_EQ(dead.scans, 2);
+  EXPECT_EQ(dead.answered, 0);
+  EXPECT_FALSE(dead.changes);
+
+  const ServerHistory& news = servers[1];
+  EXPECT_EQ(news.key, "news.example");
+  EXPECT_EQ(news.entry, "news.example");
+  EXPECT_EQ(news.first_seen, kStart);
+  EXPECT_EQ(news.last_answered, kStart + kDay);
+  EXPECT_EQ(news.scans, 3);
+  EXPECT_EQ(news.answered, 2);
+  ASSERT_TRUE(news.changes);
+  EXPECT_FALSE(news.changes->banner);
+  ASSERT_EQ(news.changes->growth.size(), 2u);
+  EXPECT_EQ(news.changes->growth[0].name, "alt.test");
+  EXPECT_DOUBLE_EQ(news.changes->growth[0].per_day, 50.0);
+  EXPECT_DOUBLE_EQ(news.changes->growth[1].per_day, 0.0);
+}
+
+TEST(HistoryStoreTest, ChangesSinceThePreviousAnswer) {
+  TempDir dir;
+  auto store = OpenOrFail(dir.File("history.sqlite"));
+  ServerRecord before = Answered("news.example", "ready", 100);
+  before.certificate_fingerprint = "aa";
+  ServerRecord after = Answered("news.example", "ready again", 130);
+  after.posting = false;
+  after.certificate_fingerprint = "bb";
+  after.groups.pop_back();  // comp.misc gone
+  Record(*store, Scan(kStart, {before}));
+  Record(*store, Scan(kStart + 2 * kDay, {after}));
+
+  const std::vector<ServerHistory> servers = All(*store, "news.example");
+  ASSERT_EQ(servers.size(), 1u);
+  ASSERT_TRUE(servers[0].changes);
+  const ServerChanges& changes = *servers[0].changes;
+  EXPECT_TRUE(changes.banner);
+  EXPECT_TRUE(changes.posting);
+  EXPECT_TRUE(changes.certificate);
+  EXPECT_EQ(changes.gone, std::vector<std::string>{"comp.misc"});
+  ASSERT_EQ(changes.growth.size(), 1u);
+  EXPECT_DOUBLE_EQ(changes.growth[0].per_day, 15.0);
+  EXPECT_EQ(servers[0].banner, "ready again");
+  EXPECT_EQ(servers[0].posting, false);
+}
+
+TEST(HistoryStoreTest, SinceLeavesOlderScansOutAndForgetRemovesThem) {
+  TempDir dir;
+  const std::string path = dir.File("history.sqlite");
+  auto store = OpenOrFail(path);
+  Record(*store, Scan(kStart, {Answered("old.example", "ready", 10)}));
+  Record(*store, Scan(kStart + 10 * kDay, {Answered("news.example", "ready", 10)}));
+  HistoryError error;
+  auto recent = store->Servers("", kStart + kDay, error);
+  ASSERT_TRUE(recent);
+  ASSERT_EQ(recent->size(), 1u);
+  EXPECT_EQ((*recent)[0].key, "news.example");
+
+  EXPECT_EQ(store->ForgetOlderThan(kStart + kDay, error), 1);
+  EXPECT_EQ(All(*store).size(), 1u);
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM probe_groups"), 2);
+  EXPECT_EQ(store->ForgetOlderThan(kStart + kDay, error), 0);
+}
+
+TEST(HistoryStoreTest, BansAreKeptByKey) {
+  TempDir dir;
+  auto store = OpenOrFail(dir.File("history.sqlite"));
+  HistoryError error;
+  ASSERT_TRUE(store->Ban(HistoryKeyOf("nntp://News.Example:563"), "nntp://News.Example:563", kStart,
+                         error));
+  ASSERT_TRUE(store->Ban(HistoryKeyOf("news.example"), "news.example", kStart, error));
+  EXPECT_EQ(store->BannedKeys(error), std::vector<std::string>{"news.example"});
+  EXPECT_EQ(store->Unban(HistoryKeyOf("NEWS.EXAMPLE:119"), error), true);
+  EXPECT_EQ(store->Unban("news.example", error), false);
+  EXPECT_EQ(store->BannedKeys(error), std::vector<std::string>{});
+}
+
+TEST(HistoryStoreTest, KeyIgnoresCasePortAndUrlForm) {
+  for (const char* entry : {"news.example", "NEWS.example", "news.example:119", "news.example:563",
+                            "nntp://news.example/", "news://News.Example:119"})
+    EXPECT_EQ(HistoryKeyOf(entry), "news.example") << entry;
+}
+
+// Two processes each record scans on their own connection at once: every scan lands.
+TEST(HistoryStoreTest, TwoWritersAtOnceBothLand) {
+  TempDir dir;
+  const std::string path = dir.File("history.sqlite");
+  { auto store = OpenOrFail(path); }
+  constexpr int kScansEach = 40;
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 2; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      HistoryError error;
+      auto store = HistoryStore::Open(path, error);
+      bool ok = store != nullptr;
+      for (int i = 0; ok && i < kScansEach; ++i) {
+        std::vector<ServerRecord> servers;
+        for (int s = 0; s < 50; ++s)
+          servers.push_back(Answered("s" + std::to_string(s) + ".w" + std::to_string(w), "ok", i));
+        ok = store->RecordScan(Scan(kStart + i, servers), error);
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM scans"), 2 * kScansEach);
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM probes"), 2 * kScansEach * 50);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_stmt* check = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(db);
+}
+
+// A writer that holds the lock past the busy time-out: the other gives up with a message.
+TEST(HistoryStoreTest, LockedPastTheTimeOutFailsTheScanOnly) {
+  TempDir dir;
+  const std::string path = dir.File("history.sqlite");
+  auto store = OpenOrFail(path);
+  sqlite3* holder = nullptr;
+  sqlite3_open(path.c_str(), &holder);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  HistoryError error;
+  auto waiting = HistoryStore::Open(path, error, 50);
+  ASSERT_NE(waiting, nullptr) << error.message;
+  EXPECT_FALSE(waiting->RecordScan(Scan(kStart, {Failed("news.example")}), error));
+  EXPECT_NE(error.message.find("locked"), std::string::npos) << error.message;
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_TRUE(waiting->RecordScan(Scan(kStart, {Failed("news.example")}), error));
+}
+
+// A process killed inside its transaction: the file stays valid with the earlier scans.
+TEST(HistoryStoreTest, KilledMidScanLosesOnlyThatScan) {
+  TempDir dir;
+  const std::string path = dir.File("history.sqlite");
+  Record(*OpenOrFail(path), Scan(kStart, {Answered("news.example", "ready", 10)}));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "BEGIN IMMEDIATE; INSERT INTO scans(started, connections, timeout_seconds, "
+                 "source) VALUES(1, 1, 1, 'cli');",
+                 nullptr, nullptr, nullptr);
+    for (int i = 0; i < 2000; ++i)
+      sqlite3_exec(db,
+                   "INSERT INTO probes(scan_id, position, key, entry, outcome, tls) "
+                   "VALUES(last_insert_rowid(), random(), 'k', 'e', 'failed', 0)",
+                   nullptr, nullptr, nullptr);
+    const char byte = 1;
+    (void)!::write(ready[1], &byte, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  auto store = OpenOrFail(path);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM scans"), 1);
+  EXPECT_EQ(All(*store).size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvandel
