@@ -7,7 +7,8 @@
 // of the same kind, measured in this process, times ceil(N / w)) as a ratio, and the CPU time per
 // probed server (the window's process; the tool's process). Beside the plain scans, the floor:
 // the same conversations held by a minimal event-driven client (what any client reaches on this
-// machine), and the tool started and ended with nothing to scan (what its start and end cost).
+// machine; its wall time and CPU per server), and the tool started and ended with nothing to scan
+// (what its start and end cost).
 //   bench_scan_cli DELAY_MS RUNS N...
 #include <QApplication>
 #include <QEventLoop>
@@ -194,10 +195,11 @@ void PrintFloor(const ServerChild& child, int servers, int workers, int runs, do
   });
   const ScanFigures start_and_end = MedianByWall(runs, CliStartAndEnd);
   std::printf(
-      "  floor: a minimal event-driven client on %d threads %.1f ms, ratio %.3f; orvandel-cli "
-      "started and ended without a scan %.1f ms (%.3f of the ideal)\n",
-      loops, floor.wall * 1000, floor.wall / ideal, start_and_end.wall * 1000,
-      start_and_end.wall / ideal);
+      "  floor: a minimal event-driven client on %d threads %.1f ms, ratio %.3f, CPU per server "
+      "%.0f us; orvandel-cli started and ended without a scan %.1f ms (%.3f of the ideal), CPU "
+      "%.1f ms\n",
+      loops, floor.wall * 1000, floor.wall / ideal, floor.cpu / servers * 1e6,
+      start_and_end.wall * 1000, start_and_end.wall / ideal, start_and_end.cpu * 1000);
 }
 
 }  // namespace
