@@ -12,4 +12,7 @@ int RunNewgroupsCommand(std::span<const std::string> args);
 int RunHarvestCommand(std::span<const std::string> args);
 int RunSearchCommand(std::span<const std::string> args);
 int RunArticlesCommand(std::span<const std::string> args);
+int RunHistoryCommand(std::span<const std::string> args);
+int RunBanCommand(std::span<const std::string> args);
+int RunUnbanCommand(std::span<const std::string> args);
 }  // namespace orvandel::cli

@@ -21,6 +21,10 @@ constexpr char kUsageText[] =
     "  harvest   URL... [--into FILE]\n"
     "  search    WORDS... [--groups FILE]\n"
     "  articles  --server ENTRY --group G [-n N] [--into FILE]\n"
+    "  history   [ENTRY] [--format text|json] [--since DAYS]\n"
+    "            [--forget-older-than DAYS]\n"
+    "  ban       ENTRY\n"
+    "  unban     ENTRY\n"
     "'orvandel-cli COMMAND --help' tells more of each; see also orvandel-cli(1).\n";
 
 // Tells the user on standard error what is wrong with the command line before any command, and
@@ -55,6 +59,12 @@ int main(int argc, char** argv) {
     return RunSearchCommand(args);
   if (command == "articles")
     return RunArticlesCommand(args);
+  if (command == "history")
+    return RunHistoryCommand(args);
+  if (command == "ban")
+    return RunBanCommand(args);
+  if (command == "unban")
+    return RunUnbanCommand(args);
   if (command == "--help" || command == "-h" || command == "help")
     return WriteUsage(true);
   if (command == "--version")

@@ -8,6 +8,7 @@
 #include "app/cli/arguments.h"
 #include "app/cli/commands.h"
 #include "app/cli/exit_status.h"
+#include "app/cli/history_access.h"
 #include "app/cli/list_input.h"
 #include "app/cli/output.h"
 #include "app/cli/progress_bar.h"
@@ -125,6 +126,8 @@ int RunScanCommand(std::span<const std::string> args) {
       line.groups_given ? std::nullopt : std::optional<std::vector<std::string>>({"alt.test"}));
   if (!groups)
     return kFileFailed;
+  const std::unique_ptr<HistoryStore> history = OpenHistory(kCommand);
+  SkipBannedServers(kCommand, history.get(), *servers);
   if (servers->empty()) {
     Complain(kCommand, "no servers in " + settings.servers_file);
     return kNothingAnswered;
@@ -133,6 +136,7 @@ int RunScanCommand(std::span<const std::string> args) {
   StopSignal& stop = StopSignal::Install();
   ProgressBar bar(ShouldShowProgress(line.quiet));
   const ScanResults results = RunScan(settings, std::move(*servers), std::move(*groups), stop, bar);
+  RecordScan(kCommand, history.get(), results);
 
   const WriteResult written = WriteOutput(line.output, Render(results, line.format));
   if (!written.ok) {

@@ -1,0 +1,147 @@
+// orvandel-cli's scan history as processes: scans recorded into history.sqlite of the working
+// folder, told by history as text and JSON, trimmed by --forget-older-than; servers kept out of
+// scans by ban and let in again by unban; a history it cannot use leaves the scan as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/history/history_store.h"
+#include "tests/cli/cli_process.h"
+#include "tests/cli/cli_scripts.h"
+#include "tests/support/fake_nntp_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel::testing {
+namespace {
+
+class HistoryFolder : public ::testing::Test {
+ protected:
+  HistoryFolder() {
+    WriteBytes(dir.File("servers.txt"), Lines({"127.0.0.1"}));
+    WriteBytes(dir.File("test.txt"), Lines({"alt.test", "comp.misc"}));
+  }
+
+  CliRun Scan(const FakeNntpServer& server, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"scan", "--port", std::to_string(server.port()), "-t", "5"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunCli(args, dir.path());
+  }
+  CliRun Cli(const std::vector<std::string>& args) { return RunCli(args, dir.path()); }
+
+  TempDir dir;
+};
+
+TEST_F(HistoryFolder, TwoScansOfAChangingServerTellItsChanges) {
+  {
+    FakeNntpServer first(Answering({"alt.test", "comp.misc"}, "ready"));
+    const CliRun run = Scan(first);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+  {
+    FakeNntpServer second(Answering({"alt.test"}, "ready again"));
+    ASSERT_EQ(Scan(second).status, 0);
+  }
+  const CliRun text = Cli({"history"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("127.0.0.1\n  first seen "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find(", answered 2 of its last 2 scans\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("  changed since its previous answer: banner\n  gone: comp.misc\n"),
+            std::string::npos)
+      << text.out;
+
+  const CliRun json = Cli({"history", "127.0.0.1:119", "--format", "json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"server\": \"127.0.0.1\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"banner\": \"ready again\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"groups_gone\": [\"comp.misc\"]"), std::string::npos) << json.out;
+
+  EXPECT_EQ(Cli({"history", "other.example"}).out, "");
+  EXPECT_EQ(Cli({"history", "--format", "json", "other.example"}).out, "{\"servers\": []}\n");
+}
+
+TEST_F(HistoryFolder, ForgetOlderThanRemovesOnlyOldScans) {
+  {
+    HistoryError error;
+    auto store = HistoryStore::Open(dir.File("history.sqlite"), error);
+    ASSERT_NE(store, nullptr) << error.message;
+    ServerRecord old;
+    old.entry = old.key = "old.example";
+    old.outcome = "failed";
+    ASSERT_TRUE(store->RecordScan({86400, 15, 10, "cli", {old}}, error)) << error.message;
+  }
+  FakeNntpServer server(Answering({"alt.test"}, "ready"));
+  ASSERT_EQ(Scan(server).status, 0);
+  const CliRun forget = Cli({"history", "--forget-older-than", "30"});
+  EXPECT_EQ(forget.status, 0) << forget.err;
+  EXPECT_EQ(forget.out, "Forgot 1 scan older than 30 days\n");
+  const CliRun left = Cli({"history"});
+  EXPECT_EQ(left.out.find("old.example"), std::string::npos) << left.out;
+  EXPECT_NE(left.out.find("127.0.0.1"), std::string::npos) << left.out;
+}
+
+TEST_F(HistoryFolder, ABannedServerIsSkippedInAnyFormUntilUnbanned) {
+  WriteBytes(dir.File("servers.txt"), Lines({"127.0.0.1", "nntp://LOCALHOST.example:119/"}));
+  ASSERT_EQ(Cli({"ban", "localhost.EXAMPLE:563"}).status, 0);
+  FakeNntpServer server(Answering({"alt.test"}, "ready"));
+  const CliRun run = Scan(server, {"--format", "json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "orvandel-cli scan: skipped banned server nntp://LOCALHOST.example:119/\n");
+  EXPECT_EQ(run.out.find("LOCALHOST"), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.File("servers.txt")),
+            Lines({"127.0.0.1", "nntp://LOCALHOST.example:119/"}));
+
+  ASSERT_EQ(Cli({"ban", "127.0.0.1"}).status, 0);
+  const CliRun none = Scan(server);
+  EXPECT_EQ(none.status, 3);
+  EXPECT_EQ(server.connections(), 1);
+
+  EXPECT_EQ(Cli({"unban", "127.0.0.1:119"}).status, 0);
+  const CliRun again = Cli({"unban", "127.0.0.1"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "orvandel-cli unban: 127.0.0.1 was not banned\n");
+  WriteBytes(dir.File("servers.txt"), Lines({"127.0.0.1"}));
+  EXPECT_EQ(Scan(server).status, 0);
+  EXPECT_EQ(server.connections(), 2);
+}
+
+// A history that is no database: said once, the scan and its output as without history, and
+// the file left as it is.
+TEST_F(HistoryFolder, AHistoryItCannotUseLeavesTheScanAsItWas) {
+  FakeNntpServer server(Answering({"alt.test"}, "ready"));
+  const std::string junk = "not a database, but the user's\n" + std::string(4096, 'x');
+  TempDir clean;
+  WriteBytes(clean.File("servers.txt"), Lines({"127.0.0.1"}));
+  WriteBytes(clean.File("test.txt"), Lines({"alt.test", "comp.misc"}));
+  const CliRun reference =
+      RunCli({"scan", "--port", std::to_string(server.port()), "-t", "5"}, clean.path());
+  WriteBytes(dir.File("history.sqlite"), junk);
+  const CliRun run = Scan(server);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, reference.out);
+  EXPECT_EQ(run.err.rfind("orvandel-cli scan: without history: history.sqlite: ", 0), 0u)
+      << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_TRUE(ReadBytes(dir.File("history.sqlite")) == junk);
+
+  EXPECT_EQ(Cli({"history"}).status, 1);
+  EXPECT_EQ(Cli({"ban", "127.0.0.1"}).status, 1);
+}
+
+TEST_F(HistoryFolder, CommandLineMistakesAreStatusTwo) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"history", "--format", "html"},
+                                             {"history", "a.example", "b.example"},
+                                             {"history", "--forget-older-than", "x"},
+                                             {"history", "a.example", "--forget-older-than", "3"},
+                                             {"ban"},
+                                             {"ban", ""},
+                                             {"unban", "a.example", "b.example"}}) {
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 2) << args.front() << " " << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace orvandel::testing
