@@ -15,6 +15,7 @@
 #include "app/io/server_entry.h"
 #include "app/io/tls_context.h"
 #include "app/scan/result_row.h"
+#include "app/scan/server_facts.h"
 
 namespace orvandel {
 
@@ -36,6 +37,10 @@ struct ProbeRequest {
   std::string entry;
   int64_t read_timeout_ms = 0;          // 0: reads wait without limit; negative: every read fails
   std::span<const std::string> groups;  // the wanted newsgroups, in order; must outlive the probe
+  // The engine's probe asks for the server's facts too: CAPABILITIES (and MODE READER where
+  // only that is offered) first, each wanted newsgroup's oldest article last. The blocking
+  // probe never asks.
+  bool learn_facts = true;
 };
 
 struct ProbeResult {
@@ -45,6 +50,7 @@ struct ProbeResult {
   ResultRow row;
   int32_t found = 0;           // wanted newsgroups whose estimated count is above 0
   std::optional<float> speed;  // the speed figure (SpeedFigure) of the speed cell, once measured
+  ServerFacts facts;           // what else the conversation showed; no cell holds any of it
 };
 
 // The most lines of the listing read for the speed figure.

@@ -3,6 +3,10 @@
 #include <chrono>
 #include <string>
 
+#include <vector>
+
+#include "app/scan/article_date.h"
+#include "app/scan/capabilities_list.h"
 #include "app/scan/reply_tokens.h"
 #include "app/scan/speed_text.h"
 
@@ -16,10 +20,119 @@ int64_t NowMs() {
       .count();
 }
 
+// The most lines read of a CAPABILITIES list or an article's headers; a reply longer than this
+// ends the questions about facts, as the conversation cannot be followed past it.
+constexpr int kFactLines = 200;
+
+bool HasCode(std::string_view status, std::string_view code) {
+  return status.size() >= 3 && status.substr(0, 3) == code &&
+         (status.size() == 3 || status[3] == ' ');
+}
+
+// Reads the lines of a multi-line reply after its status line, up to its end line ".", undoing
+// the doubled leading dot. False when a read failed or the reply held more than kFactLines.
+asio::awaitable<bool> ReadBlock(AsyncLineConnection& connection, std::vector<std::string>* lines) {
+  std::string line;
+  for (int index = 0; index <= kFactLines; ++index) {
+    if (co_await connection.ReadLine(&line) != LineRead::kLine)
+      co_return false;
+    if (line == ".")
+      co_return true;
+    if (index < kFactLines)
+      lines->push_back(line.starts_with("..") ? line.substr(1) : line);
+  }
+  co_return false;
+}
+
+// Sends `command` and reads its status line; false when either failed.
+asio::awaitable<bool> Ask(AsyncLineConnection& connection, const std::string& command,
+                          std::string* status) {
+  if (!co_await connection.SendLine(command))
+    co_return false;
+  const LineRead read = co_await connection.ReadStatusLine(status);
+  co_return read == LineRead::kLine;
+}
+
+// Asks CAPABILITIES; a server that does not list them (500 and the like) leaves them unlisted.
+// False when the conversation cannot go on in step (a read failed or the list was too long).
+asio::awaitable<bool> AskCapabilities(AsyncLineConnection& connection, ServerFacts* facts) {
+  std::string status;
+  if (!co_await Ask(connection, "capabilities", &status))
+    co_return false;
+  if (!AnnouncesCapabilities(status))
+    co_return true;
+  std::vector<std::string> lines;
+  if (!co_await ReadBlock(connection, &lines))
+    co_return false;
+  facts->capabilities = ReadCapabilities(lines);
+  co_return true;
+}
+
+// A server in transit mode (MODE-READER listed, READER not) is switched to reading and asked
+// again what it offers; 480 there means it wants a login first. False as AskCapabilities.
+asio::awaitable<bool> LearnCapabilities(AsyncLineConnection& connection, ServerFacts* facts) {
+  if (!co_await AskCapabilities(connection, facts))
+    co_return false;
+  const ServerCapabilities& offered = facts->capabilities;
+  if (!offered.listed || !offered.mode_reader || offered.reader)
+    co_return true;
+  std::string status;
+  if (!co_await Ask(connection, "mode reader", &status))
+    co_return false;
+  if (HasCode(status, "480")) {
+    facts->access = ServerAccess::kLoginRequired;
+    co_return true;
+  }
+  if (HasCode(status, "200") || HasCode(status, "201"))
+    facts->posting = HasCode(status, "200");
+  const bool asked = co_await AskCapabilities(connection, facts);
+  co_return asked;
+}
+
+// The Date of article `number` of the newsgroup just selected: HDR where listed, XHDR where no
+// capabilities were listed, else (or when that gave none) its headers. Nothing more is asked
+// when the conversation cannot go on in step: `in_step` turns false.
+asio::awaitable<std::optional<int64_t>> OldestDate(AsyncLineConnection& connection,
+                                                   const ServerCapabilities& offered,
+                                                   int64_t number, bool* in_step) {
+  std::string status;
+  std::vector<std::string> lines;
+  const std::string article = std::to_string(number);
+  const char* header_command = offered.hdr ? "hdr Date " : offered.listed ? nullptr : "xhdr Date ";
+  if (header_command != nullptr) {
+    const bool asked = co_await Ask(connection, header_command + article, &status);
+    *in_step = asked;
+    if (asked && (HasCode(status, "225") || HasCode(status, "221"))) {
+      const bool read = co_await ReadBlock(connection, &lines);
+      *in_step = read;
+    }
+    if (!*in_step)
+      co_return std::nullopt;
+    for (const std::string& line : lines) {
+      const std::optional<std::string> value = HeaderValueOf(line, number);
+      const std::optional<int64_t> date = value ? ParseArticleDate(*value) : std::nullopt;
+      if (date)
+        co_return date;
+    }
+    lines.clear();
+  }
+  const bool asked = co_await Ask(connection, "head " + article, &status);
+  *in_step = asked;
+  if (asked && HasCode(status, "221")) {
+    const bool read = co_await ReadBlock(connection, &lines);
+    *in_step = read;
+  }
+  const std::optional<std::string> value = *in_step ? DateHeaderValue(lines) : std::nullopt;
+  co_return value ? ParseArticleDate(*value) : std::nullopt;
+}
+
 // Asks about every wanted newsgroup; a failure ends the question about that newsgroup only.
+// Learning facts, a newsgroup with articles is asked for its oldest article's date at once,
+// while it is selected.
 asio::awaitable<void> AskGroups(AsyncLineConnection& connection, const ProbeRequest& request,
                                 ProbeResult* result) {
   std::string reply;
+  bool in_step = request.learn_facts;
   for (size_t y = 0; y < request.groups.size(); ++y) {
     if (!co_await connection.SendLine("group " + request.groups[y]))
       continue;
@@ -30,6 +143,18 @@ asio::awaitable<void> AskGroups(AsyncLineConnection& connection, const ProbeRequ
       ++result->found;
     if (estimate.cell)
       result->row[kFirstGroupCell + y] = estimate.cell;
+    if (HasCode(reply, "480"))
+      result->facts.access = ServerAccess::kLoginRequired;
+    GroupFacts& facts = result->facts.groups[y];
+    facts.answered = estimate.cell.has_value();
+    facts.count = estimate.count;
+    facts.low = estimate.first;
+    facts.high = estimate.last;
+    if (in_step && facts.answered && facts.count > 0 && facts.low <= facts.high) {
+      const std::optional<int64_t> date =
+          co_await OldestDate(connection, result->facts.capabilities, facts.low, &in_step);
+      facts.oldest_date = date;
+    }
   }
 }
 
@@ -73,8 +198,12 @@ asio::awaitable<ProbeResult> Converse(AsyncLineConnection& connection, const Pro
                                       const std::function<bool()>& halted) {
   ProbeResult result;
   result.row = EmptyResultRow(request.groups.size());
+  result.facts.groups.resize(request.groups.size());
+  const int64_t connect_start = NowMs();
   if (!co_await connection.Connect(request.host, request.port, request.read_timeout_ms))
     co_return result;  // failed
+  const int64_t connected = NowMs();
+  result.facts.connect_ms = connected - connect_start;
   if (halted()) {
     result.outcome = ProbeOutcome::kHalted;
     co_return result;
@@ -101,14 +230,29 @@ asio::awaitable<ProbeResult> Converse(AsyncLineConnection& connection, const Pro
     result.outcome = ProbeOutcome::kUnreadableGreeting;
     co_return result;
   }
+  result.facts.greeting_ms = NowMs() - connected;
+  if (*code == 502)
+    result.facts.access = ServerAccess::kLoginRequired;
   if (*code != 200 && *code != 201) {
     result.outcome = ProbeOutcome::kRefused;
     result.greeting_text = greeting.substr(4);
     co_return result;
   }
+  result.facts.access = ServerAccess::kOpen;
+  result.facts.posting = *code == 200;
   result.row[kHostCell] = request.entry.empty() ? request.host : request.entry;
   result.row[kBannerCell] = greeting.substr(4);
-  co_await AskGroups(connection, request, &result);
+  if (request.learn_facts) {
+    // A reply out of step would be read as the next command's: no facts are asked after it.
+    ProbeRequest in_step = request;
+    const bool learned = co_await LearnCapabilities(connection, &result.facts);
+    in_step.learn_facts = learned;
+    if (result.facts.capabilities.listed)
+      result.facts.posting = result.facts.capabilities.post;
+    co_await AskGroups(connection, in_step, &result);
+  } else {
+    co_await AskGroups(connection, request, &result);
+  }
   result.row[kPostingCell] = *code == 200 ? "Yes" : "No";
   if (!co_await MeasureSpeed(connection, &result))
     co_return result;  // failed, with the cells so far

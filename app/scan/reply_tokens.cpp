@@ -44,6 +44,9 @@ GroupEstimate ReadGroupReply(std::string_view line) {
   const auto span =
       static_cast<int32_t>(static_cast<uint32_t>(*last) - static_cast<uint32_t>(*first));
   estimate.cell = std::to_string(*count) + " to " + std::to_string(span);
+  estimate.count = *count;
+  estimate.first = *first;
+  estimate.last = *last;
   return estimate;
 }
 

@@ -18,6 +18,10 @@ std::optional<int32_t> GreetingCode(std::string_view line);
 struct GroupEstimate {
   bool counted = false;             // the estimated count was read and is greater than 0
   std::optional<std::string> cell;  // "count to last-first", when every number could be read
+  // The numbers themselves, set with the cell: the estimated count, first and last article.
+  int32_t count = 0;
+  int32_t first = 0;
+  int32_t last = 0;
 };
 
 // Reads a GROUP reply. Only a reply whose first token is exactly "211" gives anything; its

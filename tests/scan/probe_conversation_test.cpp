@@ -43,6 +43,7 @@ ProbeRequest RequestFor(uint16_t port, bool tls, int64_t timeout_ms) {
   request.entry = tls ? "nntps://server.test" : "server.test";  // the same row both ways
   request.read_timeout_ms = timeout_ms;
   request.groups = kGroups;
+  request.learn_facts = false;  // the conversation both probes hold; the facts are the engine's
   return request;
 }
 

@@ -64,10 +64,14 @@ TEST(Scan, FillsResultsLogLabelMarksAndLineTableInServerOrder) {
   ASSERT_EQ(zero.size(), 6u);
   EXPECT_EQ(zero[4], "0 to 0");
   EXPECT_EQ(scan.RowAt(2), ResultRow(6));  // refused: nothing written
+  // Servers that do not list capabilities: today's conversation, and for each newsgroup with
+  // articles its oldest article's date asked while it is selected (XHDR, then HEAD).
   EXPECT_EQ(scan.server.commands(),
-            (std::vector<std::string>{"group alt.test", "group alt.other", "list", "group alt.test",
-                                      "group alt.other", "list", "group alt.test",
-                                      "group alt.other", "list"}));
+            (std::vector<std::string>{"capabilities", "group alt.test", "xhdr Date 1000",
+                                      "head 1000", "group alt.other", "xhdr Date 1000", "head 1000",
+                                      "list", "capabilities", "group alt.test", "group alt.other",
+                                      "xhdr Date 1000", "head 1000", "list", "capabilities",
+                                      "group alt.test", "group alt.other", "list"}));
   // Only the refusing server is marked unresponsive.
   EXPECT_EQ(scan.PruneUnresponsive(), std::vector<std::string>{hosts[2]});
 }

@@ -1,0 +1,226 @@
+// What the engine's probe learns beside the row: capabilities (and MODE READER for a server in
+// transit mode), login required, posting, latency, and each newsgroup's numbers and oldest
+// article date, by HDR where listed, XHDR where nothing is listed, and HEAD after either. The
+// row a server that lists nothing gives stays the row of today's conversation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/net/conversation_engine.h"
+#include "app/scan/probe.h"
+#include "app/scan/probe_conversation.h"
+#include "tests/support/engine_driver.h"
+#include "tests/support/fake_nntp_server.h"
+
+namespace orvandel {
+namespace {
+
+using testing::FakeEnd;
+using testing::FakeLine;
+using testing::FakeLines;
+using testing::FakeNntpServer;
+using testing::FakeReply;
+using testing::NntpScript;
+using Lines = std::vector<std::string>;
+
+const std::vector<std::string> kGroups = {"alt.test", "alt.none", "alt.zero"};
+constexpr int64_t kFirstArticleDate = 1797899400;  // Tue, 22 Dec 2026 00:30:00 +0000
+
+const Lines kReaderCapabilities = {"101 Capability list:",
+                                   "VERSION 2",
+                                   "IMPLEMENTATION INN 2.7.1",
+                                   "READER",
+                                   "POST",
+                                   "AUTHINFO USER",
+                                   "HDR",
+                                   "OVER",
+                                   "LIST ACTIVE COUNTS",
+                                   "STARTTLS",
+                                   "COMPRESS DEFLATE",
+                                   "."};
+
+NntpScript Answering() {
+  NntpScript script;
+  script.greeting = FakeLine("200 news.test ready");
+  script.groups["alt.test"] = FakeLine("211 1500 1000 2622 alt.test");
+  script.groups["alt.zero"] = FakeLine("211 0 1 0 alt.zero");
+  return script;
+}
+
+// Answers `command` (its first word, in any case) with `reply`, the rest as `script` does.
+NntpScript With(NntpScript script, const std::string& command, FakeReply reply) {
+  auto earlier = script.custom;
+  script.custom = [=](const std::string& line) -> std::optional<FakeReply> {
+    std::string verb = line.substr(0, line.find(' '));
+    for (char& c : verb)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (verb == command)
+      return reply;
+    return earlier ? earlier(line) : std::nullopt;
+  };
+  return script;
+}
+
+struct Probed {
+  ProbeResult result;
+  Lines commands;
+};
+
+Probed Probe(const NntpScript& script, bool learn_facts = true) {
+  FakeNntpServer server(script);
+  ProbeRequest request = ProbeRequestFor("server.test", ServerEntry{"127.0.0.1", server.port()});
+  request.read_timeout_ms = 2000;
+  request.groups = kGroups;
+  request.learn_facts = learn_facts;
+  ConversationEngine engine(SystemResolve, 1);
+  Probed probed;
+  probed.result = testing::RunOnEngine<ProbeResult>(engine, [&](AsyncLineConnection& connection) {
+    return ProbeOn(connection, request, [] { return false; });
+  });
+  EXPECT_TRUE(server.WaitAllClosed());
+  probed.commands = server.commands();
+  return probed;
+}
+
+// Equal cells, but for the speed text, which is a time measured.
+void ExpectSameCells(const ResultRow& row, const ResultRow& today) {
+  ASSERT_EQ(row.size(), today.size());
+  for (size_t cell = 0; cell < row.size(); ++cell) {
+    if (cell != kSpeedCell) {
+      EXPECT_EQ(row[cell], today[cell]) << "cell " << cell;
+    }
+  }
+}
+
+TEST(ProbeFacts, AServerThatListsNothingKeepsTodaysRowAndGivesItsOldestDateByHead) {
+  const NntpScript script =
+      With(Answering(), "head",
+           FakeLines({"221 1000 <a@b> head", "From: a@b", "Date: Tue, 22 Dec 2026 00:30:00 +0000",
+                      "Subject: first", "."}));
+  const Probed today = Probe(script, false);
+  const Probed probed = Probe(script);
+  EXPECT_EQ(today.commands, (Lines{"group alt.test", "group alt.none", "group alt.zero", "list"}));
+  EXPECT_EQ(probed.commands, (Lines{"capabilities", "group alt.test", "xhdr Date 1000", "head 1000",
+                                    "group alt.none", "group alt.zero", "list"}));
+  EXPECT_EQ(probed.result.outcome, ProbeOutcome::kAnswered);
+  ExpectSameCells(probed.result.row, today.result.row);
+  EXPECT_EQ(probed.result.found, today.result.found);
+  const ServerFacts& facts = probed.result.facts;
+  EXPECT_FALSE(facts.capabilities.listed);
+  EXPECT_EQ(facts.access, ServerAccess::kOpen);
+  EXPECT_EQ(facts.posting, true);  // from the greeting's 200
+  EXPECT_TRUE(facts.connect_ms.has_value());
+  EXPECT_TRUE(facts.greeting_ms.has_value());
+  ASSERT_EQ(facts.groups.size(), 3u);
+  EXPECT_EQ(facts.groups[0], (GroupFacts{true, 1500, 1000, 2622, kFirstArticleDate}));
+  EXPECT_EQ(facts.groups[1], GroupFacts{});                     // 411: not carried
+  EXPECT_EQ(facts.groups[2], (GroupFacts{true, 0, 1, 0, {}}));  // empty: no date asked
+}
+
+TEST(ProbeFacts, AListingServerIsAskedHdrAndPostsAsPostSays) {
+  NntpScript script = With(Answering(), "capabilities", FakeLines(kReaderCapabilities));
+  script.greeting = FakeLine("201 news.test ready");  // POST listed outweighs the greeting
+  script = With(script, "hdr",
+                FakeLines({"225 headers follow", "1000 Tue, 22 Dec 2026 00:30:00 +0000", "."}));
+  const Probed probed = Probe(script);
+  EXPECT_EQ(probed.commands, (Lines{"capabilities", "group alt.test", "hdr Date 1000",
+                                    "group alt.none", "group alt.zero", "list"}));
+  EXPECT_EQ(probed.result.outcome, ProbeOutcome::kAnswered);
+  EXPECT_EQ(probed.result.row[kPostingCell], "No");  // the row keeps the greeting's word
+  const ServerFacts& facts = probed.result.facts;
+  EXPECT_EQ(facts.posting, true);
+  EXPECT_TRUE(facts.capabilities.listed);
+  EXPECT_EQ(facts.capabilities.implementation, "INN 2.7.1");
+  EXPECT_TRUE(facts.capabilities.authinfo_user);
+  EXPECT_TRUE(facts.capabilities.starttls);
+  EXPECT_EQ(facts.capabilities.list_keywords, (Lines{"ACTIVE", "COUNTS"}));
+  EXPECT_EQ(facts.groups[0].oldest_date, kFirstArticleDate);
+}
+
+TEST(ProbeFacts, WithoutPostListedNoPostingAndWithoutADateTheHeadersAreRead) {
+  Lines listed = kReaderCapabilities;
+  listed.erase(std::find(listed.begin(), listed.end(), "POST"));
+  NntpScript script = With(Answering(), "capabilities", FakeLines(listed));
+  script = With(script, "hdr", FakeLines({"225 headers follow", "1000 not a date", "."}));
+  script = With(script, "head",
+                FakeLines({"221 1000 <a@b>", "Date: Tue, 22 Dec 2026", " 00:30:00 GMT", "."}));
+  const Probed probed = Probe(script);
+  EXPECT_EQ(probed.commands, (Lines{"capabilities", "group alt.test", "hdr Date 1000", "head 1000",
+                                    "group alt.none", "group alt.zero", "list"}));
+  EXPECT_EQ(probed.result.row[kPostingCell], "Yes");
+  EXPECT_EQ(probed.result.facts.posting, false);
+  EXPECT_EQ(probed.result.facts.groups[0].oldest_date, kFirstArticleDate);
+}
+
+TEST(ProbeFacts, ATransitServerIsSwitchedToReadingAndCountedAfterModeReader) {
+  auto reading = std::make_shared<std::atomic<bool>>(false);
+  NntpScript script;
+  script.greeting = FakeLine("200 transit ready");
+  script.custom = [reading](const std::string& line) -> std::optional<FakeReply> {
+    if (line == "capabilities")
+      return *reading ? FakeLines({"101 list", "VERSION 2", "READER", "HDR", "."})
+                      : FakeLines({"101 list", "VERSION 2", "MODE-READER", "IHAVE", "."});
+    if (line == "mode reader") {
+      *reading = true;
+      return FakeLine("201 reader ready, no posting");
+    }
+    if (line == "group alt.test")
+      return *reading ? FakeLine("211 3 1 3 alt.test") : FakeLine("500 what?");
+    return std::nullopt;
+  };
+  const Probed probed = Probe(script);
+  EXPECT_EQ(probed.commands,
+            (Lines{"capabilities", "mode reader", "capabilities", "group alt.test", "hdr Date 1",
+                   "head 1", "group alt.none", "group alt.zero", "list"}));
+  EXPECT_EQ(probed.result.outcome, ProbeOutcome::kAnswered);
+  EXPECT_EQ(probed.result.found, 1);
+  EXPECT_EQ(probed.result.row[kFirstGroupCell], "3 to 2");
+  EXPECT_TRUE(probed.result.facts.capabilities.reader);
+  EXPECT_EQ(probed.result.facts.posting, false);  // POST not listed after MODE READER
+}
+
+TEST(ProbeFacts, LoginRequiredIsItsOwnOutcome) {
+  struct Case {
+    const char* name;
+    NntpScript script;
+    ProbeOutcome outcome;
+  };
+  NntpScript transit =
+      With(Answering(), "capabilities", FakeLines({"101 list", "VERSION 2", "MODE-READER", "."}));
+  const Case cases[] = {
+      {"GroupAnswers480", With(Answering(), "group", FakeLine("480 authentication required")),
+       ProbeOutcome::kAnswered},
+      {"ModeReaderAnswers480", With(transit, "mode", FakeLine("480 authentication required")),
+       ProbeOutcome::kAnswered},
+      {"GreetingIs502", With(Answering(), "group", FakeLine("unused")), ProbeOutcome::kRefused},
+  };
+  for (Case c : cases) {
+    if (std::string(c.name) == "GreetingIs502")
+      c.script.greeting = FakeLine("502 no permission");
+    const Probed probed = Probe(c.script);
+    EXPECT_EQ(probed.result.outcome, c.outcome) << c.name;
+    EXPECT_EQ(probed.result.facts.access, ServerAccess::kLoginRequired) << c.name;
+  }
+}
+
+TEST(ProbeFacts, AReplyOutOfStepEndsTheQuestionsAboutFactsNotTheProbe) {
+  // A capability list without its end line, longer than any real one.
+  Lines endless = {"101 list"};
+  for (int i = 0; i < 300; ++i)
+    endless.push_back("X-LABEL-" + std::to_string(i));
+  const NntpScript script = With(Answering(), "capabilities", FakeLines(endless));
+  const Probed probed = Probe(script);
+  EXPECT_FALSE(probed.result.facts.capabilities.listed);
+  // No HDR, XHDR or HEAD was sent: their replies could not be told from the list's lines.
+  for (const std::string& command : probed.commands)
+    EXPECT_TRUE(command == "capabilities" || command.starts_with("group") || command == "list")
+        << command;
+}
+
+}  // namespace
+}  // namespace orvandel
