@@ -1,9 +1,9 @@
-// Runs a scan over the core probe: -c workers claim the servers in list order, each probed with
-// the -t read time-out; Ctrl-C stops it as the window's "Stop" does (no more claims, every
-// connection in use aborted). What each probe learned is kept as the window's probe worker keeps
-// it: the row of every answered or failed server (failed part-way, its cells so far), a results
-// block for every answered server with an estimate above 0, in the order they finish, none after
-// the stop.
+// Runs a scan over the core probe on the conversation engine: at most -c conversations at once
+// claim the servers in list order, each bounded by the -t time-out (its connection attempt and
+// every read); Ctrl-C stops it as the window's "Stop" does (no more claims, every connection
+// aborted). What each probe learned is kept by the rule the window's scan keeps it by: the row
+// of every answered or failed server (failed part-way, its cells so far), a results block for
+// every answered server with an estimate above 0, in the order they finish, none after the stop.
 #pragma once
 
 #include <string>

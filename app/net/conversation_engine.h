@@ -1,7 +1,7 @@
 // The one conversation engine of the program's network work: a few event loops, name look-ups
 // on a small pool beside them, and the batches of conversations that run on them (the window's
 // scan, the discovery, orvandel-cli's commands). Its threads are few and fixed, whatever the
-// connections setting says: the loops (at most 4) and the look-up pool (2).
+// connections setting says: the loops (one per core, at most 16) and the look-up pool (2).
 #pragma once
 
 #include <cstddef>
