@@ -80,6 +80,63 @@ std::string Speed(const std::optional<float>& speed) {
   return FloatText(*speed);
 }
 
+std::string Strings(const std::vector<std::string>& words) {
+  std::string text = "[";
+  for (size_t i = 0; i < words.size(); ++i)
+    text += (i == 0 ? "" : ", ") + JsonString(words[i]);
+  return text + "]";
+}
+
+std::string OptionalNumber(const std::optional<int64_t>& number) {
+  return number ? std::to_string(*number) : "null";
+}
+
+std::string OptionalBool(const std::optional<bool>& value) {
+  return value ? Bool(*value) : "null";
+}
+
+std::string_view AccessName(ServerAccess access) {
+  switch (access) {
+    case ServerAccess::kOpen:
+      return "open";
+    case ServerAccess::kLoginRequired:
+      return "required";
+    case ServerAccess::kUnknown:
+      break;
+  }
+  return "unknown";
+}
+
+// What a CAPABILITIES list said; null when the server listed none.
+std::string Capabilities(const ServerCapabilities& offered) {
+  if (!offered.listed)
+    return "null";
+  return "{\"version\": " + Strings(offered.versions) +
+         ", \"implementation\": " + JsonString(offered.implementation) +
+         ", \"reader\": " + Bool(offered.reader) +
+         ", \"mode_reader\": " + Bool(offered.mode_reader) + ", \"post\": " + Bool(offered.post) +
+         ", \"authinfo_user\": " + Bool(offered.authinfo_user) +
+         ", \"authinfo_sasl\": " + Bool(offered.authinfo_sasl) +
+         ", \"sasl\": " + Strings(offered.sasl_mechanisms) +
+         ", \"starttls\": " + Bool(offered.starttls) +
+         ", \"compress\": " + Strings(offered.compress) + ", \"hdr\": " + Bool(offered.hdr) +
+         ", \"over\": " + Bool(offered.over) + ", \"newnews\": " + Bool(offered.newnews) +
+         ", \"list\": " + Strings(offered.list_keywords) + "}";
+}
+
+// A newsgroup's numbers and its oldest article's date, members after the estimate's.
+std::string GroupNumbers(const ServerFacts& facts, size_t y) {
+  if (y >= facts.groups.size() || !facts.groups[y].answered)
+    return ", \"low\": null, \"high\": null, \"oldest\": null";
+  const GroupFacts& group = facts.groups[y];
+  const std::string oldest = group.oldest_date
+                                 ? JsonString(UtcText(std::chrono::system_clock::time_point(
+                                       std::chrono::seconds(*group.oldest_date))))
+                                 : "null";
+  return ", \"low\": " + std::to_string(group.low) + ", \"high\": " + std::to_string(group.high) +
+         ", \"oldest\": " + oldest;
+}
+
 void AppendServer(std::string* out, const ServerResult& server,
                   const std::vector<std::string>& groups) {
   const ResultRow& row = server.row;
@@ -106,9 +163,15 @@ void AppendServer(std::string* out, const ServerResult& server,
     const std::string* estimate = GroupCell(row, y);
     *out += std::string(y == 0 ? "" : ",") + "\n       {\"name\": " + JsonString(groups[y]) +
             ", \"count\": " + (estimate ? CountOf(*estimate) : "null") +
-            ", \"estimate\": " + (estimate ? JsonString(*estimate) : "null") + "}";
+            ", \"estimate\": " + (estimate ? JsonString(*estimate) : "null") +
+            GroupNumbers(server.facts, y) + "}";
   }
-  *out += "]}";
+  const ServerFacts& facts = server.facts;
+  *out += "],\n     \"login\": " + JsonString(AccessName(facts.access)) +
+          ", \"posting_allowed\": " + OptionalBool(facts.posting) +
+          ", \"connect_ms\": " + OptionalNumber(facts.connect_ms) +
+          ", \"greeting_ms\": " + OptionalNumber(facts.greeting_ms) +
+          ",\n     \"capabilities\": " + Capabilities(facts.capabilities) + "}";
 }
 
 }  // namespace
@@ -134,7 +197,7 @@ std::string ScanHtml(const ScanResults& results) {
 std::string ScanJson(const ScanResults& results) {
   const ScanSettings& settings = results.settings;
   const ScanTotals totals = CountStatuses(results.servers);
-  std::string out = "{\n  \"format\": \"orvandel-cli scan\", \"version\": 1,\n";
+  std::string out = "{\n  \"format\": \"orvandel-cli scan\", \"version\": 2,\n";
   out += "  \"started\": " + JsonString(UtcText(results.started)) +
          ", \"elapsed_ms\": " + std::to_string(results.elapsed_ms) +
          ", \"stopped\": " + Bool(results.stopped) + ",\n";

@@ -14,6 +14,7 @@
 #include "app/io/tls_verdict.h"
 #include "app/net/conversation_batch.h"
 #include "app/scan/result_row.h"
+#include "app/scan/server_facts.h"
 
 namespace orvandel::cli {
 
@@ -34,6 +35,7 @@ struct ServerResult {
   int32_t found = 0;                      // wanted newsgroups with an estimate above 0
   std::optional<TlsVerdict> certificate;  // the TLS verdict, for a conversation inside TLS
   std::optional<float> speed;             // the speed figure, once the listing was read
+  ServerFacts facts;  // what else the probe learned: capabilities, login, latency, group dates
 };
 
 // How many connection attempts may wait for an answer at once, beside the conversations, and

@@ -34,6 +34,7 @@ class ScanRecord {
     server.found = probe.found;
     server.certificate = probe.row.tls;
     server.speed = probe.speed;
+    server.facts = std::move(probe.facts);
     if (keep.row)
       server.row = std::move(probe.row);
     if (keep.block)

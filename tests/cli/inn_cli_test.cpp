@@ -26,13 +26,27 @@ TEST(CliAgainstInn, ScanGivesEveryGroupsEstimate) {
   EXPECT_NE(run.out.find(std::string("\"banner\": \"") + inn::kBannerStart), std::string::npos);
   const std::string groups =
       "\"groups\": [\n"
-      "       {\"name\": \"alt.test\", \"count\": 120, \"estimate\": \"120 to 119\"},\n"
-      "       {\"name\": \"misc.test\", \"count\": 7, \"estimate\": \"7 to 6\"},\n"
-      "       {\"name\": \"alt.test.empty\", \"count\": 0, \"estimate\": \"0 to -1\"},\n"
-      "       {\"name\": \"alt.test.missing\", \"count\": null, \"estimate\": null}]}";
+      "       {\"name\": \"alt.test\", \"count\": 120, \"estimate\": \"120 to 119\", \"low\": 1, "
+      "\"high\": 120, \"oldest\": \"2024-06-01T12:00:00Z\"},\n"
+      "       {\"name\": \"misc.test\", \"count\": 7, \"estimate\": \"7 to 6\", \"low\": 4, "
+      "\"high\": 10, \"oldest\": \"2024-06-01T12:00:00Z\"},\n"
+      "       {\"name\": \"alt.test.empty\", \"count\": 0, \"estimate\": \"0 to -1\", \"low\": 1, "
+      "\"high\": 0, \"oldest\": null},\n"
+      "       {\"name\": \"alt.test.missing\", \"count\": null, \"estimate\": null, \"low\": null, "
+      "\"high\": null, \"oldest\": null}],\n"
+      "     \"login\": \"open\", \"posting_allowed\": true, ";
   const size_t first = run.out.find(groups);
   ASSERT_NE(first, std::string::npos) << run.out;
   EXPECT_NE(run.out.find(groups, first + 1), std::string::npos);  // the host:port entry too
+  // What INN lists on its plain port: a login by SASL only, STARTTLS, COMPRESS, HDR, LIST COUNTS
+  // (the fixture's articles are dated as the first one, Sat, 01 Jun 2024 12:00:00 +0000).
+  EXPECT_NE(run.out.find("\"capabilities\": {\"version\": [\"2\"], \"implementation\": \"INN "
+                         "2.7.1\", \"reader\": true, \"mode_reader\": false, \"post\": true, "
+                         "\"authinfo_user\": false, \"authinfo_sasl\": true, \"sasl\": [\""),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\"starttls\": true, \"compress\": [\"DEFLATE\"], \"hdr\": true"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\"COUNTS\""), std::string::npos);
 }
 
 TEST(CliAgainstInn, ScansTlsAndIpv6EntriesWithTheCertificatesVerdict) {

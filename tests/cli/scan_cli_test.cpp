@@ -145,13 +145,34 @@ std::string WithSpeedFiguresMasked(const std::string& json) {
   return masked;
 }
 
+// `json` with the number after each `"NAME": ` written "#", after checking it is a number: the
+// latencies, which are times measured.
+std::string WithNumbersMasked(const std::string& json, const std::string& name) {
+  const std::string key = "\"" + name + "\": ";
+  std::string masked;
+  size_t from = 0;
+  for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
+    const size_t number_at = at + key.size();
+    const size_t number_end = json.find_first_not_of("0123456789", number_at);
+    at = number_at;
+    if (number_end == number_at || number_end == std::string::npos)
+      continue;  // null
+    masked.append(json, from, number_at - from);
+    masked += "#";
+    from = number_end;
+  }
+  masked.append(json, from, std::string::npos);
+  return masked;
+}
+
 TEST_F(FourServers, JsonHoldsEveryServerInListOrder) {
   const CliRun run = Scan({"-c", "1", "--format", "json", "-o", "-"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string json = WithSpeedFiguresMasked(run.out);
+  const std::string json = WithNumbersMasked(
+      WithNumbersMasked(WithSpeedFiguresMasked(run.out), "connect_ms"), "greeting_ms");
   // The document's frame and options.
   EXPECT_EQ(
-      json.rfind("{\n  \"format\": \"orvandel-cli scan\", \"version\": 1,\n  \"started\": \"", 0),
+      json.rfind("{\n  \"format\": \"orvandel-cli scan\", \"version\": 2,\n  \"started\": \"", 0),
       0u)
       << json;
   EXPECT_NE(json.find("\"stopped\": false,\n  \"options\": {\"servers\": \"servers.txt\", "
@@ -174,15 +195,22 @@ TEST_F(FourServers, JsonHoldsEveryServerInListOrder) {
       "     \"banner\": \"Tom's <news> & co\", \"posting\": true, \"speed\": #, "
       "\"speed_text\": \"0.00\",\n"
       "     \"found\": 2, \"groups\": [\n"
-      "       {\"name\": \"alt.test\", \"count\": 1500, \"estimate\": \"1500 to 1622\"},\n"
-      "       {\"name\": \"alt.none\", \"count\": null, \"estimate\": null},\n"
-      "       {\"name\": \"alt.<b>&\", \"count\": 1500, \"estimate\": \"1500 to 1622\"}]}";
+      "       {\"name\": \"alt.test\", \"count\": 1500, \"estimate\": \"1500 to 1622\", "
+      "\"low\": 1000, \"high\": 2622, \"oldest\": null},\n"
+      "       {\"name\": \"alt.none\", \"count\": null, \"estimate\": null, \"low\": null, "
+      "\"high\": null, \"oldest\": null},\n"
+      "       {\"name\": \"alt.<b>&\", \"count\": 1500, \"estimate\": \"1500 to 1622\", "
+      "\"low\": 1000, \"high\": 2622, \"oldest\": null}],\n"
+      "     \"login\": \"open\", \"posting_allowed\": true, \"connect_ms\": #, "
+      "\"greeting_ms\": #,\n"
+      "     \"capabilities\": null}";
   EXPECT_NE(json.find(first), std::string::npos) << json;
   EXPECT_NE(json.find("\"status\": \"answered\", \"reachable\": true, \"certificate\": null,\n"
                       "     \"banner\": \"empty\", \"posting\": false, \"speed\": #, "
                       "\"speed_text\": \"0.00\",\n"
                       "     \"found\": 0, \"groups\": [\n"
-                      "       {\"name\": \"alt.test\", \"count\": 0, \"estimate\": \"0 to -1\"}"),
+                      "       {\"name\": \"alt.test\", \"count\": 0, \"estimate\": \"0 to -1\", "
+                      "\"low\": 1, \"high\": 0, \"oldest\": null}"),
             std::string::npos)
       << json;
   // Failed part-way: the cells learned before stay.
@@ -196,7 +224,53 @@ TEST_F(FourServers, JsonHoldsEveryServerInListOrder) {
                       "\"speed_text\": null,\n     \"found\": 0"),
             std::string::npos)
       << json;
-  EXPECT_EQ(json.substr(json.size() - 10), "}]}\n  ]\n}\n");
+  // A greeting of 502: a login is required.
+  EXPECT_NE(json.find("\"oldest\": null}],\n     \"login\": \"required\", \"posting_allowed\": "
+                      "null, \"connect_ms\": #, \"greeting_ms\": #,\n     \"capabilities\": "
+                      "null}"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(json.substr(json.size() - 12), "null}\n  ]\n}\n");
+}
+
+// A server that lists its capabilities and answers HDR: the JSON holds what it offers and the
+// date of the oldest article of each newsgroup with articles.
+TEST(ScanCli, JsonHoldsWhatAServerOffersAndItsOldestArticles) {
+  NntpScript script;
+  script.greeting = FakeLine("201 inn ready");
+  script.groups["alt.test"] = FakeLine("211 3 7 9 alt.test");
+  script.custom = [](const std::string& line) -> std::optional<FakeReply> {
+    if (line == "capabilities")
+      return FakeLines({"101 Capability list:", "VERSION 2", "IMPLEMENTATION INN 2.7.1", "READER",
+                        "POST", "AUTHINFO SASL", "SASL PLAIN", "STARTTLS", "COMPRESS DEFLATE",
+                        "HDR", "OVER", "LIST ACTIVE COUNTS", "."});
+    if (line == "hdr Date 7")
+      return FakeLines({"225 headers follow", "7 Tue, 22 Dec 2026 08:30:00 +0800", "."});
+    return std::nullopt;
+  };
+  FakeNntpServer server(script);
+  ScanFolder folder({"127.0.0.1"}, {"alt.test", "alt.none"});
+  const CliRun run = RunCli(PortArgs(server, {"--format", "json", "-o", "-"}), folder.dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string json = WithNumbersMasked(
+      WithNumbersMasked(WithSpeedFiguresMasked(run.out), "connect_ms"), "greeting_ms");
+  EXPECT_NE(json.find("\"banner\": \"inn ready\", \"posting\": false, "), std::string::npos)
+      << json;
+  EXPECT_NE(
+      json.find(
+          "{\"name\": \"alt.test\", \"count\": 3, \"estimate\": \"3 to 2\", \"low\": 7, "
+          "\"high\": 9, \"oldest\": \"2026-12-22T00:30:00Z\"},\n"
+          "       {\"name\": \"alt.none\", \"count\": null, \"estimate\": null, \"low\": null, "
+          "\"high\": null, \"oldest\": null}],\n"
+          "     \"login\": \"open\", \"posting_allowed\": true, \"connect_ms\": #, "
+          "\"greeting_ms\": #,\n"
+          "     \"capabilities\": {\"version\": [\"2\"], \"implementation\": \"INN 2.7.1\", "
+          "\"reader\": true, \"mode_reader\": false, \"post\": true, \"authinfo_user\": false, "
+          "\"authinfo_sasl\": true, \"sasl\": [\"PLAIN\"], \"starttls\": true, "
+          "\"compress\": [\"DEFLATE\"], \"hdr\": true, \"over\": true, \"newnews\": false, "
+          "\"list\": [\"ACTIVE\", \"COUNTS\"]}}\n  ]\n}\n"),
+      std::string::npos)
+      << json;
 }
 
 TEST(ScanCli, EntriesAreReadAsTheServerListReadsThem) {
