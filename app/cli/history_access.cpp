@@ -44,6 +44,73 @@ std::string Joined(const std::vector<std::string>& words) {
   return joined;
 }
 
+// The server's capabilities as the lines of its list would name them, in one text; nothing when
+// it listed none.
+std::optional<std::string> CapabilitiesText(const ServerCapabilities& offered) {
+  if (!offered.listed)
+    return std::nullopt;
+  std::vector<std::string> lines;
+  const auto with_words = [&](const char* name, const std::vector<std::string>& words) {
+    std::string line = name;
+    for (const std::string& word : words)
+      line += " " + word;
+    lines.push_back(std::move(line));
+  };
+  if (!offered.versions.empty())
+    with_words("VERSION", offered.versions);
+  if (!offered.implementation.empty())
+    lines.push_back("IMPLEMENTATION " + offered.implementation);
+  const std::pair<bool, const char*> flags[] = {
+      {offered.reader, "READER"},   {offered.mode_reader, "MODE-READER"},
+      {offered.post, "POST"},       {offered.starttls, "STARTTLS"},
+      {offered.hdr, "HDR"},         {offered.over, "OVER"},
+      {offered.newnews, "NEWNEWS"},
+  };
+  for (const auto& [offered_it, name] : flags) {
+    if (offered_it)
+      lines.push_back(name);
+  }
+  std::vector<std::string> authinfo;
+  if (offered.authinfo_user)
+    authinfo.push_back("USER");
+  if (offered.authinfo_sasl)
+    authinfo.push_back("SASL");
+  if (!authinfo.empty())
+    with_words("AUTHINFO", authinfo);
+  if (!offered.sasl_mechanisms.empty())
+    with_words("SASL", offered.sasl_mechanisms);
+  if (!offered.compress.empty())
+    with_words("COMPRESS", offered.compress);
+  if (!offered.list_keywords.empty())
+    with_words("LIST", offered.list_keywords);
+  std::string text;
+  for (const std::string& line : lines)
+    text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+// What the probe learned beyond the row: latency to the greeting, login, capabilities, posting
+// and each wanted group's numbers and oldest date.
+void AddFacts(const ServerFacts& facts, ServerRecord& record) {
+  if (facts.connect_ms && facts.greeting_ms)
+    record.latency_ms = *facts.connect_ms + *facts.greeting_ms;
+  if (facts.access != ServerAccess::kUnknown)
+    record.login_required = facts.access == ServerAccess::kLoginRequired;
+  if (facts.posting)
+    record.posting = facts.posting;
+  record.capabilities = CapabilitiesText(facts.capabilities);
+  for (size_t y = 0; y < record.groups.size() && y < facts.groups.size(); ++y) {
+    const GroupFacts& found = facts.groups[y];
+    if (!found.answered)
+      continue;
+    GroupRecord& group = record.groups[y];
+    group.count = found.count;
+    group.low = found.low;
+    group.high = found.high;
+    group.oldest = found.oldest_date;
+  }
+}
+
 ServerRecord ServerRecordOf(const ServerResult& server, const std::vector<std::string>& groups) {
   ServerRecord record;
   record.entry = server.entry;
@@ -70,6 +137,7 @@ ServerRecord ServerRecordOf(const ServerResult& server, const std::vector<std::s
     if (server.status == ServerStatus::kAnswered)
       record.groups.push_back(std::move(group));
   }
+  AddFacts(server.facts, record);
   return record;
 }
 

@@ -2,6 +2,7 @@
 // folder, told by history as text and JSON, trimmed by --forget-older-than; servers kept out of
 // scans by ban and let in again by unban; a history it cannot use leaves the scan as it was.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,24 @@
 
 namespace orvandel::testing {
 namespace {
+
+// The first row of `sql` over the history in `folder`, its columns as texts ("NULL" for none).
+std::vector<std::string> FirstRow(const TempDir& folder, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(folder.File("history.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  std::vector<std::string> row;
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      const unsigned char* text = sqlite3_column_text(statement, i);
+      row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return row;
+}
 
 class HistoryFolder : public ::testing::Test {
  protected:
@@ -59,6 +78,21 @@ TEST_F(HistoryFolder, TwoScansOfAChangingServerTellItsChanges) {
 
   EXPECT_EQ(Cli({"history", "other.example"}).out, "");
   EXPECT_EQ(Cli({"history", "--format", "json", "other.example"}).out, "{\"servers\": []}\n");
+}
+
+// What the probe learned beyond the row lands too: each group's numbers, login, latency.
+TEST_F(HistoryFolder, AScanRecordsTheProbesFacts) {
+  FakeNntpServer server(Answering({"alt.test"}, "ready"));
+  ASSERT_EQ(Scan(server, {"-c", "3"}).status, 0);
+  EXPECT_EQ(FirstRow(dir, "SELECT connections, timeout_seconds, source FROM scans"),
+            (std::vector<std::string>{"3", "5", "cli"}));
+  EXPECT_EQ(FirstRow(dir,
+                     "SELECT entry, outcome, banner, posting, login_required, "
+                     "latency_ms IS NOT NULL FROM probes"),
+            (std::vector<std::string>{"127.0.0.1", "answered", "ready", "1", "0", "1"}));
+  EXPECT_EQ(FirstRow(dir, "SELECT name, count, low, high FROM probe_groups ORDER BY name"),
+            (std::vector<std::string>{"alt.test", "1500", "1000", "2622"}));
+  EXPECT_EQ(FirstRow(dir, "SELECT count(*) FROM probe_groups"), std::vector<std::string>{"2"});
 }
 
 TEST_F(HistoryFolder, ForgetOlderThanRemovesOnlyOldScans) {
