@@ -102,8 +102,16 @@ ScanConversations::ScanConversations(ConversationEngine& engine, std::shared_ptr
 
 ScanConversations::~ScanConversations() {
   Quit();
-  MutexLock lock(shared_->mutex);
-  shared_->receiver = nullptr;
+  {
+    MutexLock lock(shared_->mutex);
+    shared_->receiver = nullptr;
+  }
+  if (history_)
+    history_->Write();
+}
+
+void ScanConversations::RecordInto(std::unique_ptr<ScanHistoryLog> history) {
+  history_ = std::move(history);
 }
 
 void ScanConversations::AbortConnections() {
@@ -125,18 +133,28 @@ bool ScanConversations::Idle() const {
 void ScanConversations::ReportFinished() {
   std::vector<std::pair<size_t, ProbeResult>> finished;
   std::vector<Claimed> claimed;
+  size_t claims = 0;
   {
     MutexLock lock(shared_->mutex);
     finished.swap(shared_->finished);
     shared_->posted = false;
     for (const auto& [index, result] : finished)
       claimed.push_back(shared_->claimed[index]);
+    claims = shared_->claimed.size();
   }
   for (size_t k = 0; k < finished.size(); ++k) {
     if (shared_->quit.load())
       return;
+    ++reported_;
+    // Kept for the history by the scan's rule: a failure the stop caused is not the server's.
+    if (history_ && KeepOfProbe(finished[k].second, state_.Halted()).counts)
+      history_->Add(claimed[k].host, finished[k].second);
     Report(std::move(claimed[k]), finished[k].second);
   }
+  // Once the scan is over and every claimed server has been reported, it is recorded; a claim
+  // still out is recorded when it comes, or when the conversations end.
+  if (history_ && state_.Halted() && reported_ == claims)
+    history_->Write();
 }
 
 bool ScanConversations::CurrentLocked() const {

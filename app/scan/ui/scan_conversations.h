@@ -26,6 +26,7 @@
 #include "app/net/conversation_engine.h"
 #include "app/scan/probe.h"
 #include "app/scan/scan_run.h"
+#include "app/scan/ui/scan_history_log.h"
 #include "app/scan/ui/scan_state.h"
 #include "app/servers/ui/server_list.h"
 
@@ -51,6 +52,9 @@ class ScanConversations {
   void Quit();
   // Whether no conversation runs and no finished probe waits to be reported. GUI thread.
   bool Idle() const;
+  // Keeps each server reported in `history`, written once the scan is over (or the
+  // conversations end). GUI thread, before any probe is reported.
+  void RecordInto(std::unique_ptr<ScanHistoryLog> history);
 
  private:
   // A server claimed: its table entry's key, its line as listed, where it stood then.
@@ -90,6 +94,8 @@ class ScanConversations {
   QTimer report_timer_;
   std::shared_ptr<Shared> shared_;            // the claims and the queue of finished probes
   std::shared_ptr<ConversationBatch> batch_;  // the conversations on the engine
+  std::unique_ptr<ScanHistoryLog> history_;   // where the scan is recorded; may be null
+  size_t reported_ = 0;                       // finished probes taken by the GUI thread
 };
 
 }  // namespace orvandel

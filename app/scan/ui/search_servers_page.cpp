@@ -109,6 +109,9 @@ void SearchServersPage::StartScan() {
   conversations_ =
       std::make_unique<ScanConversations>(*engine, run, around_.servers, state_, serverLogList,
                                           resultsList, scanStatusLabel, *connections);
+  conversations_->RecordInto(std::make_unique<ScanHistoryLog>(
+      data_dir_.empty() || data_dir_ == "." ? "history.sqlite" : data_dir_ + "/history.sqlite",
+      *connections, *timeout, run->groups));
   if (std::min(*connections, around_.servers.Count()) <= 0)
     return;
   // The label reads the same after each start; the widget shows it only once this handler
