@@ -14,6 +14,7 @@
 #include "app/io/line_connection.h"
 #include "app/io/server_entry.h"
 #include "app/io/tls_context.h"
+#include "app/scan/netrc_logins.h"
 #include "app/scan/result_row.h"
 #include "app/scan/server_facts.h"
 
@@ -41,6 +42,12 @@ struct ProbeRequest {
   // only that is offered) first, each wanted newsgroup's oldest article last. The blocking
   // probe never asks.
   bool learn_facts = true;
+  // The login given (learning facts only) where the server lists AUTHINFO USER or answers 480;
+  // nothing: none is given.
+  std::optional<NetrcLogin> login;
+  // The user said yes to sending this host's password where it could be read on the way
+  // (plain NNTP, a certificate that does not verify); otherwise it goes only inside verified TLS.
+  bool password_in_clear = false;
 };
 
 struct ProbeResult {

@@ -89,6 +89,44 @@ asio::awaitable<bool> LearnCapabilities(AsyncLineConnection& connection, ServerF
   co_return asked;
 }
 
+// Gives the request's login (AUTHINFO USER, then PASS where 381 asks for it), unless the
+// password could be read on the way; a login taken may change what the server offers, so it is
+// asked again. False when the conversation cannot go on in step.
+asio::awaitable<bool> LogIn(AsyncLineConnection& connection, const ProbeRequest& request,
+                            ServerFacts* facts) {
+  const std::optional<TlsVerdict>& verdict = connection.tls_verdict();
+  const bool private_way = request.tls && verdict && verdict->verified;
+  if (!private_way && !request.password_in_clear) {
+    facts->login = LoginAttempt::kWithheld;
+    co_return true;
+  }
+  std::string status;
+  const bool asked = co_await Ask(connection, "authinfo user " + request.login->user, &status);
+  if (!asked)
+    co_return false;
+  if (HasCode(status, "381")) {
+    const bool answered =
+        co_await Ask(connection, "authinfo pass " + request.login->password, &status);
+    if (!answered)
+      co_return false;
+  }
+  facts->login = HasCode(status, "281") ? LoginAttempt::kAccepted : LoginAttempt::kRejected;
+  if (facts->login != LoginAttempt::kAccepted)
+    co_return true;
+  if (!facts->capabilities.listed)
+    co_return true;
+  const bool asked_again = co_await AskCapabilities(connection, facts);
+  facts->posting = facts->capabilities.post;
+  co_return asked_again;
+}
+
+// Whether the request's login is due now: one is known, none was tried, and the server wants or
+// offers one.
+bool LoginDue(const ProbeRequest& request, const ServerFacts& facts) {
+  return request.learn_facts && request.login && facts.login == LoginAttempt::kNone &&
+         (facts.access == ServerAccess::kLoginRequired || facts.capabilities.authinfo_user);
+}
+
 // The Date of article `number` of the newsgroup just selected: HDR where listed, XHDR where no
 // capabilities were listed, else (or when that gave none) its headers. Nothing more is asked
 // when the conversation cannot go on in step: `in_step` turns false.
@@ -138,13 +176,23 @@ asio::awaitable<void> AskGroups(AsyncLineConnection& connection, const ProbeRequ
       continue;
     if (co_await connection.ReadStatusLine(&reply) != LineRead::kLine)
       continue;
+    if (HasCode(reply, "480"))
+      result->facts.access = ServerAccess::kLoginRequired;
+    if (in_step && LoginDue(request, result->facts)) {
+      // Logged in, the newsgroup is asked again.
+      const bool logged_in = co_await LogIn(connection, request, &result->facts);
+      in_step = logged_in;
+      if (logged_in && result->facts.login == LoginAttempt::kAccepted) {
+        const bool asked = co_await Ask(connection, "group " + request.groups[y], &reply);
+        if (!asked)
+          continue;
+      }
+    }
     const GroupEstimate estimate = ReadGroupReply(reply);
     if (estimate.counted)
       ++result->found;
     if (estimate.cell)
       result->row[kFirstGroupCell + y] = estimate.cell;
-    if (HasCode(reply, "480"))
-      result->facts.access = ServerAccess::kLoginRequired;
     GroupFacts& facts = result->facts.groups[y];
     facts.answered = estimate.cell.has_value();
     facts.count = estimate.count;
@@ -245,7 +293,13 @@ asio::awaitable<ProbeResult> Converse(AsyncLineConnection& connection, const Pro
   if (request.learn_facts) {
     // A reply out of step would be read as the next command's: no facts are asked after it.
     ProbeRequest in_step = request;
-    const bool learned = co_await LearnCapabilities(connection, &result.facts);
+    bool learned = co_await LearnCapabilities(connection, &result.facts);
+    if (learned && LoginDue(request, result.facts)) {
+      learned = co_await LogIn(connection, request, &result.facts);
+      if (learned && result.facts.login == LoginAttempt::kAccepted &&
+          result.facts.capabilities.mode_reader && !result.facts.capabilities.reader)
+        learned = co_await LearnCapabilities(connection, &result.facts);
+    }
     in_step.learn_facts = learned;
     if (result.facts.capabilities.listed)
       result.facts.posting = result.facts.capabilities.post;

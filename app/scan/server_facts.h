@@ -51,9 +51,18 @@ struct GroupFacts {
   bool operator==(const GroupFacts&) const = default;
 };
 
+// What became of a login the probe could give (AUTHINFO USER/PASS).
+enum class LoginAttempt {
+  kNone,      // no login was wanted, or none was known for the server
+  kWithheld,  // a password would have crossed plain NNTP or an unverified certificate: not sent
+  kAccepted,  // the server took it (281)
+  kRejected,  // the server refused it, or answered AUTHINFO with something else
+};
+
 struct ServerFacts {
   ServerCapabilities capabilities;
   ServerAccess access = ServerAccess::kUnknown;
+  LoginAttempt login = LoginAttempt::kNone;  // the login given, where the server wanted one
   // Posting allowed: POST where CAPABILITIES was listed, else a greeting of 200; unset until a
   // greeting of 200 or 201 was read.
   std::optional<bool> posting;

@@ -222,5 +222,68 @@ TEST(ProbeFacts, AReplyOutOfStepEndsTheQuestionsAboutFactsNotTheProbe) {
         << command;
 }
 
+// A server that wants a login for alt.test: 480 until AUTHINFO USER ann / PASS secret.
+NntpScript WantsALogin() {
+  auto user = std::make_shared<std::atomic<bool>>(false);
+  auto in = std::make_shared<std::atomic<bool>>(false);
+  NntpScript script = Answering();
+  script.custom = [user, in](const std::string& line) -> std::optional<FakeReply> {
+    if (line == "authinfo user ann") {
+      *user = true;
+      return FakeLine("381 password required");
+    }
+    if (line.starts_with("authinfo pass ")) {
+      *in = *user && line == "authinfo pass secret";
+      return *in ? FakeLine("281 welcome") : FakeLine("481 no");
+    }
+    if (line == "group alt.test" && !*in)
+      return FakeLine("480 authentication required");
+    return std::nullopt;
+  };
+  return script;
+}
+
+Probed ProbeWithLogin(const NntpScript& script, const std::string& password, bool in_clear) {
+  FakeNntpServer server(script);
+  ProbeRequest request = ProbeRequestFor("server.test", ServerEntry{"127.0.0.1", server.port()});
+  request.read_timeout_ms = 2000;
+  request.groups = kGroups;
+  request.login = NetrcLogin{"ann", password};
+  request.password_in_clear = in_clear;
+  ConversationEngine engine(SystemResolve, 1);
+  Probed probed;
+  probed.result = testing::RunOnEngine<ProbeResult>(engine, [&](AsyncLineConnection& connection) {
+    return ProbeOn(connection, request, [] { return false; });
+  });
+  EXPECT_TRUE(server.WaitAllClosed());
+  probed.commands = server.commands();
+  return probed;
+}
+
+TEST(ProbeFacts, AGroupThatWantsALoginIsAskedAgainAfterIt) {
+  const Probed probed = ProbeWithLogin(WantsALogin(), "secret", true);
+  EXPECT_EQ(probed.commands, (Lines{"capabilities", "group alt.test", "authinfo user ann",
+                                    "authinfo pass secret", "group alt.test", "xhdr Date 1000",
+                                    "head 1000", "group alt.none", "group alt.zero", "list"}));
+  EXPECT_EQ(probed.result.facts.login, LoginAttempt::kAccepted);
+  EXPECT_EQ(probed.result.facts.access, ServerAccess::kLoginRequired);
+  EXPECT_EQ(probed.result.found, 1);
+  EXPECT_EQ(probed.result.row[kFirstGroupCell], "1500 to 1622");
+}
+
+TEST(ProbeFacts, APasswordIsNotSentOverPlainNntpUnlessTheUserSaidYes) {
+  const Probed withheld = ProbeWithLogin(WantsALogin(), "secret", false);
+  EXPECT_EQ(withheld.commands,
+            (Lines{"capabilities", "group alt.test", "group alt.none", "group alt.zero", "list"}));
+  EXPECT_EQ(withheld.result.facts.login, LoginAttempt::kWithheld);
+  EXPECT_EQ(withheld.result.facts.access, ServerAccess::kLoginRequired);
+  EXPECT_EQ(withheld.result.found, 0);
+
+  const Probed rejected = ProbeWithLogin(WantsALogin(), "wrong", true);
+  EXPECT_EQ(rejected.result.facts.login, LoginAttempt::kRejected);
+  EXPECT_EQ(rejected.result.found, 0);
+  EXPECT_EQ(rejected.commands.size(), 7u);  // no second GROUP after a refused login
+}
+
 }  // namespace
 }  // namespace orvandel
