@@ -16,6 +16,8 @@
 #include "app/scan/probe_conversation.h"
 #include "tests/support/engine_driver.h"
 #include "tests/support/fake_nntp_server.h"
+#include "tests/support/fake_nntps_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace orvandel {
 namespace {
@@ -283,6 +285,43 @@ TEST(ProbeFacts, APasswordIsNotSentOverPlainNntpUnlessTheUserSaidYes) {
   EXPECT_EQ(rejected.result.facts.login, LoginAttempt::kRejected);
   EXPECT_EQ(rejected.result.found, 0);
   EXPECT_EQ(rejected.commands.size(), 7u);  // no second GROUP after a refused login
+}
+
+TEST(ProbeFacts, InsideTlsThePasswordGoesOnlyWhereTheCertificateVerified) {
+  testing::NntpsScript script;
+  script.groups["alt.test"] = "480 authentication required";
+  script.replies["authinfo user ann"] = "381 password required";
+  script.replies["authinfo pass secret"] = "281 welcome";
+  testing::TempDir dir;
+  testing::WriteBytes(dir.File("server.pem"),
+                      testing::FakeNntpsServer::SelfSigned().CertificatePem());
+  struct Case {
+    bool trusted;
+    bool in_clear;
+    LoginAttempt login;
+  };
+  const Case cases[] = {{true, false, LoginAttempt::kAccepted},
+                        {false, false, LoginAttempt::kWithheld},
+                        {false, true, LoginAttempt::kAccepted}};
+  for (const Case& c : cases) {
+    testing::FakeNntpsServer server(script);
+    ProbeRequest request =
+        ProbeRequestFor("nntps://127.0.0.1", ServerEntry{"127.0.0.1", server.port(), /*tls=*/true});
+    request.read_timeout_ms = 2000;
+    request.groups = kGroups;
+    request.login = NetrcLogin{"ann", "secret"};
+    request.password_in_clear = c.in_clear;
+    if (c.trusted)
+      request.tls_context = TlsContext::TrustingFile(dir.File("server.pem"));
+    ConversationEngine engine(SystemResolve, 1);
+    const ProbeResult result =
+        testing::RunOnEngine<ProbeResult>(engine, [&](AsyncLineConnection& connection) {
+          return ProbeOn(connection, request, [] { return false; });
+        });
+    EXPECT_EQ(result.outcome, ProbeOutcome::kAnswered) << c.trusted << c.in_clear;
+    EXPECT_EQ(result.facts.login, c.login) << c.trusted << c.in_clear;
+    EXPECT_EQ(result.facts.access, ServerAccess::kLoginRequired);
+  }
 }
 
 }  // namespace

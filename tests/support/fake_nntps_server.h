@@ -26,7 +26,8 @@ enum class FakeHandshake {
 
 struct NntpsScript {
   std::string greeting = "200 tls news ready";
-  std::map<std::string, std::string> groups;  // GROUP reply line by newsgroup name
+  std::map<std::string, std::string> groups;   // GROUP reply line by newsgroup name
+  std::map<std::string, std::string> replies;  // reply line by whole command, asked first
   std::string listing = "215 list follows\r\nalt.test 10 1 y\r\n.\r\n";
   int listing_delay_ms = 0;  // waited before the listing is sent
   std::string new_groups = "231 new newsgroups follow\r\nalt.tls.new 3 1 y\r\n.\r\n";
@@ -97,6 +98,8 @@ class FakeNntpsServer {
   }
 
   std::string Reply(const std::string& command) const {
+    if (const auto given = script_.replies.find(command); given != script_.replies.end())
+      return given->second + "\r\n";
     if (command.rfind("group ", 0) == 0) {
       const auto found = script_.groups.find(command.substr(6));
       return (found != script_.groups.end() ? found->second : "411 no such group") + "\r\n";
