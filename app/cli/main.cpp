@@ -15,10 +15,11 @@ using namespace orvandel::cli;
 
 constexpr char kUsageText[] =
     "Usage: orvandel-cli COMMAND [OPTIONS]\n"
-    "  scan      [--servers FILE] [--groups FILE] [-c N] [-t SECONDS]\n"
+    "  scan      [--servers FILE] [--groups FILE] [-c N] [-t SECONDS] [--attempts N]\n"
     "            [--format text|html|json] [-o FILE]\n"
     "  newgroups [--servers FILE] [--days N] [--merge GROUPS_FILE]\n"
-    "  harvest   URL... [--into FILE]\n"
+    "            [-c N] [-t SECONDS] [--attempts N]\n"
+    "  harvest   URL... [--into FILE] [-t SECONDS]\n"
     "  search    WORDS... [--groups FILE]\n"
     "  articles  --server ENTRY --group G [-n N] [--into FILE]\n"
     "  history   [ENTRY] [--format text|json] [--since DAYS]\n"
