@@ -1,8 +1,8 @@
 #include "app/io/server_entry.h"
 
 #include <array>
-#include <cctype>
 
+#include "app/io/ascii_case.h"
 #include "app/io/host_name.h"
 
 namespace orvandel {
@@ -20,16 +20,6 @@ constexpr std::array<Scheme, 4> kSchemes = {{
     {"nntps://", true},
     {"snews://", true},
 }};
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size())
-    return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-      return false;
-  }
-  return true;
-}
 
 // A port in decimal digits, 1 to 65535 (leading zeros allowed).
 std::optional<uint16_t> ParsePort(std::string_view text) {
@@ -114,7 +104,7 @@ std::optional<ServerEntry> ParseAuthority(std::string_view text, uint16_t defaul
 
 std::optional<ServerEntry> ParseServerEntry(std::string_view entry, uint16_t plain_port) {
   for (const Scheme& scheme : kSchemes) {
-    if (!StartsWithNoCase(entry, scheme.prefix))
+    if (!StartsWithIgnoringAsciiCase(entry, scheme.prefix))
       continue;
     std::string_view authority = entry.substr(scheme.prefix.size());
     if (!authority.empty() && authority.back() == '/')

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <chrono>
 
+#include "app/io/ascii_case.h"
+
 namespace orvandel {
 
 namespace {
@@ -73,22 +75,11 @@ std::optional<int> Number(std::string_view token, size_t shortest, size_t longes
   return value;
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 std::optional<unsigned> Month(std::string_view token) {
   static constexpr std::array<std::string_view, 12> kMonths = {
       "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (size_t i = 0; i < kMonths.size(); ++i) {
-    if (SameLetters(token, kMonths[i]))
+    if (EqualsIgnoringAsciiCase(token, kMonths[i]))
       return static_cast<unsigned>(i + 1);
   }
   return std::nullopt;
@@ -118,7 +109,7 @@ std::optional<int64_t> ZoneOffset(std::string_view token) {
                                                     {"PST", -8},
                                                     {"PDT", -7}}};
   for (const Named& zone : kZones) {
-    if (SameLetters(token, zone.name))
+    if (EqualsIgnoringAsciiCase(token, zone.name))
       return int64_t{zone.hours} * 3600;
   }
   for (const char c : token) {
@@ -181,7 +172,7 @@ std::optional<std::string> DateHeaderValue(const std::vector<std::string>& heade
     }
     if (value)
       return value;
-    if (line.size() >= 5 && SameLetters(std::string_view(line).substr(0, 5), "date:"))
+    if (line.size() >= 5 && EqualsIgnoringAsciiCase(std::string_view(line).substr(0, 5), "date:"))
       value = line.substr(5);
   }
   return value;

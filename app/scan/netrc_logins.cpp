@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "app/io/ascii_case.h"
 
 namespace orvandel {
 
@@ -52,17 +53,6 @@ std::vector<std::string> NetrcTokens(std::string_view text) {
   return tokens;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<NetrcLogin> FindNetrcLogin(std::string_view text, std::string_view host) {
@@ -72,7 +62,7 @@ std::optional<NetrcLogin> FindNetrcLogin(std::string_view text, std::string_view
     const bool machine = tokens[i] == "machine" && i + 1 < tokens.size();
     if (!machine && tokens[i] != "default")
       continue;
-    const bool wanted = machine ? SameName(tokens[i + 1], host) : !fallback;
+    const bool wanted = machine ? EqualsIgnoringAsciiCase(tokens[i + 1], host) : !fallback;
     size_t k = machine ? i + 2 : i + 1;
     NetrcLogin login;
     bool has_user = false;

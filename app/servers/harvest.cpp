@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "app/io/ascii_case.h"
+
 namespace orvandel {
 
 namespace {
@@ -33,13 +35,9 @@ constexpr std::array<LinkScheme, 3> kUrlSchemes = {{
     {"nntp", false},
 }};
 
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 // A byte that may stand in a URL scheme (RFC 3986: letters, digits, "+", "-", ".").
 bool IsSchemeByte(char c) {
-  const char lower = Lower(c);
+  const char lower = AsciiLower(c);
   return (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
          c == '.';
 }
@@ -50,10 +48,8 @@ bool SchemeEndsAt(std::string_view line, size_t end, std::string_view scheme) {
   if (end < scheme.size())
     return false;
   const size_t begin = end - scheme.size();
-  for (size_t i = 0; i < scheme.size(); ++i) {
-    if (Lower(line[begin + i]) != scheme[i])
-      return false;
-  }
+  if (!EqualsIgnoringAsciiCase(line.substr(begin, scheme.size()), scheme))
+    return false;
   return begin == 0 || !IsSchemeByte(line[begin - 1]);
 }
 
