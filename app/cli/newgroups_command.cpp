@@ -9,6 +9,7 @@
 
 #include "app/base/mutex.h"
 #include "app/cli/arguments.h"
+#include "app/cli/batch_run.h"
 #include "app/cli/commands.h"
 #include "app/cli/exit_status.h"
 #include "app/cli/list_input.h"
@@ -177,27 +178,10 @@ std::vector<std::string> Discover(const NewgroupsCommandLine& line,
                               .count();
     return progress;
   };
-  BatchLimits limits{line.connections, line.attempts, kDefaultAttemptGrace};
-  // Where the system gave the engine no thread, the main thread holds the conversations one at
-  // a time in list order.
-  if (engine.loops().hosted())
-    limits = BatchLimits{1, 0, kDefaultAttemptGrace};
-  const std::shared_ptr<ConversationBatch> batch = engine.Start(entries.size(), limits, ask, [&] {
-    stop.Wake();
-    engine.loops().Interrupt();
-  });
-  while (!batch->finished()) {
-    // The first Ctrl-C stops asking, as the dialog's "Stop" does.
-    if (stop.requested() && !stopping.load()) {
-      stopping.store(true);
-      batch->Stop();
-    }
-    bar.Show(figures());
-    if (engine.loops().hosted())
-      engine.loops().RunFor(std::chrono::milliseconds(100));
-    else
-      stop.Wait(std::chrono::milliseconds(100));
-  }
+  // The first Ctrl-C stops asking, as the dialog's "Stop" does.
+  RunBatchToItsEnd(engine, entries.size(),
+                   BatchLimits{line.connections, line.attempts, kDefaultAttemptGrace}, ask, stop,
+                   stopping, [&] { bar.Show(figures()); });
   const Progress last = figures();
   bar.Finish(last);
   *answered = last.answered;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/base/mutex.h"
+#include "app/cli/batch_run.h"
 #include "app/net/conversation_engine.h"
 #include "app/scan/probe.h"
 #include "app/scan/probe_conversation.h"
@@ -120,34 +121,15 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
     ProbeResult result = co_await ProbeOn(connection, request, [&] { return stopping.load(); });
     record.Keep(position, std::move(result), stopping.load());
   };
-  BatchLimits limits{settings.connections, settings.attempts, kAttemptGrace};
-  // Where the system gave the engine no thread, the main thread holds the conversations one at
-  // a time in list order, as its own threads would have without the engine.
-  if (engine.loops().hosted())
-    limits = BatchLimits{1, 0, kAttemptGrace};
-  const std::shared_ptr<ConversationBatch> batch =
-      engine.Start(results.servers.size(), limits, probe, [&] {
-        stop.Wake();
-        engine.loops().Interrupt();
-      });
   auto figures = [&] {
     Progress progress = record.Figures();
     progress.elapsed_ms = MillisecondsSince(start);
     return progress;
   };
-  while (!batch->finished()) {
-    // The first Ctrl-C stops the scan as the window's "Stop" does.
-    if (stop.requested() && !stopping.load()) {
-      stopping.store(true);
-      batch->Stop();
-    }
-    bar.Show(figures());
-    // Where the system gave the engine no thread, its loop runs here, between two looks.
-    if (engine.loops().hosted())
-      engine.loops().RunFor(std::chrono::milliseconds(100));
-    else
-      stop.Wait(std::chrono::milliseconds(100));
-  }
+  // The first Ctrl-C stops the scan as the window's "Stop" does.
+  RunBatchToItsEnd(engine, results.servers.size(),
+                   BatchLimits{settings.connections, settings.attempts, kAttemptGrace}, probe, stop,
+                   stopping, [&] { bar.Show(figures()); });
   results.stopped = stopping.load();
   results.elapsed_ms = MillisecondsSince(start);
   bar.Finish(figures());
