@@ -114,7 +114,8 @@ void AddFacts(const ServerFacts& facts, ServerRecord& record) {
 ServerRecord ServerRecordOf(const ServerResult& server, const std::vector<std::string>& groups) {
   ServerRecord record;
   record.entry = server.entry;
-  record.key = HistoryKeyOf(server.entry);
+  record.key = server.server ? ServerHistoryKey(server.entry, server.server->port)
+                             : HistoryKeyOf(server.entry);
   record.outcome = OutcomeName(server.status);
   if (server.speed)
     record.speed = *server.speed;

@@ -130,7 +130,8 @@ std::string ChangesJson(const ServerChanges& changes) {
 }
 
 std::string ServerJson(const ServerHistory& server) {
-  return "    {\"server\": " + JsonString(server.key) + ", \"entry\": " + JsonString(server.entry) +
+  return "    {\"server\": " + JsonString(std::string(HostOfServerHistoryKey(server.key))) +
+         ", \"entry\": " + JsonString(server.entry) +
          ", \"first_seen\": " + JsonString(TimeText(server.first_seen, true)) +
          ", \"last_answered\": " +
          (server.last_answered ? JsonString(TimeText(*server.last_answered, true)) : "null") +

@@ -309,7 +309,8 @@ std::optional<std::vector<ServerHistory>> HistoryStore::Servers(const std::strin
                    "SELECT p.scan_id, p.position, s.started, p.key, p.entry, p.outcome, p.banner,"
                    " p.posting, p.certificate_fingerprint, p.login_required FROM probes p"
                    " JOIN scans s ON s.id = p.scan_id WHERE s.started >= ?1 AND (?2 = '' OR"
-                   " p.key = ?2) ORDER BY p.key, s.started DESC, p.scan_id DESC");
+                   " p.key = ?2 OR substr(p.key, 1, length(?2) + 1) = ?2 || '/') ORDER BY p.key, "
+                   "s.started DESC, p.scan_id DESC");
   Statement groups(db_,
                    "SELECT name, count, high FROM probe_groups WHERE scan_id = ? AND position = ?");
   if (!probes.ok() || !groups.ok()) {

@@ -28,16 +28,16 @@ struct GroupRecord {
 };
 
 struct ServerRecord {
-  std::string entry;                         // the server list's line, as written
-  std::string key;                           // the server it names, comparable (HistoryKeyOf)
-  std::string outcome;                       // "answered", "refused", "unreadable", "failed"
-  std::optional<int64_t> latency_ms;         // time to the greeting, once measured
-  std::optional<double> speed;               // the speed figure of the speed cell
-  std::optional<std::string> banner;         // the greeting from its fifth character on
-  std::optional<bool> posting;               // 200 (true) or 201 (false)
-  bool tls = false;                          // spoken to inside TLS
-  std::optional<bool> certificate_verified;  // the TLS verdict
-  std::optional<std::string> certificate_problems;     // the verdict's problems, ", "-joined
+  std::string entry;                                // the server list's line, as written
+  std::string key;                                  // the server it names (ServerHistoryKey)
+  std::string outcome;                              // "answered", "refused", "unreadable", "failed"
+  std::optional<int64_t> latency_ms;                // time to the greeting, once measured
+  std::optional<double> speed;                      // the speed figure of the speed cell
+  std::optional<std::string> banner;                // the greeting from its fifth character on
+  std::optional<bool> posting;                      // 200 (true) or 201 (false)
+  bool tls = false;                                 // spoken to inside TLS
+  std::optional<bool> certificate_verified;         // the TLS verdict
+  std::optional<std::string> certificate_problems;  // the verdict's problems, ", "-joined
   std::optional<std::string> certificate_fingerprint;  // SHA-256 of the certificate, hex
   std::optional<std::string> tls_version;              // "TLSv1.3", ...
   std::optional<std::string> capabilities;             // CAPABILITIES lines, "\n"-joined
@@ -100,7 +100,8 @@ class HistoryStore {
 
   // Records one scan in one transaction. Returns false (and says why) when it did not land.
   bool RecordScan(const ScanRecord& scan, HistoryError& error);
-  // Per server whose key is `key` (every server when empty), from its scans since `since`.
+  // Per server whose key is `key`, or whose host's key it is (every server when empty), from its
+  // scans since `since`.
   std::optional<std::vector<ServerHistory>> Servers(const std::string& key, int64_t since,
                                                     HistoryError& error);
   // Removes the scans before `before`, and servers left with none. Returns the scans removed.

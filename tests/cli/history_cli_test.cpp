@@ -52,16 +52,13 @@ class HistoryFolder : public ::testing::Test {
 };
 
 TEST_F(HistoryFolder, TwoScansOfAChangingServerTellItsChanges) {
-  {
-    FakeNntpServer first(Answering({"alt.test", "comp.misc"}, "ready"));
-    const CliRun run = Scan(first);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-  }
-  {
-    FakeNntpServer second(Answering({"alt.test"}, "ready again"));
-    ASSERT_EQ(Scan(second).status, 0);
-  }
+  // One server (one port) that answers its second scan otherwise.
+  FakeNntpServer server(
+      {Answering({"alt.test", "comp.misc"}, "ready"), Answering({"alt.test"}, "ready again")});
+  const CliRun run = Scan(server);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(Scan(server).status, 0);
   const CliRun text = Cli({"history"});
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_NE(text.out.find("127.0.0.1\n  first seen "), std::string::npos) << text.out;

@@ -181,6 +181,30 @@ TEST(HistoryStoreTest, FirstSeenLastAnsweredAndRecentAnswers) {
   EXPECT_DOUBLE_EQ(news.changes->growth[1].per_day, 0.0);
 }
 
+TEST(HistoryStoreTest, TwoServersOfOneHostKeepHistoriesOfTheirOwn) {
+  TempDir dir;
+  auto store = OpenOrFail(dir.File("history.sqlite"));
+  // A plain and a TLS server of one host, as the probe keys them, in two scans.
+  auto on_port = [](ServerRecord server, uint16_t port) {
+    server.key = ServerHistoryKey(server.entry, port);
+    return server;
+  };
+  for (int64_t day = 0; day < 2; ++day) {
+    Record(*store, Scan(kStart + day * kDay, {on_port(Answered("news.example", "plain", 100), 119),
+                                              on_port(Failed("nntps://news.example"), 563)}));
+  }
+  const std::vector<ServerHistory> servers = All(*store, HistoryKeyOf("NEWS.example:5563"));
+  ASSERT_EQ(servers.size(), 2u);
+  EXPECT_EQ(servers[0].entry, "news.example");
+  EXPECT_EQ(servers[0].scans, 2);
+  EXPECT_EQ(servers[0].answered, 2);
+  EXPECT_EQ(servers[1].entry, "nntps://news.example");
+  EXPECT_EQ(servers[1].scans, 2);
+  EXPECT_EQ(servers[1].answered, 0);
+  EXPECT_EQ(HostOfServerHistoryKey(servers[1].key), "news.example");
+  EXPECT_EQ(All(*store, ServerHistoryKey("news.example", 563)).size(), 1u);
+}
+
 TEST(HistoryStoreTest, ChangesSinceThePreviousAnswer) {
   TempDir dir;
   auto store = OpenOrFail(dir.File("history.sqlite"));

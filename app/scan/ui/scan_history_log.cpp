@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/history/server_key.h"
+#include "app/io/server_entry.h"
 
 namespace orvandel {
 
@@ -31,7 +32,8 @@ ServerRecord ServerRecordOfProbe(const std::string& entry, const ProbeResult& re
                                  const std::vector<std::string>& groups) {
   ServerRecord record;
   record.entry = entry;
-  record.key = HistoryKeyOf(entry);
+  const std::optional<ServerEntry> server = ParseServerEntry(entry, kNntpPort);
+  record.key = server ? ServerHistoryKey(entry, server->port) : HistoryKeyOf(entry);
   record.outcome = OutcomeName(result.outcome);
   if (result.speed)
     record.speed = *result.speed;
