@@ -236,6 +236,8 @@ void ScanConversations::LogMarkAndCountLocked(Claimed& claimed, const std::strin
   if (!LocateLocked(claimed))
     return;
   log_.Append(log_line);
+  // servers_ is the list state_ walks (the constructor's requirement), so its mutex is held.
+  state_.server_list_mutex().AssertHeld();
   const int32_t left = state_.MarkAndCountLocked(claimed.position, mark);
   if (state_.Halted())
     return;

@@ -154,6 +154,7 @@ void ScanState::AllEntriesLeaving() {
 }
 
 void ScanState::ListChanged(int32_t /*count*/) {
+  servers_.mutex().AssertHeld();  // observers are called under it
   MutexLock lock(mutex_);
   CompleteIfDoneLocked();
 }

@@ -49,6 +49,8 @@ class ScanState final : public ServerListObserver {
   ScanState& operator=(const ScanState&) = delete;
 
   Mutex& mutex() RETURN_CAPABILITY(mutex_) { return mutex_; }
+  // The mutex of the server list the scan walks (first in the lock order).
+  Mutex& server_list_mutex() RETURN_CAPABILITY(servers_.mutex()) { return servers_.mutex(); }
 
   // ---- the page's commands (GUI thread) ----
   // "Start", first step: the running scan's workers end at their next look; the server list box's
@@ -96,11 +98,12 @@ class ScanState final : public ServerListObserver {
   void ClaimLocked(size_t position) REQUIRES(mutex_);
   void StoreRowLocked(size_t position, ResultRow row) REQUIRES(mutex_);
   // Marks `position` and counts it as tested; returns how many servers are left to test.
-  // REQUIRES: also the server list's mutex, so that its count is exact.
-  int32_t MarkAndCountLocked(size_t position, int32_t mark) REQUIRES(mutex_);
+  // The server list's mutex too, so that its count is exact.
+  int32_t MarkAndCountLocked(size_t position, int32_t mark) REQUIRES(servers_.mutex(), mutex_);
   // Completes the running scan when no server is left to test: halted, "Stopped ", claims start
-  // over. Returns whether it completed the scan. REQUIRES: also the server list's mutex.
-  bool CompleteIfDoneLocked() REQUIRES(mutex_);
+  // over. Returns whether it completed the scan. The server list's mutex too, so that its count
+  // is exact.
+  bool CompleteIfDoneLocked() REQUIRES(servers_.mutex(), mutex_);
   // Appends `block` to `results` in one change and keeps each line's address. GUI thread.
   void AppendBlock(std::vector<BlockLine> block, LineSink& results);
 
