@@ -1,5 +1,7 @@
 // The window's scans in the scan history of its data folder: a finished scan is recorded in one
 // transaction with what each probe found, beside another writer of the same file.
+#include <QTimer>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -32,6 +34,12 @@ std::vector<std::string> FirstRow(const std::string& path, const char* sql) {
   return row;
 }
 
+int WindowScans(const std::string& path) {
+  const std::vector<std::string> row =
+      FirstRow(path, "SELECT count(*) FROM scans WHERE source = 'window'");
+  return row.empty() ? -1 : std::stoi(row[0]);
+}
+
 TEST(ScanHistoryWindow, AFinishedScanIsRecordedBesideAnotherWriter) {
   NntpScript refusing;
   refusing.greeting = FakeLine("502 go away");
@@ -61,6 +69,8 @@ TEST(ScanHistoryWindow, AFinishedScanIsRecordedBesideAnotherWriter) {
   other.join();  // before the wait for the program's threads, this one among them
   ASSERT_TRUE(over);
   ASSERT_TRUE(scan.WaitStopped());
+  // The window's scan is written off the GUI thread, once the scan is over.
+  ASSERT_TRUE(WaitUntil([&] { return WindowScans(path) == 1; }, 20000));
 
   EXPECT_EQ(FirstRow(path, "SELECT count(*) FROM scans WHERE source = 'cli'"),
             std::vector<std::string>{std::to_string(other_scans.load())});
@@ -77,6 +87,45 @@ TEST(ScanHistoryWindow, AFinishedScanIsRecordedBesideAnotherWriter) {
   EXPECT_EQ(FirstRow(path, "SELECT name, count, low, high FROM probe_groups ORDER BY name DESC"),
             (std::vector<std::string>{"alt.test", "1500", "1000", "2622"}));
   EXPECT_EQ(FirstRow(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+}  // namespace
+}  // namespace orvandel::testing
+
+namespace orvandel::testing {
+namespace {
+
+// Another program holds a write transaction on the history while the window's scan ends: the
+// window goes on handling its events (a timer ticks) and the scan lands once the lock is let go.
+TEST(ScanHistoryWindow, TheWindowDoesNotWaitForALockedHistory) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  const std::string path = scan.fixture.dir.File("history.sqlite");
+  {
+    HistoryError error;
+    ASSERT_NE(HistoryStore::Open(path, error), nullptr) << error.message;
+  }
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder,
+                         "BEGIN IMMEDIATE; INSERT INTO scans(started, connections,"
+                         " timeout_seconds, source) VALUES(1, 1, 1, 'cli')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  scan.Prepare({LoopbackName(0)}, {"alt.test"}, "5", "1");
+  scan.Start();
+  ASSERT_TRUE(WaitUntil([&] { return scan.page.scanStatusLabel.Text() == "Stopped "; }, 20000));
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(1);
+  EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; }, 20000));
+  EXPECT_EQ(WindowScans(path), 0);  // still waiting for the lock
+  ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(holder);
+  EXPECT_TRUE(WaitUntil([&] { return WindowScans(path) == 1; }, 20000));
+  EXPECT_EQ(FirstRow(path, "SELECT count(*) FROM scans WHERE source = 'cli'"),
+            std::vector<std::string>{"1"});
+  ASSERT_TRUE(scan.WaitStopped());
 }
 
 }  // namespace

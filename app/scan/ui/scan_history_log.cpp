@@ -73,8 +73,8 @@ ServerRecord ServerRecordOfProbe(const std::string& entry, const ProbeResult& re
 }
 
 ScanHistoryLog::ScanHistoryLog(std::string path, int32_t connections, int32_t timeout_seconds,
-                               std::vector<std::string> groups)
-    : path_(std::move(path)), groups_(std::move(groups)) {
+                               std::vector<std::string> groups, HistoryJobs& jobs)
+    : path_(std::move(path)), groups_(std::move(groups)), jobs_(jobs) {
   scan_.when = std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
@@ -94,10 +94,14 @@ void ScanHistoryLog::Write() {
   written_ = true;
   if (scan_.servers.empty())
     return;
-  HistoryError error;
-  const std::unique_ptr<HistoryStore> store = HistoryStore::Open(path_, error);
-  if (!store || !store->RecordScan(scan_, error))
-    std::fprintf(stderr, "orvandel: the scan was not recorded: %s\n", error.message.c_str());
+  const bool posted = jobs_.Post([path = path_, scan = std::move(scan_)] {
+    HistoryError error;
+    const std::unique_ptr<HistoryStore> store = HistoryStore::Open(path, error);
+    if (!store || !store->RecordScan(scan, error))
+      std::fprintf(stderr, "orvandel: the scan was not recorded: %s\n", error.message.c_str());
+  });
+  if (!posted)
+    std::fprintf(stderr, "orvandel: the scan was not recorded: no thread to write it\n");
 }
 
 }  // namespace orvandel

@@ -1,0 +1,50 @@
+// Work on the history file off the calling thread: one job at a time, in the order handed over,
+// on a thread of the process's pool (app/base/thread_pool.h) while there is work and given back
+// once there is none. The window hands its scans over here, so that its GUI thread never waits
+// for SQLite: a write may wait the whole busy time-out while another program holds the file.
+//
+// The window ends its process without destructors (std::_Exit), so a job still running then is
+// lost as a kill would lose it: its one transaction is not committed and the file keeps every
+// earlier scan (WAL). A process that ends by returning from main runs every job handed over.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "app/base/condition.h"
+#include "app/base/mutex.h"
+#include "app/base/pooled_run.h"
+#include "app/base/thread_annotations.h"
+
+namespace orvandel {
+
+class HistoryJobs {
+ public:
+  HistoryJobs() = default;
+  // Runs every job handed over, then lets its thread go.
+  ~HistoryJobs();
+  HistoryJobs(const HistoryJobs&) = delete;
+  HistoryJobs& operator=(const HistoryJobs&) = delete;
+
+  // The process's jobs, which the window's scans use.
+  static HistoryJobs& Shared();
+
+  // Any thread: runs `job` after those handed over before it. Returns at once; false when the
+  // system refused the thread, and `job` is not run.
+  bool Post(std::function<void()> job) EXCLUDES(mutex_);
+  // Any thread but a job's: waits until every job handed over has run.
+  void WaitIdle() EXCLUDES(mutex_);
+
+ private:
+  // The pool thread's body: runs jobs until none is left.
+  void Drain() EXCLUDES(mutex_);
+
+  Mutex mutex_;  // a leaf: nothing else is taken while it is held
+  Condition idle_;
+  std::deque<std::function<void()>> jobs_ GUARDED_BY(mutex_);  // handed over, not started
+  bool draining_ GUARDED_BY(mutex_) = false;                   // a pool thread runs Drain
+  std::shared_ptr<PooledRun> run_ GUARDED_BY(mutex_);          // the newest Drain's run
+};
+
+}  // namespace orvandel
