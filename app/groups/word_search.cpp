@@ -20,8 +20,9 @@ namespace orvandel {
 
 namespace {
 
-// Large sequential reads: the whole 80,000-line list is a couple of chunks.
-constexpr size_t kChunkBytes = 1 << 20;
+// Large sequential reads, yet small enough for the chunk to stay in the processor's cache from
+// the read's copy to the search (1 MiB chunks: 8M lines 15 % slower).
+constexpr size_t kChunkBytes = 256 << 10;
 // A line that begins in a chunk cannot pass the limit within that chunk (see SearchMasterList).
 static_assert(kChunkBytes <= kMaxLineBytes);
 
@@ -40,7 +41,10 @@ size_t EndOfLastLine(std::string_view text) {
 // How many bytes at a chunk's start decide the order its words are looked for in. groups.txt is
 // kept sorted, so which word is rare changes along the file (comp. is in every line of one part
 // and in few elsewhere): each chunk is ordered by its own first bytes.
-constexpr size_t kSampleBytes = 16 << 10;
+constexpr size_t kSampleBytes = 4 << 10;
+// How many of those bytes tell which bytes of a word are rare there: few, as counting them is
+// paid for every chunk, whichever the words.
+constexpr size_t kByteSampleBytes = 1 << 10;
 
 // The distinct words of a search with a finder each, and the order a chunk is searched in: the
 // word fewest lines hold goes first (the anchor), since every line holding it is examined; the
@@ -56,8 +60,12 @@ class ChunkPlan {
     }
   }
 
-  // Orders the words by how often each occurs in `sample`; ties keep the longer word first.
+  // Fits each word's finder to the bytes of `sample` and orders the words by how often each
+  // occurs there; ties keep the longer word first.
   void OrderBy(std::string_view sample) {
+    const ByteCounts bytes = CountBytes(sample.substr(0, kByteSampleBytes));
+    for (auto& finder : finders_)
+      finder.FitTo(bytes);
     if (finders_.size() < 2)
       return;
     std::vector<size_t> counts;

@@ -73,17 +73,57 @@ TEST(SubstringFinder, AgreesWithPlainFindEverywhere) {
     for (auto& c : needle)
       c = next() % 4 == 0 ? 'b' : 'a';
     const ExactBytes exact(text);
-    const SubstringFinder finder(needle);
-    size_t count = 0;
-    for (size_t from = 0; from <= text.size() + 1; ++from) {
-      const size_t expected = std::string_view(text).find(needle, from);
-      ASSERT_EQ(finder.Find(exact.view(), from), expected)
-          << needle << " in " << text << " from " << from;
-      if (from < text.size() && expected == from)
-        ++count;
+    // As built (first and last byte), fitted to the text itself, and fitted to counts that
+    // make 'b' the rarer byte or leave both equal.
+    SubstringFinder fitted(needle);
+    fitted.FitTo(CountBytes(text));
+    SubstringFinder b_rare(needle);
+    b_rare.FitTo(CountBytes("aaab"));
+    SubstringFinder tied(needle);
+    tied.FitTo(ByteCounts{});
+    for (const SubstringFinder* finder : {&fitted, &b_rare, &tied}) {
+      size_t count = 0;
+      for (size_t from = 0; from <= text.size() + 1; ++from) {
+        const size_t expected = std::string_view(text).find(needle, from);
+        ASSERT_EQ(finder->Find(exact.view(), from), expected)
+            << needle << " in " << text << " from " << from;
+        if (from < text.size() && expected == from)
+          ++count;
+      }
+      ASSERT_EQ(finder->Count(exact.view()), count) << needle << " in " << text;
     }
-    ASSERT_EQ(finder.Count(exact.view()), count) << needle << " in " << text;
   }
+}
+
+// Whichever two bytes of the needle guard the search, in long texts whose blocks of 16, 32 and
+// 64 starts each hold a near miss: the needle with one byte changed, the guard bytes in place or
+// not, at every offset against the block edges.
+TEST(SubstringFinder, FittedGuardsFindTheSameOccurrences) {
+  const std::string needle = "fj.suse.debian";
+  const std::string near_miss = "fj.suse.debiam";
+  const std::string rare_first = "zq.suse.debian";  // needle bytes unlike any of the text
+  for (size_t offset = 0; offset < 70; ++offset) {
+    std::string text(300, 'x');
+    text.replace(offset, near_miss.size(), near_miss);
+    text.replace(offset + 100, needle.size(), needle);
+    text.replace(offset + 200, needle.size(), needle);
+    const ExactBytes exact(text);
+    for (const std::string& sample : {text, std::string("fj.suse.debian"), rare_first}) {
+      SubstringFinder finder(needle);
+      finder.FitTo(CountBytes(sample));
+      EXPECT_EQ(finder.Find(exact.view()), offset + 100) << offset;
+      EXPECT_EQ(finder.Find(exact.view(), offset + 101), offset + 200) << offset;
+      EXPECT_EQ(finder.Count(exact.view()), 2u) << offset;
+    }
+  }
+}
+
+TEST(SubstringFinder, CountsEveryByteValue) {
+  const ByteCounts counts = CountBytes({"a\0a\xff\xff\xff", 6});
+  EXPECT_EQ(counts['a'], 2u);
+  EXPECT_EQ(counts[0], 1u);
+  EXPECT_EQ(counts[0xff], 3u);
+  EXPECT_EQ(counts['b'], 0u);
 }
 
 }  // namespace
