@@ -1,17 +1,16 @@
-// The NNTP conversation of the new-newsgroup discovery with one server: greeting, HELP (for the
+// What the new-newsgroup discovery's conversation with one server (AskForNewGroupsOn,
+// app/groups/discovery_on_engine.h) asks of its holder, and its bounds: greeting, HELP (for the
 // date width NEWGROUPS takes), DATE, NEWGROUPS since so many days before the server's date, then
-// the listing, one name at a time. Pure of the window: the worker holding it answers the
-// listener's questions and lists the names it is told.
+// the listing, one name at a time. Pure of the window: the holder answers the listener's
+// questions and lists the names it is told.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "app/groups/master_list_merge.h"
-#include "app/io/line_connection.h"
-#include "app/io/server_entry.h"
 
 namespace orvandel {
 
@@ -27,7 +26,7 @@ inline constexpr size_t kMaxHelpBytes = size_t{4} << 20;
 // the merge could never take more names than its own limit of lines.
 inline constexpr size_t kMaxNewGroupsListed = kMaxMergedLines;
 
-// What the conversation asks of the worker that holds it, on that worker's thread.
+// What the conversation asks of its holder, on the conversation's loop.
 class DiscoveryListener {
  public:
   virtual ~DiscoveryListener() = default;
@@ -43,22 +42,5 @@ class DiscoveryListener {
   // run uses no name read after its stop).
   virtual bool Listed(std::string_view name) = 0;
 };
-
-// Holds the conversation with `host` on `port` over `connection`. Every failure (no connection,
-// a greeting other than 200 or 201, a failed help text, an unreadable date, a start day or
-// date width no request can name, a blank listing line, a failed read, a status line over the
-// connection's limit of status lines, a help text or a listing far longer than any server's)
-// ends it quietly; the names listed before stay listed. The reply to NEWGROUPS is not checked:
-// the listing is known only by its dot line.
-// REQUIRES: `connection` not connected yet.
-void AskForNewGroups(LineConnection& connection, const std::string& host, uint16_t port,
-                     DiscoveryListener& listener);
-
-// The same conversation with `server`; inside TLS when it says so: the handshake comes right
-// after the read time-out is set, within that time-out, and a certificate that does not verify
-// fails nothing.
-// REQUIRES: `connection` not connected yet.
-void AskForNewGroups(LineConnection& connection, const ServerEntry& server,
-                     DiscoveryListener& listener);
 
 }  // namespace orvandel

@@ -1,17 +1,17 @@
-// The NNTP conversation of one probe: greeting, one GROUP per wanted newsgroup, a short LIST,
-// over plain TCP or inside TLS. Pure of the window: it fills a result row and says how the server
+// One probe of an NNTP server: what it asks (greeting, one GROUP per wanted newsgroup, a short
+// LIST, over plain TCP or inside TLS) and what it gives back, a result row and how the server
 // answered; and what of that a scan keeps, the same for the window and the command-line tool.
+// The conversation itself is ProbeOn, on the conversation engine (app/scan/probe_conversation.h).
+// Pure of the window.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "app/io/line_connection.h"
 #include "app/io/server_entry.h"
 #include "app/io/tls_context.h"
 #include "app/scan/netrc_logins.h"
@@ -38,9 +38,9 @@ struct ProbeRequest {
   std::string entry;
   int64_t read_timeout_ms = 0;          // 0: reads wait without limit; negative: every read fails
   std::span<const std::string> groups;  // the wanted newsgroups, in order; must outlive the probe
-  // The engine's probe asks for the server's facts too: CAPABILITIES (and MODE READER where
-  // only that is offered) first, each wanted newsgroup's oldest article last. The blocking
-  // probe never asks.
+  // The probe asks for the server's facts too: CAPABILITIES (and MODE READER where only that is
+  // offered) first, each wanted newsgroup's oldest article last. Off: the row's conversation
+  // alone.
   bool learn_facts = true;
   // The login given (learning facts only) where the server lists AUTHINFO USER or answers 480;
   // nothing: none is given.
@@ -65,15 +65,6 @@ inline constexpr int kListingLines = 100;
 
 // The request for server list entry `entry`, read as `server`: its host cell is the entry.
 ProbeRequest ProbeRequestFor(const std::string& entry, const ServerEntry& server);
-
-// Holds the conversation with `request.host` over `connection`, which must be fresh. `halted` is
-// asked once, right after the connection is made. Inside TLS the handshake comes next, within
-// the read time-out and ended at once by an abort; a certificate that does not verify fails
-// nothing (the row's verdict says so), a failed handshake fails the probe. The connection is
-// closed on return.
-// REQUIRES: `connection` not connected yet.
-ProbeResult ProbeServer(LineConnection& connection, const ProbeRequest& request,
-                        const std::function<bool()>& halted);
 
 // The result of an entry that names no server (ParseServerEntry found none): failed, as an
 // unknown host fails, with an empty row for `group_count` wanted newsgroups.

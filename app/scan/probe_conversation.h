@@ -1,14 +1,17 @@
 // The probe's conversation (app/scan/probe.h) as a coroutine on the conversation engine's
-// loops, over an AsyncLineConnection. With `learn_facts` off it holds ProbeServer's
-// conversation: the same commands on the wire, outcomes, row and speed figure. With it on (the
-// product's probe) it asks for the server's facts too, within the same read time-out:
-// CAPABILITIES first (and MODE READER with CAPABILITIES again for a server in transit mode), a
-// login where the request gives one and the server wants or offers it, and for each newsgroup
-// with articles, while it is selected, its oldest article's date (HDR where listed, XHDR where
-// nothing is listed, then HEAD). The row and outcome stay those of the conversation without them.
+// loops, over an AsyncLineConnection. With `learn_facts` off it holds the row's conversation:
+// the greeting, one GROUP per wanted newsgroup and up to kListingLines lines of LIST (no QUIT),
+// which give the outcome, the row and the speed figure. With it on (the product's probe) it asks
+// for the server's facts too, within the same read time-out: CAPABILITIES first (and MODE
+// READER with CAPABILITIES again for a server in transit mode), a login where the request gives
+// one and the server wants or offers it, and for each newsgroup with articles, while it is
+// selected, its oldest article's date (HDR where listed, XHDR where nothing is listed, then
+// HEAD). The row and outcome stay those of the conversation without them.
 // The server time-out bounds the connection attempt as it bounds every read (0 or less: the
 // attempt waits as long as the system lets it), and the listing's lines after its status line
-// are counted, not kept.
+// are counted, not kept. Inside TLS the handshake comes right after connecting, within the read
+// time-out and ended at once by an abort; a certificate that does not verify fails nothing (the
+// row's verdict says so), a failed handshake fails the probe.
 #pragma once
 
 #include "app/net/asio_setup.h"  // before any Asio header

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Scans of 200 and 2,000 loopback servers (BENCH_FULL=1 adds 10,000; SERVERS="..." picks the
 # sizes) that answer each reply after a fixed delay, through the real window (shown) and probe,
-# with 15 and with 200 workers: wall time beside the ideal (one server's conversation time,
+# with 15 and with 200 connections: wall time beside the ideal (one server's conversation time,
 # measured in the same process, times ceil(N / w)) as a ratio, and beside it the same probes
-# on plain threads made at the start and on threads made beforehand (what making w threads
-# costs), and the same conversations held by a minimal event-driven client (the floor of any
-# client on this machine); CPU time per probed server and the window thread's share; how many model insert
+# on a conversation engine of their own, made at the start and made beforehand (what making its
+# threads costs), and the same conversations held by a minimal event-driven client (the floor of
+# any client on this machine); CPU time per probed server and the window thread's share; how many model insert
 # events carried the result blocks. The same scans run offscreen and then on a real X display
 # (Xvfb), and the window thread's CPU per probed server on Xvfb is set beside the offscreen one.
 set -euo pipefail

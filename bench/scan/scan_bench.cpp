@@ -5,9 +5,10 @@
 // server x ceil(N / w)), the parent's CPU time per probed server and the window thread's share
 // of it, the number of insert events the results list's model saw for the N blocks, and the
 // longest pause of the GUI thread's event loop during the scan; beside the scan, the same probes
-// on plain threads made at the start and on threads made beforehand and woken at once (what
-// making w threads costs the scan), and the same conversations held by a minimal event-driven
-// client (bench/support/event_driven_client.h): the floor any client reaches on this machine. Runs
+// on a conversation engine of their own without the window, made at the start and made
+// beforehand (what making the engine's threads costs), and the same conversations held by a
+// minimal event-driven client (bench/support/event_driven_client.h): the floor any client
+// reaches on this machine. Runs
 // on whatever platform Qt is given (offscreen, or xcb on a display); --figures appends one line per
 // N and w to FILE:
 //   PLATFORM N W WALL_MS IDEAL_MS CPU_US_PER_SERVER WINDOW_THREAD_US_PER_SERVER
@@ -29,12 +30,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/io/line_connection.h"
+#include "app/net/conversation_engine.h"
 #include "app/scan/probe.h"
+#include "app/scan/probe_conversation.h"
 #include "app/shell/main_window.h"
 #include "bench/support/asyncio_peer.h"
 #include "bench/support/event_driven_client.h"
@@ -60,7 +63,7 @@ double NowSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A probe of the fake server on loopback, as the window's workers make it.
+// A probe of the fake server on loopback, as the window's scan makes it.
 orvandel::ProbeRequest LoopbackRequest(uint16_t port) {
   return orvandel::bench::ScanProbeRequest("127.0.0.1", port, kGroups);
 }
@@ -70,38 +73,33 @@ struct BareFigures {
   double cpu = 0;   // seconds of this process's CPU meanwhile
 };
 
-// The same N probes on w plain threads, without the window: what the probes alone take. With
-// `started_beforehand` the threads are made first and parked, and the clock starts when one
-// signal wakes them all: what the probes take without the cost of making w threads, as a pool
-// of threads made ahead of "Start" would run them.
+// The same N probes on a conversation engine of their own, w at a time, without the window: what
+// the probes alone take, the engine's making included (as the window's first "Start" makes its
+// engine). With `started_beforehand` the engine is made first and the clock starts when the
+// batch does: what the probes take on loops that already run.
 BareFigures BareProbes(uint16_t port, int servers, int workers, bool started_beforehand) {
-  std::atomic<int> next{0};
-  std::atomic<bool> go{!started_beforehand};
-  std::atomic<int> made{0};
   double start = NowSeconds();
   double cpu_start = CpuSeconds();
-  std::vector<std::thread> threads;
-  for (int k = 0; k < workers; ++k) {
-    threads.emplace_back([&] {
-      made.fetch_add(1);
-      go.wait(false);
-      while (next.fetch_add(1) < servers) {
-        orvandel::LineConnection connection;
-        orvandel::ProbeServer(connection, LoopbackRequest(port), [] { return false; });
-      }
-    });
-  }
+  std::optional<orvandel::ConversationEngine> engine;
+  engine.emplace();
   if (started_beforehand) {
-    while (made.load() < workers)
-      std::this_thread::yield();
     start = NowSeconds();
     cpu_start = CpuSeconds();
-    go.store(true);
-    go.notify_all();
   }
-  for (auto& thread : threads)
-    thread.join();
-  return {NowSeconds() - start, CpuSeconds() - cpu_start};
+  const orvandel::ProbeRequest request = LoopbackRequest(port);
+  orvandel::BatchLimits limits;
+  limits.conversations = workers;
+  std::promise<void> ended;
+  engine->Start(
+      static_cast<size_t>(servers), limits,
+      [&request](size_t, orvandel::AsyncLineConnection& connection) -> asio::awaitable<void> {
+        co_await orvandel::ProbeOn(connection, request, [] { return false; });
+      },
+      [&ended] { ended.set_value(); });
+  ended.get_future().wait();
+  const BareFigures figures{NowSeconds() - start, CpuSeconds() - cpu_start};
+  engine.reset();
+  return figures;
 }
 
 // The median of `runs` bare runs (by wall time), each against fresh servers.
@@ -286,9 +284,9 @@ int main(int argc, char** argv) {
       if (WallGoal(servers, workers) > 0)
         std::snprintf(goal, sizeof goal, " (goal <= %.2f)", WallGoal(servers, workers));
       std::printf(
-          "N = %d, w = %d: scan %.1f ms, ideal %.1f ms, ratio %.3f%s  (the same probes on plain "
-          "threads without the window: %.1f ms, ratio %.3f; on threads made beforehand: %.1f "
-          "ms, ratio %.3f)\n",
+          "N = %d, w = %d: scan %.1f ms, ideal %.1f ms, ratio %.3f%s  (the same probes on an "
+          "engine of their own without the window: %.1f ms, ratio %.3f; on an engine made "
+          "beforehand: %.1f ms, ratio %.3f)\n",
           servers, workers, median.wall * 1000, ideal * 1000, median.wall / ideal, goal,
           bare.wall * 1000, bare.wall / ideal, parked.wall * 1000, parked.wall / ideal);
       std::printf(

@@ -68,7 +68,7 @@ int BlockLines(Kind kind) {
   return kind == Kind::kTls ? 5 : 4;
 }
 
-// A probe of the fake server on `port` as a scan's worker makes it.
+// A probe of the fake server on `port` as a scan makes it.
 orvandel::ProbeRequest LoopbackRequest(Kind kind, uint16_t port) {
   return orvandel::bench::ScanProbeRequest(Entry(kind, port), port, kGroups);
 }

@@ -1,5 +1,5 @@
-// The scan benchmarks' probes of their fake servers, as a scan's worker makes them, and the
-// reference they set their figures beside: one server's whole conversation.
+// The scan benchmarks' probes of their fake servers, as a scan makes them, and the reference they
+// set their figures beside: one server's whole conversation, held alone on the engine.
 #pragma once
 
 #include <cstdio>
@@ -7,14 +7,15 @@
 #include <span>
 #include <string>
 
-#include "app/io/line_connection.h"
 #include "app/io/server_entry.h"
+#include "app/net/conversation_engine.h"
 #include "app/scan/probe.h"
 #include "bench/support/timing.h"
+#include "tests/support/engine_probe.h"
 
 namespace orvandel::bench {
 
-// The probe of server list entry `entry` (on `port` unless it names another) that a scan's worker
+// The probe of server list entry `entry` (on `port` unless it names another) that a scan
 // makes, with a 10 s time-out, for `groups`.
 // REQUIRES: `entry` is a server entry; `groups` outlives the probes made with the request.
 inline ProbeRequest ScanProbeRequest(const std::string& entry, uint16_t port,
@@ -25,13 +26,14 @@ inline ProbeRequest ScanProbeRequest(const std::string& entry, uint16_t port,
   return request;
 }
 
-// The mean wall seconds of `probes` probes made with `request` one after the other. Ends this
-// process when one is not answered: the figures would mean nothing.
+// The mean wall seconds of `probes` probes made with `request` one after the other on an engine
+// of one loop, made beforehand. Ends this process when one is not answered: the figures would
+// mean nothing.
 inline double ConversationSeconds(const ProbeRequest& request, int probes) {
+  ConversationEngine engine(SystemResolve, 1);
   const auto start = Clock::now();
   for (int k = 0; k < probes; ++k) {
-    LineConnection connection;
-    if (ProbeServer(connection, request, [] { return false; }).outcome != ProbeOutcome::kAnswered) {
+    if (testing::ProbeOnEngine(engine, request).outcome != ProbeOutcome::kAnswered) {
       std::fprintf(stderr, "reference probe failed\n");
       std::exit(1);
     }

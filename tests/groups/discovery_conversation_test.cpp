@@ -1,18 +1,15 @@
-// One server's discovery conversation against scripted fake servers, without the window: which
-// commands it sends, which names it lists, and when it asks the worker for its fields. Every
-// case runs both ways: over the blocking connection, and as a coroutine on the conversation
-// engine.
-#include "app/groups/discovery_conversation.h"
+// One server's discovery conversation on the conversation engine against scripted fake servers,
+// without the window: which commands it sends, which names it lists, and when it asks the
+// discovery for its fields.
+#include "app/groups/discovery_on_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "app/groups/discovery_on_engine.h"
 #include "app/net/conversation_engine.h"
 #include "tests/support/engine_driver.h"
 #include "tests/support/fake_nntp_server.h"
@@ -47,7 +44,7 @@ NntpScript With(void (*change)(NntpScript&)) {
   return script;
 }
 
-constexpr size_t kStatus = LineConnection::kMaxStatusLineBytes;
+constexpr size_t kStatus = AsyncLineConnection::kMaxStatusLineBytes;
 
 // `text` padded with 'x' to `bytes` bytes.
 std::string Padded(const std::string& text, size_t bytes) {
@@ -95,17 +92,8 @@ class RecordingListener : public DiscoveryListener {
   }
 };
 
-// How the conversation is held.
-enum class Way { kBlocking, kOnTheEngine };
-const Way kBothWays[] = {Way::kBlocking, Way::kOnTheEngine};
-
-// Holds the conversation with the server on `port` of 127.0.0.1, the one way or the other.
-void Ask(Way way, uint16_t port, DiscoveryListener& listener) {
-  if (way == Way::kBlocking) {
-    LineConnection connection;
-    AskForNewGroups(connection, "127.0.0.1", port, listener);
-    return;
-  }
+// Holds the conversation with the server on `port` of 127.0.0.1.
+void Ask(uint16_t port, DiscoveryListener& listener) {
   // An engine of its own: one kept for the whole run would keep its threads into other tests.
   ConversationEngine engine(SystemResolve, 2);
   testing::RunOnEngine<bool>(engine, [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
@@ -236,7 +224,7 @@ const ConversationCase kCases[] = {
      {},
      {"seconds"}},
     {"HelpLineAtTheLineLimit", With([](NntpScript& s) {
-       s.help = FakeLines({"100 help", Padded("  ", LineConnection::kMaxLineBytes),
+       s.help = FakeLines({"100 help", Padded("  ", AsyncLineConnection::kMaxLineBytes),
                            "  newgroups yymmdd hhmmss", "."});
      }),
      Unchanged, kAllCommands, kBothNames, kBothAsked},
@@ -256,8 +244,9 @@ const ConversationCase kCases[] = {
      kBothAsked},
     {"ListingLineAtTheLineLimit",
      With([](NntpScript& s) {
-       s.newgroups = FakeLines(
-           {"231 follows", "alt.a", Padded("alt.b ", LineConnection::kMaxLineBytes), "alt.c", "."});
+       s.newgroups =
+           FakeLines({"231 follows", "alt.a", Padded("alt.b ", AsyncLineConnection::kMaxLineBytes),
+                      "alt.c", "."});
      }),
      Unchanged,
      kAllCommands,
@@ -282,27 +271,22 @@ const ConversationCase kCases[] = {
      {"seconds"}},
 };
 
-class ConversationTable : public ::testing::TestWithParam<std::tuple<ConversationCase, Way>> {};
+class ConversationTable : public ::testing::TestWithParam<ConversationCase> {};
 
 TEST_P(ConversationTable, SendsListsAndAsksAsExpected) {
-  const ConversationCase& c = std::get<0>(GetParam());
+  const ConversationCase& c = GetParam();
   FakeNntpServer server(c.script);
   RecordingListener listener;
   c.listener_setup(listener);
-  Ask(std::get<1>(GetParam()), server.port(), listener);
+  Ask(server.port(), listener);
   EXPECT_EQ(listener.names, c.names);
   EXPECT_EQ(listener.asked, c.asked);
   // Each command is recorded on arrival, before its reply: all are in by now.
   EXPECT_EQ(server.commands(), c.commands);
 }
 
-INSTANTIATE_TEST_SUITE_P(Discovery, ConversationTable,
-                         ::testing::Combine(::testing::ValuesIn(kCases),
-                                            ::testing::ValuesIn(kBothWays)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) == Way::kBlocking ? "" : "OnTheEngine");
-                         });
+INSTANTIATE_TEST_SUITE_P(Discovery, ConversationTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A server whose reply to `verb` ("help" or "newgroups") is `unit` sent again and again.
 NntpScript Flooding(const std::string& verb, const std::string& unit) {
@@ -317,7 +301,7 @@ NntpScript Flooding(const std::string& verb, const std::string& unit) {
 TEST(DiscoveryConversation, RepliesWithoutEndEndTheServerByThemselves) {
   constexpr int kHelpRunaway = 10 * kMaxHelpLines;
   constexpr int kListingRunaway = 10 * static_cast<int>(kMaxNewGroupsListed);
-  const std::string mebibyte_line(LineConnection::kMaxLineBytes, 'h');
+  const std::string mebibyte_line(AsyncLineConnection::kMaxLineBytes, 'h');
   struct Case {
     const char* what;
     NntpScript script;
@@ -330,43 +314,37 @@ TEST(DiscoveryConversation, RepliesWithoutEndEndTheServerByThemselves) {
       // The first line stands for the status line, every later one names a group.
       {"listing lines", Flooding("newgroups", "alt.flood 1 1 y\r\n"), kMaxNewGroupsListed},
   };
-  for (const Way way : kBothWays) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.what);
-      SCOPED_TRACE(way == Way::kBlocking ? "blocking" : "on the engine");
-      FakeNntpServer server(c.script);
-      RecordingListener listener;
-      listener.help_lines_allowed = kHelpRunaway;
-      listener.names_allowed = kListingRunaway;
-      Ask(way, server.port(), listener);
-      EXPECT_GT(listener.help_lines_allowed, 0) << "the listener had to stop the help text";
-      EXPECT_GT(listener.names_allowed, 0) << "the listener had to stop the listing";
-      EXPECT_EQ(listener.names.size(), c.names);
-      EXPECT_TRUE(server.WaitAllClosed());
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeNntpServer server(c.script);
+    RecordingListener listener;
+    listener.help_lines_allowed = kHelpRunaway;
+    listener.names_allowed = kListingRunaway;
+    Ask(server.port(), listener);
+    EXPECT_GT(listener.help_lines_allowed, 0) << "the listener had to stop the help text";
+    EXPECT_GT(listener.names_allowed, 0) << "the listener had to stop the listing";
+    EXPECT_EQ(listener.names.size(), c.names);
+    EXPECT_TRUE(server.WaitAllClosed());
   }
 }
 
 // The listing takes as many names as the merge could ever take; one more ends the server, the
 // names before it listed.
 TEST(DiscoveryConversation, AListingOfMoreNamesThanTheMergeTakesEndsTheServer) {
-  for (const Way way : kBothWays) {
-    for (const size_t sent : {kMaxNewGroupsListed, kMaxNewGroupsListed + 1}) {
-      SCOPED_TRACE(sent);
-      SCOPED_TRACE(way == Way::kBlocking ? "blocking" : "on the engine");
-      std::string listing = "231 follows\r\n";
-      for (size_t k = 0; k < sent; ++k)
-        listing += "alt.n" + std::to_string(k) + "\r\n";
-      listing += ".\r\n";
-      NntpScript script = NewGroupsScript();
-      script.newgroups = testing::FakeReply{listing};
-      FakeNntpServer server(script);
-      RecordingListener listener;
-      listener.names_allowed = 1 << 30;
-      Ask(way, server.port(), listener);
-      ASSERT_EQ(listener.names.size(), kMaxNewGroupsListed);
-      EXPECT_EQ(listener.names.back(), "alt.n" + std::to_string(kMaxNewGroupsListed - 1));
-    }
+  for (const size_t sent : {kMaxNewGroupsListed, kMaxNewGroupsListed + 1}) {
+    SCOPED_TRACE(sent);
+    std::string listing = "231 follows\r\n";
+    for (size_t k = 0; k < sent; ++k)
+      listing += "alt.n" + std::to_string(k) + "\r\n";
+    listing += ".\r\n";
+    NntpScript script = NewGroupsScript();
+    script.newgroups = testing::FakeReply{listing};
+    FakeNntpServer server(script);
+    RecordingListener listener;
+    listener.names_allowed = 1 << 30;
+    Ask(server.port(), listener);
+    ASSERT_EQ(listener.names.size(), kMaxNewGroupsListed);
+    EXPECT_EQ(listener.names.back(), "alt.n" + std::to_string(kMaxNewGroupsListed - 1));
   }
 }
 
@@ -376,12 +354,10 @@ TEST(DiscoveryConversation, NoServerAsksNothing) {
     const FakeNntpServer gone;
     port = gone.port();
   }
-  for (const Way way : kBothWays) {
-    RecordingListener listener;
-    Ask(way, port, listener);
-    EXPECT_TRUE(listener.asked.empty());
-    EXPECT_TRUE(listener.names.empty());
-  }
+  RecordingListener listener;
+  Ask(port, listener);
+  EXPECT_TRUE(listener.asked.empty());
+  EXPECT_TRUE(listener.names.empty());
 }
 
 // On the engine the server time-out bounds the connection attempt too: a server whose address

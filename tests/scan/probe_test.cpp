@@ -1,4 +1,6 @@
-// One probe's conversation against scripted fake servers, without the window.
+// One probe's conversation against scripted fake servers, without the window: the probe on the
+// conversation engine, holding the conversation without the server's facts (greeting, GROUPs,
+// the listing).
 #include "app/scan/probe.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/net/conversation_engine.h"
+#include "tests/support/engine_probe.h"
 #include "tests/support/fake_nntp_server.h"
 
 // Table rows leave their trailing fields at the defaults.
@@ -35,19 +39,31 @@ NntpScript GoodScript() {
   return script;
 }
 
+// The probe of 127.0.0.1 on `port` without the server's facts.
+ProbeRequest PlainRequest(uint16_t port, int64_t timeout_ms = 1000) {
+  ProbeRequest request;
+  request.host = "127.0.0.1";
+  request.port = port;
+  request.read_timeout_ms = timeout_ms;
+  request.groups = kGroups;
+  request.learn_facts = false;
+  return request;
+}
+
+// A probe on an engine of its own: one kept for the whole run would keep its threads into other
+// tests.
+ProbeResult ProbeOnItsEngine(const ProbeRequest& request, bool halted = false) {
+  ConversationEngine engine(SystemResolve, 1);
+  return testing::ProbeOnEngine(engine, request, halted);
+}
+
 ProbeResult RunProbe(const NntpScript& script, int64_t timeout_ms = 1000, bool halted = false,
                      FakeNntpServer** server_out = nullptr) {
   static std::unique_ptr<FakeNntpServer> server;
   server = std::make_unique<FakeNntpServer>(script);
   if (server_out != nullptr)
     *server_out = server.get();
-  LineConnection connection;
-  ProbeRequest request;
-  request.host = "127.0.0.1";
-  request.port = server->port();
-  request.read_timeout_ms = timeout_ms;
-  request.groups = kGroups;
-  return ProbeServer(connection, request, [halted] { return halted; });
+  return ProbeOnItsEngine(PlainRequest(server->port(), timeout_ms), halted);
 }
 
 using Cells = std::vector<std::optional<std::string>>;
@@ -64,7 +80,7 @@ struct ProbeCase {
 
 // `start` padded to `over` bytes past the longest status line.
 std::string StatusLineOf(const std::string& start, size_t over) {
-  return start + std::string(LineConnection::kMaxStatusLineBytes + over - start.size(), 'x');
+  return start + std::string(AsyncLineConnection::kMaxStatusLineBytes + over - start.size(), 'x');
 }
 
 NntpScript With(NntpScript script, void (*change)(NntpScript&)) {
@@ -227,8 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"ListingLineAtTheLineLimit",
                   With(GoodScript(),
                        [](NntpScript& s) {
-                         s.list = FakeLines({"215 list follows",
-                                             std::string(LineConnection::kMaxLineBytes, 'x'), "."});
+                         s.list =
+                             FakeLines({"215 list follows",
+                                        std::string(AsyncLineConnection::kMaxLineBytes, 'x'), "."});
                        }),
                   ProbeOutcome::kAnswered, kAnsweredRow, 1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -270,12 +287,7 @@ TEST(Probe, FailsWhenNothingListens) {
     FakeNntpServer gone;
     port = gone.port();
   }
-  LineConnection connection;
-  ProbeRequest request;
-  request.host = "127.0.0.1";
-  request.port = port;
-  request.groups = kGroups;
-  const ProbeResult result = ProbeServer(connection, request, [] { return false; });
+  const ProbeResult result = ProbeOnItsEngine(PlainRequest(port, 0));
   EXPECT_EQ(result.outcome, ProbeOutcome::kFailed);
   EXPECT_EQ(result.row, ResultRow(6));
 }

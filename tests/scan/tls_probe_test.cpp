@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/net/conversation_engine.h"
 #include "app/scan/html_report.h"
 #include "app/scan/probe.h"
 #include "app/scan/result_block.h"
 #include "app/scan/speed_text.h"
+#include "tests/support/engine_probe.h"
 #include "tests/support/fake_nntps_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,14 +39,15 @@ ProbeRequest TlsRequest(uint16_t port, int64_t timeout_ms = 5000) {
                                          ServerEntry{"127.0.0.1", port, true});
   request.read_timeout_ms = timeout_ms;
   request.groups = kGroups;
+  request.learn_facts = false;  // the conversation of the row alone
   return request;
 }
 
 TEST(TlsProbe, HoldsTheSameConversationInsideTlsAndKeepsTheVerdict) {
   FakeNntpsServer server(Answering());
-  LineConnection connection;
+  ConversationEngine engine(SystemResolve, 1);
   const ProbeRequest request = TlsRequest(server.port());
-  const ProbeResult result = ProbeServer(connection, request, [] { return false; });
+  const ProbeResult result = testing::ProbeOnEngine(engine, request);
   ASSERT_EQ(result.outcome, ProbeOutcome::kAnswered);
   EXPECT_EQ(result.found, 1);
   EXPECT_EQ(result.row[kHostCell], request.entry);  // the entry as written
@@ -67,11 +69,11 @@ TEST(TlsProbe, VerifiesWithTheAuthoritiesItIsGiven) {
   testing::TempDir dir;
   testing::WriteBytes(dir.File("server.pem"), FakeNntpsServer::SelfSigned().CertificatePem());
   FakeNntpsServer server(Answering());
-  LineConnection connection;
+  ConversationEngine engine(SystemResolve, 1);
   ProbeRequest request = TlsRequest(server.port());
   request.tls_context = TlsContext::TrustingFile(dir.File("server.pem"));
   ASSERT_NE(request.tls_context, nullptr);
-  const ProbeResult result = ProbeServer(connection, request, [] { return false; });
+  const ProbeResult result = testing::ProbeOnEngine(engine, request);
   ASSERT_EQ(result.outcome, ProbeOutcome::kAnswered);
   ASSERT_TRUE(result.row.tls.has_value());
   EXPECT_TRUE(result.row.tls->verified);
@@ -84,28 +86,25 @@ TEST(TlsProbe, AStalledHandshakeEndsAtTheTimeOutOrAtOnceOnAbort) {
   NntpsScript stalling;
   stalling.handshake = testing::FakeHandshake::kStall;
   FakeNntpsServer server(stalling);
+  ConversationEngine engine(SystemResolve, 1);
   {
-    LineConnection connection;
     const auto start = Clock::now();
-    const ProbeResult result =
-        ProbeServer(connection, TlsRequest(server.port(), 300), [] { return false; });
+    const ProbeResult result = testing::ProbeOnEngine(engine, TlsRequest(server.port(), 300));
     EXPECT_EQ(result.outcome, ProbeOutcome::kFailed);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
     EXPECT_FALSE(result.row.tls.has_value());
   }
   // Without a time-out only the abort ends it.
-  LineConnection connection;
-  auto probe = std::async(std::launch::async, [&] {
-    return ProbeServer(connection, TlsRequest(server.port(), 0), [] { return false; });
-  });
+  const ProbeRequest unbounded = TlsRequest(server.port(), 0);
+  testing::EngineConversation<ProbeResult> probe(engine, testing::ProbeBody(unbounded));
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (server.accepted() < 2 && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // in the handshake by now
-  ASSERT_NE(probe.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-  connection.Abort();
-  ASSERT_EQ(probe.wait_for(std::chrono::seconds(2)), std::future_status::ready);
-  EXPECT_EQ(probe.get().outcome, ProbeOutcome::kFailed);
+  ASSERT_FALSE(probe.Returns(0));
+  probe.Abort();
+  ASSERT_TRUE(probe.Returns(2000));
+  EXPECT_EQ(probe.Wait().outcome, ProbeOutcome::kFailed);
   EXPECT_EQ(server.handshakes(), 0);
 }
 
