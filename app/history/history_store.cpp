@@ -1,100 +1,50 @@
 #include "app/history/history_store.h"
 
-#include <algorithm>
-#include <map>
 #include <utility>
 
+#include "app/history/server_summaries.h"
+#include "app/history/sqlite_statement.h"
 #include "app/io/link_chain.h"
 
 namespace orvandel {
 
 namespace {
 
-// Migration N takes a file of version N to version N + 1; a new version adds one at the end.
-constexpr const char* kMigrations[] = {
-    "CREATE TABLE scans(id INTEGER PRIMARY KEY, started INTEGER NOT NULL,"
-    " connections INTEGER NOT NULL, timeout_seconds INTEGER NOT NULL, source TEXT NOT NULL);"
-    "CREATE INDEX scans_started ON scans(started);"
-    "CREATE TABLE probes(scan_id INTEGER NOT NULL REFERENCES scans(id) ON DELETE CASCADE,"
-    " position INTEGER NOT NULL, key TEXT NOT NULL, entry TEXT NOT NULL, outcome TEXT NOT NULL,"
-    " latency_ms INTEGER, speed REAL, banner TEXT, posting INTEGER, tls INTEGER NOT NULL,"
-    " certificate_verified INTEGER, certificate_problems TEXT, certificate_fingerprint TEXT,"
-    " tls_version TEXT, capabilities TEXT, login_required INTEGER,"
-    " PRIMARY KEY(scan_id, position));"
-    "CREATE INDEX probes_key ON probes(key, scan_id);"
-    "CREATE TABLE probe_groups(scan_id INTEGER NOT NULL, position INTEGER NOT NULL,"
-    " name TEXT NOT NULL, count INTEGER, low INTEGER, high INTEGER, oldest INTEGER,"
-    " FOREIGN KEY(scan_id, position) REFERENCES probes(scan_id, position) ON DELETE CASCADE);"
-    "CREATE INDEX probe_groups_probe ON probe_groups(scan_id, position);"
-    "CREATE TABLE banned(key TEXT PRIMARY KEY, entry TEXT NOT NULL, since INTEGER NOT NULL);",
+using history_sql::ErrorOf;
+using history_sql::GroupRow;
+using history_sql::ProbeRow;
+using history_sql::Run;
+using history_sql::Statement;
+using history_sql::Transaction;
+
+// Migration N takes a file of version N to version N + 1: its SQL, then what it makes of the
+// rows already there. A new version adds one at the end.
+struct Migration {
+  const char* sql;
+  bool (*then)(sqlite3* db, HistoryError& error);  // may be null
+};
+
+const Migration kMigrations[] = {
+    {"CREATE TABLE scans(id INTEGER PRIMARY KEY, started INTEGER NOT NULL,"
+     " connections INTEGER NOT NULL, timeout_seconds INTEGER NOT NULL, source TEXT NOT NULL);"
+     "CREATE INDEX scans_started ON scans(started);"
+     "CREATE TABLE probes(scan_id INTEGER NOT NULL REFERENCES scans(id) ON DELETE CASCADE,"
+     " position INTEGER NOT NULL, key TEXT NOT NULL, entry TEXT NOT NULL, outcome TEXT NOT NULL,"
+     " latency_ms INTEGER, speed REAL, banner TEXT, posting INTEGER, tls INTEGER NOT NULL,"
+     " certificate_verified INTEGER, certificate_problems TEXT, certificate_fingerprint TEXT,"
+     " tls_version TEXT, capabilities TEXT, login_required INTEGER,"
+     " PRIMARY KEY(scan_id, position));"
+     "CREATE INDEX probes_key ON probes(key, scan_id);"
+     "CREATE TABLE probe_groups(scan_id INTEGER NOT NULL, position INTEGER NOT NULL,"
+     " name TEXT NOT NULL, count INTEGER, low INTEGER, high INTEGER, oldest INTEGER,"
+     " FOREIGN KEY(scan_id, position) REFERENCES probes(scan_id, position) ON DELETE CASCADE);"
+     "CREATE INDEX probe_groups_probe ON probe_groups(scan_id, position);"
+     "CREATE TABLE banned(key TEXT PRIMARY KEY, entry TEXT NOT NULL, since INTEGER NOT NULL);",
+     nullptr},
+    // Version 2: a summary per server, so that reading every server's history reads a row each.
+    {history_sql::kServerSummariesSchema, history_sql::RebuildMissingSummaries},
 };
 static_assert(std::size(kMigrations) == kHistorySchemaVersion);
-
-std::string ErrorOf(sqlite3* db, const std::string& what) {
-  return what + ": " + sqlite3_errmsg(db);
-}
-
-bool Run(sqlite3* db, const char* sql, HistoryError& error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
-    return true;
-  error.message = message != nullptr ? message : sqlite3_errmsg(db);
-  sqlite3_free(message);
-  return false;
-}
-
-// A prepared statement, finalized with its owner.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    ok_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr) == SQLITE_OK;
-  }
-  ~Statement() { sqlite3_finalize(s_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return ok_; }
-  sqlite3_stmt* get() const { return s_; }
-  void Bind(int i, int64_t v) { sqlite3_bind_int64(s_, i, v); }
-  void Bind(int i, const std::string& v) {
-    sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-  }
-  void Bind(int i, const std::optional<std::string>& v) {
-    v ? Bind(i, *v) : static_cast<void>(sqlite3_bind_null(s_, i));
-  }
-  void Bind(int i, const std::optional<int64_t>& v) {
-    v ? Bind(i, *v) : static_cast<void>(sqlite3_bind_null(s_, i));
-  }
-  void Bind(int i, const std::optional<bool>& v) {
-    v ? Bind(i, int64_t{*v}) : static_cast<void>(sqlite3_bind_null(s_, i));
-  }
-  void Bind(int i, const std::optional<double>& v) {
-    v ? static_cast<void>(sqlite3_bind_double(s_, i, *v))
-      : static_cast<void>(sqlite3_bind_null(s_, i));
-  }
-  // Steps once and resets for the next binding; true when done.
-  bool StepOnce() {
-    const int rc = sqlite3_step(s_);
-    sqlite3_reset(s_);
-    sqlite3_clear_bindings(s_);
-    return rc == SQLITE_DONE || rc == SQLITE_ROW;
-  }
-  std::optional<std::string> Text(int i) const {
-    if (sqlite3_column_type(s_, i) == SQLITE_NULL)
-      return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s_, i)),
-                       static_cast<size_t>(sqlite3_column_bytes(s_, i)));
-  }
-  std::optional<int64_t> Int(int i) const {
-    if (sqlite3_column_type(s_, i) == SQLITE_NULL)
-      return std::nullopt;
-    return sqlite3_column_int64(s_, i);
-  }
-
- private:
-  sqlite3_stmt* s_ = nullptr;
-  bool ok_ = false;
-};
 
 std::optional<int32_t> SchemaVersion(sqlite3* db, HistoryError& error) {
   Statement version(db, "PRAGMA user_version");
@@ -117,87 +67,19 @@ bool Migrate(sqlite3* db, HistoryError& error) {
         error.message = "the history is of a newer version (" + std::to_string(*version) + ")";
       return version && *version == kHistorySchemaVersion;
     }
-    const std::string step = std::string(kMigrations[*version]) +
-                             "PRAGMA user_version = " + std::to_string(*version + 1) + ";";
+    const Migration& migration = kMigrations[*version];
+    const std::string step =
+        std::string(migration.sql) + "PRAGMA user_version = " + std::to_string(*version + 1) + ";";
     HistoryError step_error;
-    if (!Run(db, step.c_str(), step_error) || !Run(db, "COMMIT", step_error)) {
+    if (!Run(db, step.c_str(), step_error) ||
+        (migration.then != nullptr && !migration.then(db, step_error)) ||
+        !Run(db, "COMMIT", step_error)) {
       HistoryError ignored;
       Run(db, "ROLLBACK", ignored);
       error.message = "cannot update the history: " + step_error.message;
       return false;
     }
   }
-}
-
-// A transaction rolled back unless committed.
-class Transaction {
- public:
-  Transaction(sqlite3* db, HistoryError& error) : db_(db) {
-    begun_ = Run(db, "BEGIN IMMEDIATE", error);
-  }
-  ~Transaction() {
-    if (begun_) {
-      HistoryError ignored;
-      Run(db_, "ROLLBACK", ignored);
-    }
-  }
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-  bool begun() const { return begun_; }
-  bool Commit(HistoryError& error) {
-    if (!Run(db_, "COMMIT", error))
-      return false;
-    begun_ = false;
-    return true;
-  }
-
- private:
-  sqlite3* db_;
-  bool begun_ = false;
-};
-
-struct ProbeRow {
-  int64_t scan_id = 0;
-  int64_t position = 0;
-  int64_t when = 0;
-  std::string key;
-  std::string entry;
-  std::string outcome;
-  std::optional<std::string> banner;
-  std::optional<int64_t> posting;
-  std::optional<std::string> fingerprint;
-  std::optional<int64_t> login;
-};
-
-struct GroupRow {
-  std::string name;
-  std::optional<int64_t> count;
-  std::optional<int64_t> high;
-};
-
-ServerChanges ChangesBetween(const ProbeRow& before, const ProbeRow& after,
-                             const std::vector<GroupRow>& groups_before,
-                             const std::vector<GroupRow>& groups_after) {
-  ServerChanges changes;
-  changes.banner = before.banner != after.banner;
-  changes.posting = before.posting != after.posting;
-  changes.login = before.login && after.login && before.login != after.login;
-  changes.certificate =
-      before.fingerprint && after.fingerprint && before.fingerprint != after.fingerprint;
-  const double days = static_cast<double>(after.when - before.when) / 86400.0;
-  for (const GroupRow& old_group : groups_before) {
-    const auto now = std::find_if(groups_after.begin(), groups_after.end(),
-                                  [&](const GroupRow& g) { return g.name == old_group.name; });
-    const bool carried = old_group.count.value_or(0) > 0;
-    if (carried && (now == groups_after.end() || now->count.value_or(0) <= 0)) {
-      changes.gone.push_back(old_group.name);
-      continue;
-    }
-    if (now != groups_after.end() && old_group.high && now->high && days > 0)
-      changes.growth.push_back(
-          {old_group.name, static_cast<double>(*now->high - *old_group.high) / days});
-  }
-  return changes;
 }
 
 }  // namespace
@@ -248,7 +130,8 @@ bool HistoryStore::RecordScan(const ScanRecord& scan, HistoryError& error) {
   Statement add_probe(db_,
                       "INSERT INTO probes VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   Statement add_group(db_, "INSERT INTO probe_groups VALUES(?, ?, ?, ?, ?, ?, ?)");
-  if (!add_scan.ok() || !add_probe.ok() || !add_group.ok()) {
+  history_sql::SummaryUpdate summaries(db_);
+  if (!add_scan.ok() || !add_probe.ok() || !add_group.ok() || !summaries.ok()) {
     error.message = ErrorOf(db_, "cannot record the scan");
     return false;
   }
@@ -279,7 +162,14 @@ bool HistoryStore::RecordScan(const ScanRecord& scan, HistoryError& error) {
     add_probe.Bind(14, server.tls_version);
     add_probe.Bind(15, server.capabilities);
     add_probe.Bind(16, server.login_required);
-    bool ok = add_probe.StepOnce();
+    bool ok =
+        add_probe.StepOnce() &&
+        summaries.Add({scan_id, position, scan.when, server.key, server.entry, server.outcome,
+                       server.banner,
+                       server.posting ? std::optional<int64_t>(*server.posting) : std::nullopt,
+                       server.certificate_fingerprint,
+                       server.login_required ? std::optional<int64_t>(*server.login_required)
+                                             : std::nullopt});
     for (const GroupRecord& group : server.groups) {
       if (!ok)
         break;
@@ -298,40 +188,31 @@ bool HistoryStore::RecordScan(const ScanRecord& scan, HistoryError& error) {
     }
     ++position;
   }
-  return transaction.Commit(error);
+  return summaries.Finish(error) && transaction.Commit(error);
 }
 
 std::optional<std::vector<ServerHistory>> HistoryStore::Servers(const std::string& key,
                                                                 int64_t since,
                                                                 HistoryError& error) {
-  // Newest scan first within each server.
-  Statement probes(db_,
-                   "SELECT p.scan_id, p.position, s.started, p.key, p.entry, p.outcome, p.banner,"
-                   " p.posting, p.certificate_fingerprint, p.login_required FROM probes p"
-                   " JOIN scans s ON s.id = p.scan_id WHERE s.started >= ?1 AND (?2 = '' OR"
-                   " p.key = ?2 OR substr(p.key, 1, length(?2) + 1) = ?2 || '/') ORDER BY p.key, "
-                   "s.started DESC, p.scan_id DESC");
   Statement groups(db_,
                    "SELECT name, count, high FROM probe_groups WHERE scan_id = ? AND position = ?");
-  if (!probes.ok() || !groups.ok()) {
+  // Whether `since` leaves a scan out; the summaries hold every scan.
+  Statement left_out(db_, "SELECT EXISTS(SELECT 1 FROM scans WHERE started < ?)");
+  if (!groups.ok() || !left_out.ok()) {
     error.message = ErrorOf(db_, "cannot read the history");
     return std::nullopt;
   }
-  probes.Bind(1, since);
-  probes.Bind(2, key);
-  std::vector<std::vector<ProbeRow>> by_server;
-  int rc;
-  while ((rc = sqlite3_step(probes.get())) == SQLITE_ROW) {
-    ProbeRow row{*probes.Int(0),  *probes.Int(1), *probes.Int(2), *probes.Text(3), *probes.Text(4),
-                 *probes.Text(5), probes.Text(6), probes.Int(7),  probes.Text(8),  probes.Int(9)};
-    if (by_server.empty() || by_server.back().front().key != row.key)
-      by_server.emplace_back();
-    by_server.back().push_back(std::move(row));
-  }
-  if (rc != SQLITE_DONE) {
+  left_out.Bind(1, since);
+  if (sqlite3_step(left_out.get()) != SQLITE_ROW) {
     error.message = ErrorOf(db_, "cannot read the history");
     return std::nullopt;
   }
+  const std::optional<std::vector<history_sql::ServerSummary>> summaries =
+      sqlite3_column_int(left_out.get(), 0) == 0
+          ? history_sql::ReadSummaries(db_, key, error)
+          : history_sql::SummariesSince(db_, key, since, error);
+  if (!summaries)
+    return std::nullopt;
   const auto groups_of = [&](const ProbeRow& probe) {
     std::vector<GroupRow> found;
     groups.Bind(1, probe.scan_id);
@@ -342,31 +223,9 @@ std::optional<std::vector<ServerHistory>> HistoryStore::Servers(const std::strin
     return found;
   };
   std::vector<ServerHistory> servers;
-  for (const std::vector<ProbeRow>& rows : by_server) {
-    ServerHistory server;
-    server.key = rows.front().key;
-    server.entry = rows.front().entry;
-    server.first_seen = rows.back().when;
-    std::vector<const ProbeRow*> answers;
-    for (const ProbeRow& row : rows) {
-      if (row.outcome == "answered")
-        answers.push_back(&row);
-    }
-    for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(kRecentScans); ++i) {
-      ++server.scans;
-      server.answered += rows[i].outcome == "answered" ? 1 : 0;
-    }
-    if (!answers.empty()) {
-      server.last_answered = answers.front()->when;
-      server.banner = answers.front()->banner;
-      if (answers.front()->posting)
-        server.posting = *answers.front()->posting != 0;
-    }
-    if (answers.size() >= 2)
-      server.changes =
-          ChangesBetween(*answers[1], *answers[0], groups_of(*answers[1]), groups_of(*answers[0]));
-    servers.push_back(std::move(server));
-  }
+  servers.reserve(summaries->size());
+  for (const history_sql::ServerSummary& summary : *summaries)
+    servers.push_back(history_sql::HistoryOfSummary(summary, groups_of));
   return servers;
 }
 
@@ -385,7 +244,18 @@ std::optional<int64_t> HistoryStore::ForgetOlderThan(int64_t before, HistoryErro
     return std::nullopt;
   }
   const int64_t removed = sqlite3_changes(db_);
-  if (!transaction.Commit(error))
+  // The servers seen before `before` are summarized anew from the probes left, if any.
+  Statement stale(db_, "DELETE FROM server_summaries WHERE first_seen < ?");
+  if (!stale.ok()) {
+    error.message = ErrorOf(db_, "cannot trim the history");
+    return std::nullopt;
+  }
+  stale.Bind(1, before);
+  if (!stale.StepOnce()) {
+    error.message = ErrorOf(db_, "cannot trim the history");
+    return std::nullopt;
+  }
+  if (!history_sql::RebuildMissingSummaries(db_, error) || !transaction.Commit(error))
     return std::nullopt;
   return removed;
 }

@@ -15,7 +15,7 @@
 namespace orvandel {
 
 // The schema version this build writes (PRAGMA user_version).
-inline constexpr int32_t kHistorySchemaVersion = 1;
+inline constexpr int32_t kHistorySchemaVersion = 2;
 // How long a writer waits for another's lock before it gives up.
 inline constexpr int32_t kHistoryBusyTimeoutMs = 5000;
 
