@@ -3,20 +3,13 @@
 #include <system_error>
 #include <utility>
 
-#include "app/base/thread_pool.h"
-
 namespace orvandel {
 
 HistoryJobs::~HistoryJobs() {
   WaitIdle();
-  std::shared_ptr<PooledRun> run;
-  {
-    MutexLock lock(mutex_);
-    run = std::move(run_);
-  }
-  // Drain's captures (this) are gone once its run has finished.
-  if (run)
-    run->Wait();
+  MutexLock lock(mutex_);
+  if (thread_.joinable())
+    thread_.join();  // it has run its last job and only returns
 }
 
 HistoryJobs& HistoryJobs::Shared() {
@@ -29,8 +22,11 @@ bool HistoryJobs::Post(std::function<void()> job) {
   jobs_.push_back(std::move(job));
   if (draining_)
     return true;
+  // The thread of earlier jobs has seen none left and only returns.
+  if (thread_.joinable())
+    thread_.join();
   try {
-    run_ = ThreadPool::Shared().Start([this] { Drain(); });
+    thread_ = std::thread([this] { Drain(); });
   } catch (const std::system_error&) {
     jobs_.pop_back();
     return false;

@@ -1,7 +1,7 @@
 // Work on the history file off the calling thread: one job at a time, in the order handed over,
-// on a thread of the process's pool (app/base/thread_pool.h) while there is work and given back
-// once there is none. The window hands its scans over here, so that its GUI thread never waits
-// for SQLite: a write may wait the whole busy time-out while another program holds the file.
+// on a thread of its own that runs while there is work and ends once there is none. The window
+// hands its scans over here, so that its GUI thread never waits for SQLite: a write may wait the
+// whole busy time-out while another program holds the file.
 //
 // The window ends its process without destructors (std::_Exit), so a job still running then is
 // lost as a kill would lose it: its one transaction is not committed and the file keeps every
@@ -10,11 +10,10 @@
 
 #include <deque>
 #include <functional>
-#include <memory>
+#include <thread>
 
 #include "app/base/condition.h"
 #include "app/base/mutex.h"
-#include "app/base/pooled_run.h"
 #include "app/base/thread_annotations.h"
 
 namespace orvandel {
@@ -22,7 +21,7 @@ namespace orvandel {
 class HistoryJobs {
  public:
   HistoryJobs() = default;
-  // Runs every job handed over, then lets its thread go.
+  // Runs every job handed over, then joins its thread.
   ~HistoryJobs();
   HistoryJobs(const HistoryJobs&) = delete;
   HistoryJobs& operator=(const HistoryJobs&) = delete;
@@ -30,21 +29,22 @@ class HistoryJobs {
   // The process's jobs, which the window's scans use.
   static HistoryJobs& Shared();
 
-  // Any thread: runs `job` after those handed over before it. Returns at once; false when the
-  // system refused the thread, and `job` is not run.
+  // Any thread but a job's: runs `job` after those handed over before it. Returns at once (it
+  // may join the thread of earlier jobs, which has run them all); false when the system refused
+  // a thread, and `job` is not run.
   bool Post(std::function<void()> job) EXCLUDES(mutex_);
   // Any thread but a job's: waits until every job handed over has run.
   void WaitIdle() EXCLUDES(mutex_);
 
  private:
-  // The pool thread's body: runs jobs until none is left.
+  // The thread's body: runs jobs until none is left.
   void Drain() EXCLUDES(mutex_);
 
-  Mutex mutex_;  // a leaf: nothing else is taken while it is held
-  Condition idle_;
+  Mutex mutex_;     // a leaf: nothing else is taken while it is held
+  Condition idle_;  // signalled when draining_ goes false
   std::deque<std::function<void()>> jobs_ GUARDED_BY(mutex_);  // handed over, not started
-  bool draining_ GUARDED_BY(mutex_) = false;                   // a pool thread runs Drain
-  std::shared_ptr<PooledRun> run_ GUARDED_BY(mutex_);          // the newest Drain's run
+  bool draining_ GUARDED_BY(mutex_) = false;                   // the thread runs Drain
+  std::thread thread_ GUARDED_BY(mutex_);  // the newest Drain's; joinable until joined
 };
 
 }  // namespace orvandel
