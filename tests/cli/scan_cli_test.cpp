@@ -17,6 +17,7 @@
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_scripts.h"
 #include "tests/support/fake_nntp_server.h"
+#include "tests/support/golden_report.h"
 #include "tests/support/silent_address.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,44 +79,8 @@ TEST_F(FourServers, HtmlIsTheReportOfTheRows) {
   const CliRun run = Scan({"-c", "1", "--format", "html", "-o", path});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  const std::string table =
-      "<table BORDER COLS=2 WIDTH='70%' ><tr>  \r\n"
-      "<td BGCOLOR='#3333FF'><b><font color='#FFFFFF'>News Groups</font></b></td>  \r\n"
-      "<td BGCOLOR='#3333FF'><b><font color='#FFFFFF'>Estimate of Article count </font></b>"
-      "</td></tr>  \r\n";
-  const std::string expected =
-      "<html><head><title>Orvandel Search Result</title></head><body><blockquote>&nbsp;<center>"
-      "<br><b><font face='Times New Roman,Times'><font size=+2>Orvandel v4 Search Result</font>"
-      "</font></b> \r\n"
-      "<p><hr NOSHADE WIDTH='100%'></center> \r\n"
-      "<p><b>Server: </b><a href='news://127.0.0.1/'>127.0.0.1</a> \r\n"
-      "<br><b>Speed:</b>0.00k/s  \r\n"
-      "<br><b>Post: </b>Yes \r\n"
-      "<br><b>Banner:</b>Tom&#39;s &lt;news&gt; &amp; co \r\n" +
-      table +
-      " <tr><td><a href='news://127.0.0.1/alt.test'>alt.test \r\n"
-      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
-      " <tr><td><a href='news://127.0.0.1/alt.&lt;b&gt;&amp;'>alt.&lt;b&gt;&amp; \r\n"
-      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
-      "</table> \r\n"
-      "<p><b>Server: </b><a href='news://127.0.0.01/'>127.0.0.01</a> \r\n"
-      "<br><b>Speed:</b>0.00k/s  \r\n"
-      "<br><b>Post: </b>No \r\n"
-      "<br><b>Banner:</b>empty \r\n" +
-      table +
-      " <tr><td><a href='news://127.0.0.01/alt.test'>alt.test \r\n"
-      "</a></td><td>0 to -1</td></tr>\t\r\n"
-      "</table> \r\n"
-      "<p><b>Server: </b><a href='news://127.0.0.001/'>127.0.0.001</a> \r\n"
-      "<br><b>Speed:</b>k/s  \r\n"
-      "<br><b>Post: </b>Yes \r\n"
-      "<br><b>Banner:</b>fails later \r\n" +
-      table +
-      " <tr><td><a href='news://127.0.0.001/alt.test'>alt.test \r\n"
-      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
-      "</table> \r\n"
-      "</body></html>";
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadBytes(path),
+            GoldenReport({"127.0.0.1", "127.0.0.01", "127.0.0.001"}, {"0.00", "0.00"}));
 }
 
 // `json` with each speed figure that is a number written "#", after checking that it reads as a

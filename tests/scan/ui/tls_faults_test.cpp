@@ -1,7 +1,7 @@
-// What INN cannot be made to do, through the real window against scripted servers on 127.0.0.1:
-// a TLS handshake that stalls (it ends at once on "Stop", in the scan and in the discovery),
-// bytes that are no TLS, a reset in the handshake, and entries that name no server — each
-// logged as an unknown host is, the list keeping every entry as written.
+// TLS faults a real news server cannot be made to show, through the real window against
+// scripted servers on 127.0.0.1: a TLS handshake that stalls (it ends at once on "Stop", in the
+// scan and in the discovery), bytes that are no TLS, a reset in the handshake, and entries that
+// name no server — each logged as an unknown host is, the list keeping every entry as written.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/scan/scan_fixture.h"
+#include "tests/support/golden_report.h"
 
 namespace orvandel::testing {
 namespace {
@@ -60,57 +61,8 @@ TEST(Report, WritesTheReportOfTheRowsAndOpensIt) {
   EXPECT_EQ(scan.fixture.ui.opened(), std::vector<std::string>{path});
   EXPECT_TRUE(scan.fixture.ui.messages().empty());
 
-  const std::string speed = *scan.RowAt(0)[2];
-  const std::string table =
-      "<table BORDER COLS=2 WIDTH='70%' ><tr>  \r\n"
-      "<td BGCOLOR='#3333FF'><b><font color='#FFFFFF'>News Groups</font></b></td>  \r\n"
-      "<td BGCOLOR='#3333FF'><b><font color='#FFFFFF'>Estimate of Article count </font></b>"
-      "</td></tr>  \r\n";
-  const std::string expected =
-      "<html><head><title>Orvandel Search Result</title></head><body><blockquote>&nbsp;<center>"
-      "<br><b><font face='Times New Roman,Times'><font size=+2>Orvandel v4 Search Result</font>"
-      "</font></b> \r\n"
-      "<p><hr NOSHADE WIDTH='100%'></center> \r\n"
-      "<p><b>Server: </b><a href='news://" +
-      hosts[0] + "/'>" + hosts[0] +
-      "</a> \r\n"
-      "<br><b>Speed:</b>" +
-      speed +
-      "k/s  \r\n"
-      "<br><b>Post: </b>Yes \r\n"
-      "<br><b>Banner:</b>Tom&#39;s &lt;news&gt; &amp; co \r\n" +
-      table + " <tr><td><a href='news://" + hosts[0] +
-      "/alt.test'>alt.test \r\n"
-      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
-      " <tr><td><a href='news://" +
-      hosts[0] +
-      "/alt.&lt;b&gt;&amp;'>alt.&lt;b&gt;&amp; \r\n"
-      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
-      "</table> \r\n"
-      "<p><b>Server: </b><a href='news://" +
-      hosts[1] + "/'>" + hosts[1] +
-      "</a> \r\n"
-      "<br><b>Speed:</b>" +
-      *scan.RowAt(1)[2] +
-      "k/s  \r\n"
-      "<br><b>Post: </b>No \r\n"
-      "<br><b>Banner:</b>empty \r\n" +
-      table + " <tr><td><a href='news://" + hosts[1] +
-      "/alt.test'>alt.test \r\n"
-      "</a></td><td>0 to -1</td></tr>\t\r\n"
-      "</table> \r\n"
-      "<p><b>Server: </b><a href='news://" +
-      hosts[2] + "/'>" + hosts[2] +
-      "</a> \r\n"
-      "<br><b>Speed:</b>k/s  \r\n"
-      "<br><b>Post: </b>Yes \r\n"
-      "<br><b>Banner:</b>fails later \r\n" +
-      table + " <tr><td><a href='news://" + hosts[2] +
-      "/alt.test'>alt.test \r\n"
-      "</a></td><td>1500 to 1622</td></tr>\t\r\n"
-      "</table> \r\n"
-      "</body></html>";
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadBytes(path),
+            GoldenReport({hosts[0], hosts[1], hosts[2]}, {*scan.RowAt(0)[2], *scan.RowAt(1)[2]}));
 }
 
 TEST(Report, RowsOfAnEarlierScanAreNotReportedAfterANewStart) {
