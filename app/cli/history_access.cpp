@@ -130,6 +130,8 @@ ServerRecord ServerRecordOf(const ServerResult& server, const std::vector<std::s
     record.certificate_verified = server.certificate->verified;
     record.certificate_problems = Joined(server.certificate->problems);
     record.tls_version = server.certificate->version;
+    if (!server.certificate->fingerprint.empty())
+      record.certificate_fingerprint = server.certificate->fingerprint;
   }
   for (size_t y = 0; y < groups.size(); ++y) {
     GroupRecord group{groups[y], std::nullopt, std::nullopt, std::nullopt, std::nullopt};

@@ -25,6 +25,22 @@ std::optional<std::string> AddressLiteral(const std::string& name) {
   return std::nullopt;
 }
 
+// The SHA-256 of `certificate` in lowercase hex; empty when it cannot be taken.
+std::string FingerprintOf(const X509* certificate) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (X509_digest(certificate, EVP_sha256(), digest, &size) != 1)
+    return "";
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * size);
+  for (unsigned int i = 0; i < size; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0xf];
+  }
+  return hex;
+}
+
 bool Ascii(const std::string& text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -111,9 +127,11 @@ TlsVerdict TlsStream::Verdict() const {
   TlsVerdict verdict;
   verdict.name = name_;
   verdict.problems = problems_;
-  if (SSL_get0_peer_certificate(ssl_.get()) == nullptr &&
-      std::find(verdict.problems.begin(), verdict.problems.end(), "no certificate") ==
-          verdict.problems.end()) {
+  const X509* certificate = SSL_get0_peer_certificate(ssl_.get());
+  if (certificate != nullptr)
+    verdict.fingerprint = FingerprintOf(certificate);
+  if (certificate == nullptr && std::find(verdict.problems.begin(), verdict.problems.end(),
+                                          "no certificate") == verdict.problems.end()) {
     verdict.problems.push_back("no certificate");
   }
   const long result = SSL_get_verify_result(ssl_.get());

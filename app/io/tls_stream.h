@@ -34,7 +34,8 @@ class TlsStream final : public ByteStream {
 
   // One step of the handshake: kBytes (0 bytes) once it is complete, a want, or kBroken.
   Result Handshake();
-  // The certificate's verdict and the TLS version. REQUIRES: Handshake() returned kBytes.
+  // The certificate's verdict, its fingerprint and the TLS version.
+  // REQUIRES: Handshake() returned kBytes.
   TlsVerdict Verdict() const;
 
   bool HasBuffered() const override;

@@ -15,6 +15,9 @@ struct TlsVerdict {
   // fault. Empty when verified.
   std::vector<std::string> problems;
   std::string version;  // as OpenSSL names it: "TLSv1.3", "TLSv1.2", ...
+  // The SHA-256 of the server's certificate (its DER bytes) in lowercase hex, so that a later
+  // connection can tell whether the server shows the same one; empty when it showed none.
+  std::string fingerprint = {};
 
   friend bool operator==(const TlsVerdict&, const TlsVerdict&) = default;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_scripts.h"
 #include "tests/support/fake_nntp_server.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_certificates.h"
+#include "tests/support/tls_peer.h"
 
 namespace orvandel::testing {
 namespace {
@@ -90,6 +94,70 @@ TEST_F(HistoryFolder, AScanRecordsTheProbesFacts) {
   EXPECT_EQ(FirstRow(dir, "SELECT name, count, low, high FROM probe_groups ORDER BY name"),
             (std::vector<std::string>{"alt.test", "1500", "1000", "2622"}));
   EXPECT_EQ(FirstRow(dir, "SELECT count(*) FROM probe_groups"), std::vector<std::string>{"2"});
+}
+
+// A news server inside TLS on one address whose certificate is another at each connection, as
+// when a server's certificate is replaced, or another server takes its address.
+class CertificateChangingServer {
+ public:
+  CertificateChangingServer()
+      : first_(MakeCertificate({})),
+        second_(MakeCertificate({})),
+        contexts_{MakeServerContext(first_), MakeServerContext(second_)},
+        server_([this](Peer& peer) { Serve(peer); }) {}
+
+  uint16_t port() const { return server_.port(); }
+
+ private:
+  void Serve(Peer& peer) {
+    TlsPeer tls(peer, contexts_[connections_++ % 2].get());
+    if (!tls.Accept())
+      return;
+    tls.Send("200 tls news ready\r\n");
+    for (;;) {
+      std::string command = tls.ReadLine(10000);
+      while (!command.empty() && (command.back() == '\n' || command.back() == '\r'))
+        command.pop_back();
+      if (command.empty())
+        return;
+      if (command == "group alt.test")
+        tls.Send("211 1500 1000 2622 alt.test\r\n");
+      else if (command == "list")
+        tls.Send("215 list follows\r\nalt.test 10 1 y\r\n.\r\n");
+      else if (command == "quit")
+        return tls.Send("205 bye\r\n");
+      else
+        tls.Send("500 command not recognized\r\n");
+    }
+  }
+
+  const KeyAndCertificate first_;
+  const KeyAndCertificate second_;
+  const ServerContext contexts_[2];  // one for each certificate
+  std::atomic<int> connections_{0};
+  LoopbackServer server_;  // last: its sessions end before the fields above go
+};
+
+TEST_F(HistoryFolder, AnotherCertificateOnTheSameAddressIsAWarning) {
+  CertificateChangingServer server;
+  const std::string entry = "nntps://127.0.0.1:" + std::to_string(server.port());
+  WriteBytes(dir.File("servers.txt"), Lines({entry}));
+  WriteBytes(dir.File("test.txt"), Lines({"alt.test"}));
+  ASSERT_EQ(Cli({"scan", "-t", "5"}).status, 0);
+  const CliRun same = Cli({"history"});
+  EXPECT_EQ(same.out.find("certificate"), std::string::npos) << same.out;
+  ASSERT_EQ(Cli({"scan", "-t", "5"}).status, 0);
+  const CliRun text = Cli({"history"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("127.0.0.1:" + std::to_string(server.port())), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("certificate (warning: it is not the one seen before)"),
+            std::string::npos)
+      << text.out;
+  const CliRun json = Cli({"history", "--format", "json"});
+  EXPECT_NE(json.out.find("\"certificate\": true"), std::string::npos) << json.out;
+  EXPECT_EQ(FirstRow(dir, "SELECT count(DISTINCT certificate_fingerprint) FROM probes"),
+            std::vector<std::string>{"2"});
 }
 
 TEST_F(HistoryFolder, ForgetOlderThanRemovesOnlyOldScans) {

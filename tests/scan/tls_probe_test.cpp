@@ -3,8 +3,11 @@
 // verdict in the row, the block and the report, the newsreader's addresses, and what a scan keeps
 // of each probe.
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
+#include <openssl/x509.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +46,22 @@ ProbeRequest TlsRequest(uint16_t port, int64_t timeout_ms = 5000) {
   return request;
 }
 
+// The SHA-256 of the certificate's DER bytes, in lowercase hex.
+std::string Sha256HexOfDer(const testing::KeyAndCertificate& identity) {
+  unsigned char* der = nullptr;
+  const int size = i2d_X509(identity.certificate.get(), &der);
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(der, static_cast<size_t>(size), digest);
+  OPENSSL_free(der);
+  std::string hex;
+  for (unsigned char byte : digest) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", byte);
+    hex += two;
+  }
+  return hex;
+}
+
 TEST(TlsProbe, HoldsTheSameConversationInsideTlsAndKeepsTheVerdict) {
   FakeNntpsServer server(Answering());
   ConversationEngine engine(SystemResolve, 1);
@@ -63,6 +82,7 @@ TEST(TlsProbe, HoldsTheSameConversationInsideTlsAndKeepsTheVerdict) {
   EXPECT_EQ(result.row.tls->name, "127.0.0.1");
   EXPECT_EQ(result.row.tls->problems, std::vector<std::string>{"self-signed"});
   EXPECT_EQ(result.row.tls->version, "TLSv1.3");
+  EXPECT_EQ(result.row.tls->fingerprint, Sha256HexOfDer(FakeNntpsServer::SelfSigned()));
 }
 
 TEST(TlsProbe, VerifiesWithTheAuthoritiesItIsGiven) {

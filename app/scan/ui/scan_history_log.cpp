@@ -55,6 +55,8 @@ ServerRecord ServerRecordOfProbe(const std::string& entry, const ProbeResult& re
       problems += (problems.empty() ? "" : ", ") + problem;
     record.certificate_problems = problems;
     record.tls_version = result.row.tls->version;
+    if (!result.row.tls->fingerprint.empty())
+      record.certificate_fingerprint = result.row.tls->fingerprint;
   }
   if (result.outcome != ProbeOutcome::kAnswered)
     return record;
