@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cli/command_module.h"
 #include "app/cli/commands.h"
 #include "app/cli/exit_status.h"
 #include "app/cli/output.h"
@@ -50,22 +51,11 @@ int main(int argc, char** argv) {
     return WriteUsage(false);
   const std::string_view command = words.front();
   const std::span<const std::string> args(words.begin() + 1, words.end());
-  if (command == "scan")
-    return RunScanCommand(args);
-  if (command == "newgroups")
-    return RunNewgroupsCommand(args);
-  if (command == "harvest")
-    return RunHarvestCommand(args);
+  // The search is here; the other commands and their libraries are loaded when one runs.
   if (command == "search")
     return RunSearchCommand(args);
-  if (command == "articles")
-    return RunArticlesCommand(args);
-  if (command == "history")
-    return RunHistoryCommand(args);
-  if (command == "ban")
-    return RunBanCommand(args);
-  if (command == "unban")
-    return RunUnbanCommand(args);
+  if (IsModuleCommand(command))
+    return RunModuleCommand(command, args);
   if (command == "--help" || command == "-h" || command == "help")
     return WriteUsage(true);
   if (command == "--version")
