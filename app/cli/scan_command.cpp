@@ -1,5 +1,6 @@
 // orvandel-cli scan: the window's "Start" over the server list, written as the window's text
 // export, its HTML report, or JSON.
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/cli/scan_reports.h"
 #include "app/cli/scan_runner.h"
 #include "app/cli/stop_signal.h"
+#include "app/scan/netrc_logins.h"
 
 namespace orvandel::cli {
 
@@ -25,7 +27,8 @@ constexpr char kCommand[] = "scan";
 constexpr char kHelp[] =
     "Usage: orvandel-cli scan [--servers FILE] [--groups FILE] [-c N] [-t SECONDS]\n"
     "                         [--attempts N] [--format text|html|json] [-o FILE] [--port PORT]\n"
-    "                         [-q]\n"
+    "                         [--netrc FILE] [--login-in-clear HOST]...\n"
+    "                         [--require GROUP=COUNT]... [-q]\n"
     "Asks every server of the list for the wanted newsgroups, as the window's Start does.\n"
     "\n"
     "  --servers FILE   the server list (default servers.txt)\n"
@@ -38,6 +41,13 @@ constexpr char kHelp[] =
     "  --format FORMAT  text (the window's text export), html (its HTML report) or json\n"
     "  -o, --output FILE  where the result goes (default -, standard output)\n"
     "  --port PORT      the port of entries that name none (default 119)\n"
+    "  --netrc FILE     the logins (machine HOST login USER password PASS) given where a\n"
+    "                   server asks or offers AUTHINFO USER (default ~/.netrc); a password\n"
+    "                   goes only inside TLS whose certificate verified\n"
+    "  --login-in-clear HOST  HOST's password may go over plain NNTP or an unverified\n"
+    "                   certificate too (repeatable)\n"
+    "  --require GROUP=COUNT  only servers that carry the wanted newsgroup GROUP with at\n"
+    "                   least COUNT articles are written (repeatable)\n"
     "  -q, --quiet      no progress bar\n"
     "\n"
     "Ctrl-C stops the scan and writes what was found; a second Ctrl-C ends at once.\n"
@@ -47,13 +57,24 @@ constexpr char kHelp[] =
 enum class Format { kText, kHtml, kJson };
 
 struct ScanCommandLine {
-  ScanSettings settings{"servers.txt", "test.txt"};
+  ScanSettings settings;
   bool groups_given = false;
   Format format = Format::kText;
   std::string output{kStandardOutput};
   bool quiet = false;
   bool help = false;
 };
+
+// GROUP=COUNT of --require: a newsgroup name (no blanks) and a whole number of articles.
+GroupRequirement ReadRequirement(const std::string& value) {
+  const size_t equals = value.rfind('=');
+  const std::string group = equals == std::string::npos ? value : value.substr(0, equals);
+  if (equals == std::string::npos || group.empty() ||
+      group.find_first_of(" \t") != std::string::npos)
+    throw UsageError("takes GROUP=COUNT, not '" + value + "'");
+  constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+  return GroupRequirement{group, ReadWholeNumber(value.substr(equals + 1), 0, kMaxInt)};
+}
 
 Format ReadFormat(const std::string& value) {
   if (value == "text")
@@ -87,6 +108,15 @@ std::vector<OptionRule> OptionRules(ScanCommandLine& line) {
        [&](const std::string& v) {
          settings.plain_port = static_cast<uint16_t>(ReadWholeNumber(v, 1, 65535));
        }},
+      {"netrc", 0, true,
+       [&](const std::string& v) {
+         settings.netrc_file = v;
+         settings.netrc_named = true;
+       }},
+      {"login-in-clear", 0, true,
+       [&](const std::string& v) { settings.login_in_clear.push_back(v); }},
+      {"require", 0, true,
+       [&](const std::string& v) { settings.required.push_back(ReadRequirement(v)); }},
       {"quiet", 'q', false, [&](const std::string&) { line.quiet = true; }},
       {"help", 'h', false, [&](const std::string&) { line.help = true; }},
   };
@@ -112,6 +142,7 @@ int RunScanCommand(std::span<const std::string> args) {
   if (!operands)
     return kUsage;
   if (line.help) {
+  line.settings.netrc_file = HomeNetrcPath();
     return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
   }
   if (!operands->empty())
@@ -130,6 +161,12 @@ int RunScanCommand(std::span<const std::string> args) {
   SkipBannedServers(kCommand, history.get(), *servers);
   if (servers->empty()) {
     Complain(kCommand, "no servers in " + settings.servers_file);
+  for (const GroupRequirement& required : settings.required) {
+    if (std::find(groups->begin(), groups->end(), required.group) == groups->end())
+      return RejectCommandLine(kCommand, "option '--require' names " + required.group +
+                                             ", which is not a wanted newsgroup (" +
+                                             settings.groups_file + ")");
+  }
     return kNothingAnswered;
   }
 
@@ -138,7 +175,9 @@ int RunScanCommand(std::span<const std::string> args) {
   const ScanResults results = RunScan(settings, std::move(*servers), std::move(*groups), stop, bar);
   RecordScan(kCommand, history.get(), results);
 
-  const WriteResult written = WriteOutput(line.output, Render(results, line.format));
+  const WriteResult written = WriteOutput(
+      line.output,
+      Render(settings.required.empty() ? results : MatchedServersOnly(results), line.format));
   if (!written.ok) {
     Complain(kCommand, "cannot write " +
                            (line.output == kStandardOutput ? "standard output" : line.output) +

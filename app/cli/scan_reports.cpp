@@ -107,6 +107,21 @@ std::string_view AccessName(ServerAccess access) {
   return "unknown";
 }
 
+// What became of the login the scan had for the server; null where none was given.
+std::string LoginAttemptName(LoginAttempt attempt) {
+  switch (attempt) {
+    case LoginAttempt::kWithheld:
+      return JsonString("withheld");
+    case LoginAttempt::kAccepted:
+      return JsonString("accepted");
+    case LoginAttempt::kRejected:
+      return JsonString("rejected");
+    case LoginAttempt::kNone:
+      break;
+  }
+  return "null";
+}
+
 // What a CAPABILITIES list said; null when the server listed none.
 std::string Capabilities(const ServerCapabilities& offered) {
   if (!offered.listed)
@@ -168,6 +183,7 @@ void AppendServer(std::string* out, const ServerResult& server,
   }
   const ServerFacts& facts = server.facts;
   *out += "],\n     \"login\": " + JsonString(AccessName(facts.access)) +
+          ", \"login_attempt\": " + LoginAttemptName(facts.login) +
           ", \"posting_allowed\": " + OptionalBool(facts.posting) +
           ", \"connect_ms\": " + OptionalNumber(facts.connect_ms) +
           ", \"greeting_ms\": " + OptionalNumber(facts.greeting_ms) +

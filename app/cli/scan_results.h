@@ -44,15 +44,25 @@ struct ServerResult {
 inline constexpr int32_t kWaitingAttempts = kDefaultWaitingAttempts;
 inline constexpr std::chrono::milliseconds kAttemptGrace = kDefaultAttemptGrace;
 
+// --require GROUP=COUNT: only servers that carry `group` with at least `count` articles.
+struct GroupRequirement {
+  std::string group;  // one of the wanted newsgroups
+  int64_t count = 0;  // the least estimated article count; 0: the server has the group
+};
+
 // The settings of a scan, as given on the command line.
 struct ScanSettings {
-  std::string servers_file;
-  std::string groups_file;
+  std::string servers_file = "servers.txt";
+  std::string groups_file = "test.txt";
   int32_t connections = 15;
   // Connection attempts that wait for an answer at once, beside the connections.
   int32_t attempts = kWaitingAttempts;
   int32_t timeout_seconds = 10;
-  uint16_t plain_port = kNntpPort;  // the port of entries that name none
+  uint16_t plain_port = kNntpPort;          // the port of entries that name none
+  std::string netrc_file;                   // where the logins come from; empty: nowhere
+  bool netrc_named = false;                 // --netrc named the file: a missing one is said too
+  std::vector<std::string> login_in_clear;  // hosts whose password may cross in the clear
+  std::vector<GroupRequirement> required;   // what a server must carry to be written
 };
 
 struct ScanResults {
@@ -75,5 +85,14 @@ struct ScanTotals {
   size_t not_scanned = 0;
 };
 ScanTotals CountStatuses(const std::vector<ServerResult>& servers);
+
+// Whether `server` carries every newsgroup of `required` with at least its count of articles
+// (GROUP answered 211 with an estimate that high). `groups`: the scan's wanted newsgroups.
+bool CarriesRequiredGroups(const ServerResult& server, const std::vector<std::string>& groups,
+                           const std::vector<GroupRequirement>& required);
+
+// `results` with only the servers that carry every required newsgroup (settings.required), in
+// the same order, and the blocks of those among them that were shown.
+ScanResults MatchedServersOnly(const ScanResults& results);
 
 }  // namespace orvandel::cli

@@ -5,7 +5,9 @@
 
 #include "app/base/mutex.h"
 #include "app/cli/batch_run.h"
+#include "app/cli/output.h"
 #include "app/net/conversation_engine.h"
+#include "app/scan/netrc_logins.h"
 #include "app/scan/probe.h"
 #include "app/scan/probe_conversation.h"
 
@@ -106,6 +108,13 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
   const auto start = std::chrono::steady_clock::now();
 
   ScanRecord record(results);
+  // A netrc file that is refused is said once; the scan goes on without its logins.
+  std::string netrc_problem;
+  const ScanLogins logins = ReadScanLogins(settings.netrc_file, settings.netrc_named,
+                                           settings.login_in_clear, &netrc_problem);
+  if (!netrc_problem.empty())
+    Complain("scan", netrc_problem + "; no logins are given");
+
   std::atomic<bool> stopping{false};
   const int64_t timeout_ms = static_cast<int64_t>(settings.timeout_seconds) * 1000;
   ConversationEngine engine;
@@ -119,6 +128,9 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
     request.read_timeout_ms = timeout_ms;
     request.groups = results.groups;
     ProbeResult result = co_await ProbeOn(connection, request, [&] { return stopping.load(); });
+    HostLogin given = LoginForHost(logins, request.host);
+    request.login = std::move(given.login);
+    request.password_in_clear = given.in_clear;
     record.Keep(position, std::move(result), stopping.load());
   };
   auto figures = [&] {

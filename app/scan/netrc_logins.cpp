@@ -1,10 +1,13 @@
 #include "app/scan/netrc_logins.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -55,14 +58,16 @@ std::vector<std::string> NetrcTokens(std::string_view text) {
 
 }  // namespace
 
-std::optional<NetrcLogin> FindNetrcLogin(std::string_view text, std::string_view host) {
+std::optional<NetrcLogin> FindNetrcLogin(std::string_view text, std::string_view host,
+                                         NetrcDefault fallback_rule) {
   const std::vector<std::string> tokens = NetrcTokens(text);
   std::optional<NetrcLogin> fallback;
   for (size_t i = 0; i < tokens.size(); ++i) {
     const bool machine = tokens[i] == "machine" && i + 1 < tokens.size();
     if (!machine && tokens[i] != "default")
       continue;
-    const bool wanted = machine ? EqualsIgnoringAsciiCase(tokens[i + 1], host) : !fallback;
+    const bool wanted = machine ? EqualsIgnoringAsciiCase(tokens[i + 1], host)
+                                : !fallback && fallback_rule == NetrcDefault::kUsed;
     size_t k = machine ? i + 2 : i + 1;
     NetrcLogin login;
     bool has_user = false;
@@ -130,6 +135,43 @@ NetrcFile ReadNetrcFile(const std::string& path) {
   }
   file.text = std::move(text);
   return file;
+}
+
+std::string HomeNetrcPath() {
+  const char* home = std::getenv("HOME");
+  std::string folder = home != nullptr ? home : "";
+  if (folder.empty()) {
+    const passwd* entry = getpwuid(geteuid());
+    if (entry != nullptr && entry->pw_dir != nullptr)
+      folder = entry->pw_dir;
+  }
+  if (folder.empty())
+    return {};
+  return folder + (folder.back() == '/' ? ".netrc" : "/.netrc");
+}
+
+HostLogin LoginForHost(const ScanLogins& logins, std::string_view host) {
+  HostLogin given;
+  given.login = FindNetrcLogin(logins.netrc_text, host, NetrcDefault::kIgnored);
+  given.in_clear = std::any_of(
+      logins.in_clear_hosts.begin(), logins.in_clear_hosts.end(),
+      [host](const std::string& allowed) { return EqualsIgnoringAsciiCase(allowed, host); });
+  return given;
+}
+
+ScanLogins ReadScanLogins(const std::string& netrc_path, bool named,
+                          std::vector<std::string> in_clear_hosts, std::string* problem) {
+  ScanLogins logins;
+  logins.in_clear_hosts = std::move(in_clear_hosts);
+  problem->clear();
+  if (netrc_path.empty())
+    return logins;
+  NetrcFile file = ReadNetrcFile(netrc_path);
+  if (file.refused || (named && !file.found))
+    *problem = std::move(file.problem);
+  else
+    logins.netrc_text = std::move(file.text);
+  return logins;
 }
 
 }  // namespace orvandel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/scan/netrc_logins.h"
+
 namespace orvandel {
 
 struct ScanRun {
@@ -12,6 +14,7 @@ struct ScanRun {
   std::vector<std::string> groups;  // the wanted newsgroups, copied from the required list
   int64_t read_timeout_ms = 0;      // seconds x 1000; 0 waits without limit
   uint16_t port = 119;              // the port of every server
+  ScanLogins logins;                // the user's netrc logins and in-clear hosts
 };
 
 }  // namespace orvandel

@@ -34,7 +34,7 @@ TEST(CliAgainstInn, ScanGivesEveryGroupsEstimate) {
       "\"high\": 0, \"oldest\": null},\n"
       "       {\"name\": \"alt.test.missing\", \"count\": null, \"estimate\": null, \"low\": null, "
       "\"high\": null, \"oldest\": null}],\n"
-      "     \"login\": \"open\", \"posting_allowed\": true, ";
+      "     \"login\": \"open\", \"login_attempt\": null, \"posting_allowed\": true, ";
   const size_t first = run.out.find(groups);
   ASSERT_NE(first, std::string::npos) << run.out;
   EXPECT_NE(run.out.find(groups, first + 1), std::string::npos);  // the host:port entry too

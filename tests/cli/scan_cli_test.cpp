@@ -166,7 +166,8 @@ TEST_F(FourServers, JsonHoldsEveryServerInListOrder) {
       "\"high\": null, \"oldest\": null},\n"
       "       {\"name\": \"alt.<b>&\", \"count\": 1500, \"estimate\": \"1500 to 1622\", "
       "\"low\": 1000, \"high\": 2622, \"oldest\": null}],\n"
-      "     \"login\": \"open\", \"posting_allowed\": true, \"connect_ms\": #, "
+      "     \"login\": \"open\", \"login_attempt\": null, \"posting_allowed\": true, "
+      "\"connect_ms\": #, "
       "\"greeting_ms\": #,\n"
       "     \"capabilities\": null}";
   EXPECT_NE(json.find(first), std::string::npos) << json;
@@ -190,7 +191,8 @@ TEST_F(FourServers, JsonHoldsEveryServerInListOrder) {
             std::string::npos)
       << json;
   // A greeting of 502: a login is required.
-  EXPECT_NE(json.find("\"oldest\": null}],\n     \"login\": \"required\", \"posting_allowed\": "
+  EXPECT_NE(json.find("\"oldest\": null}],\n     \"login\": \"required\", "
+                      "\"login_attempt\": null, \"posting_allowed\": "
                       "null, \"connect_ms\": #, \"greeting_ms\": #,\n     \"capabilities\": "
                       "null}"),
             std::string::npos)
@@ -227,7 +229,8 @@ TEST(ScanCli, JsonHoldsWhatAServerOffersAndItsOldestArticles) {
           "\"high\": 9, \"oldest\": \"2026-12-22T00:30:00Z\"},\n"
           "       {\"name\": \"alt.none\", \"count\": null, \"estimate\": null, \"low\": null, "
           "\"high\": null, \"oldest\": null}],\n"
-          "     \"login\": \"open\", \"posting_allowed\": true, \"connect_ms\": #, "
+          "     \"login\": \"open\", \"login_attempt\": null, \"posting_allowed\": true, "
+          "\"connect_ms\": #, "
           "\"greeting_ms\": #,\n"
           "     \"capabilities\": {\"version\": [\"2\"], \"implementation\": \"INN 2.7.1\", "
           "\"reader\": true, \"mode_reader\": false, \"post\": true, \"authinfo_user\": false, "

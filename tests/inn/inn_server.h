@@ -39,6 +39,12 @@ constexpr int kNewGroupArticles = 3;
 constexpr char kPathGroup[] = "alt.test.paths";  // 500 articles: Paths of path-servers.txt
 constexpr int kPathGroupArticles = 500;
 constexpr char kMissingGroup[] = "alt.test.missing";  // not on the server: "411"
+// Readable only after AUTHINFO USER/PASS of the reader account, which INN takes inside TLS
+// only; to everyone else GROUP answers 480 and LIST leaves it out.
+constexpr char kSecretGroup[] = "local.secret";  // 4 articles, numbered 1 to 4
+constexpr int kSecretGroupArticles = 4;
+constexpr char kReaderUser[] = "orvandel-reader";
+constexpr char kReaderPassword[] = "inn-reader-secret";  // a fixed test password
 // For NEWGROUPS: kNewGroup is created at the server's start, kGappedGroup 30 days before it,
 // every other group in 2001.
 constexpr int kGappedGroupAgeDays = 30;

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -82,6 +84,75 @@ TEST(NetrcLogins, ReadsOnlyTheUsersOwnFileThatNobodyElseMayRead) {
     EXPECT_TRUE(file.refused) << name;
     EXPECT_TRUE(file.text.empty()) << name;
   }
+}
+
+TEST(NetrcLogins, AScanGivesEachHostOnlyTheEntryNamingItAndItsInClearYes) {
+  ScanLogins logins;
+  logins.netrc_text =
+      "machine news.test login ann password s\nmachine plain.test login bob password t\n"
+      "default login anon password guest\n";
+  logins.in_clear_hosts = {"PLAIN.test", "other.test"};
+  struct Case {
+    const char* host;
+    std::optional<std::string> user;
+    bool in_clear;
+  };
+  const Case cases[] = {
+      {"news.test", "ann", false},
+      {"plain.test", "bob", true},
+      {"other.test", std::nullopt, true},     // allowed, but no entry names it
+      {"unknown.test", std::nullopt, false},  // the default entry is never given
+  };
+  for (const Case& c : cases) {
+    const HostLogin given = LoginForHost(logins, c.host);
+    EXPECT_EQ(given.login ? std::optional<std::string>(given.login->user) : std::nullopt, c.user)
+        << c.host;
+    EXPECT_EQ(given.in_clear, c.in_clear) << c.host;
+  }
+}
+
+TEST(NetrcLogins, AScanReadsItsLoginsOrSaysWhyNot) {
+  testing::TempDir dir;
+  const std::string path = dir.File("netrc");
+  testing::WriteBytes(path, "machine news.test login ann password s\n");
+  struct Case {
+    mode_t mode;
+    std::string name;
+    bool named;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {0600, "netrc", false, ""},
+      {0644, "netrc", false, path + ": readable or writable by others (chmod 600 it)"},
+      {0600, "none", false, ""},
+      {0600, "none", true, dir.File("none") + ": No such file or directory"},
+      {0600, "", false, ""},  // no path: nowhere to read
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    std::string problem = "left over";
+    const ScanLogins logins =
+        ReadScanLogins(c.name.empty() ? "" : dir.File(c.name), c.named, {"news.test"}, &problem);
+    EXPECT_EQ(problem, c.problem) << c.name;
+    EXPECT_EQ(LoginForHost(logins, "news.test").login.has_value(),
+              c.name == "netrc" && c.problem.empty())
+        << c.name;
+    EXPECT_EQ(logins.in_clear_hosts, std::vector<std::string>{"news.test"});
+  }
+}
+
+TEST(NetrcLogins, TheUsersNetrcIsInHome) {
+  const char* home = getenv("HOME");
+  const std::string kept = home != nullptr ? home : "";
+  ASSERT_EQ(setenv("HOME", "/home/ann", 1), 0);
+  EXPECT_EQ(HomeNetrcPath(), "/home/ann/.netrc");
+  ASSERT_EQ(setenv("HOME", "/", 1), 0);
+  EXPECT_EQ(HomeNetrcPath(), "/.netrc");
+  // Without HOME, the home folder of the password database.
+  ASSERT_EQ(unsetenv("HOME"), 0);
+  EXPECT_TRUE(HomeNetrcPath().ends_with("/.netrc")) << HomeNetrcPath();
+  if (home != nullptr)
+    setenv("HOME", kept.c_str(), 1);
 }
 
 }  // namespace

@@ -100,6 +100,9 @@ ScanConversations::ScanConversations(ConversationEngine& engine, std::shared_ptr
   batch_ = engine.Start(std::move(claim), limits, std::move(probe), nullptr);
 }
 
+      HostLogin given = LoginForHost(run->logins, request.host);
+      request.login = std::move(given.login);
+      request.password_in_clear = given.in_clear;
 ScanConversations::~ScanConversations() {
   Quit();
   {

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "app/io/int32_parse.h"
+#include "app/io/lines_file.h"
+#include "app/io/words.h"
+#include "app/scan/netrc_logins.h"
 #include "app/scan/scan_run.h"
 #include "app/scan/server_pruning.h"
 #include "app/servers/server_count_text.h"
@@ -20,6 +23,22 @@
 #include "app/widgets/widget_style.h"
 
 namespace orvandel {
+
+namespace {
+
+// The hosts whose password the user lets cross in the clear: the lines of login-in-clear.txt
+// in the data folder, one host a line (none where the file is missing).
+std::vector<std::string> InClearHosts(const std::string& path) {
+  std::vector<std::string> hosts;
+  for (const std::string& line : ReadLinesFile(path).lines) {
+    const std::vector<std::string_view> words = SplitWords(line);
+    if (!words.empty())
+      hosts.emplace_back(words.front());
+  }
+  return hosts;
+}
+
+}  // namespace
 
 SearchServersPage::SearchServersPage(Surroundings around, std::string data_dir, uint16_t port)
     : around_(around), data_dir_(std::move(data_dir)), port_(port) {
@@ -106,6 +125,12 @@ void SearchServersPage::StartScan() {
     return;
   }
   state_.Resume();
+  std::string netrc_problem;
+  run->logins = ReadScanLogins(
+      HomeNetrcPath(), false,
+      InClearHosts(data_dir_.empty() || data_dir_ == "." ? "login-in-clear.txt"
+                                                         : data_dir_ + "/login-in-clear.txt"),
+      &netrc_problem);
   conversations_ =
       std::make_unique<ScanConversations>(*engine, run, around_.servers, state_, serverLogList,
                                           resultsList, scanStatusLabel, *connections);
@@ -126,6 +151,9 @@ void SearchServersPage::StopScan() {
     conversations_->AbortConnections();
 }
 
+  // Said once the scan runs, which goes on without the file's logins.
+  if (!netrc_problem.empty())
+    around_.interaction->ShowMessage(netrc_problem + ". No logins are given in this scan.");
 void SearchServersPage::ClearResults() {
   // Between two reports, which are the GUI thread's too.
   resultsList.Clear();

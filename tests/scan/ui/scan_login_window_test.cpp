@@ -1,0 +1,128 @@
+// The window's scan with the user's logins: the login of ~/.netrc's entry for the host, its
+// password sent over plain NNTP only for a host of login-in-clear.txt in the data folder, and a
+// netrc file others may read refused with one message while the scan goes on.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/scan/scan_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel::testing {
+namespace {
+
+const std::vector<std::string> kGroups = {"alt.test", "alt.secret"};
+
+// Lists AUTHINFO USER; alt.secret is readable only after the login ann/pw.
+NntpScript AccountServer() {
+  NntpScript script;
+  script.greeting = FakeLine("200 accounts");
+  script.groups["alt.test"] = FakeLine("211 5 1 5 alt.test");
+  script.list = FakeLines({"215", "."});
+  auto logged_in = std::make_shared<std::atomic<bool>>(false);
+  script.custom = [logged_in](const std::string& line) -> std::optional<FakeReply> {
+    if (line == "capabilities")
+      return FakeLines({"101 Capability list:", "VERSION 2", "READER", "AUTHINFO USER", "."});
+    if (line == "authinfo user ann")
+      return FakeLine("381 password please");
+    if (line == "authinfo pass pw") {
+      logged_in->store(true);
+      return FakeLine("281 welcome");
+    }
+    if (line == "group alt.secret")
+      return logged_in->load() ? FakeLine("211 9 1 9 alt.secret") : FakeLine("480 login first");
+    return std::nullopt;
+  };
+  return script;
+}
+
+// The bytes of a file of `lines`, each followed by a line end.
+std::string LinesOf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines)
+    bytes += line + "\n";
+  return bytes;
+}
+
+class WindowLogin : public ::testing::Test {
+ protected:
+  // HOME is a folder of the test's own whose .netrc holds the login of 127.0.0.1.
+  void SetUp() override {
+    const char* home = getenv("HOME");
+    kept_home_ = home != nullptr ? std::optional<std::string>(home) : std::nullopt;
+    ASSERT_EQ(setenv("HOME", home_.path().c_str(), 1), 0);
+    WriteNetrc(0600);
+  }
+  void TearDown() override {
+    if (kept_home_)
+      setenv("HOME", kept_home_->c_str(), 1);
+    else
+      unsetenv("HOME");
+  }
+
+  void WriteNetrc(mode_t mode) {
+    WriteBytes(home_.File(".netrc"), "machine 127.0.0.1 login ann password pw\n");
+    chmod(home_.File(".netrc").c_str(), mode);
+  }
+
+  // Scans 127.0.0.1 for kGroups; `in_clear` goes into login-in-clear.txt of the data folder.
+  void Scan(const std::vector<std::string>& in_clear) {
+    if (!in_clear.empty())
+      WriteBytes(scan.fixture.dir.File("login-in-clear.txt"), LinesOf(in_clear));
+    scan.Prepare({"127.0.0.1"}, kGroups, "5", "1");
+    scan.Start();
+    ASSERT_TRUE(scan.WaitStopped());
+  }
+
+  bool PasswordSent() const {
+    const std::vector<std::string> commands = scan.server.commands();
+    return std::find(commands.begin(), commands.end(), "authinfo pass pw") != commands.end();
+  }
+
+  TempDir home_;
+  std::optional<std::string> kept_home_;
+  ScanWindow scan{{AccountServer()}};
+};
+
+TEST_F(WindowLogin, WithoutTheHostsYesThePasswordStaysHome) {
+  Scan({});
+  EXPECT_FALSE(PasswordSent());
+  EXPECT_EQ(scan.page.serverLogList.Lines(),
+            std::vector<std::string>{"127.0.0.1   found 1 newsgroups"});
+  EXPECT_EQ(scan.fixture.ui.messages(), std::vector<std::string>{});
+}
+
+TEST_F(WindowLogin, WithTheHostsYesTheLoginOpensTheGroup) {
+  Scan({"other.test", "127.0.0.1"});
+  EXPECT_TRUE(PasswordSent());
+  EXPECT_EQ(scan.page.serverLogList.Lines(),
+            std::vector<std::string>{"127.0.0.1   found 2 newsgroups"});
+  const std::vector<std::string> lines = scan.ResultLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "        alt.secret    9 to 8 articles"),
+            lines.end());
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.find("pw"), std::string::npos) << line;
+}
+
+TEST_F(WindowLogin, ANetrcOthersMayReadIsSaidOnceAndTheScanGoesOnWithoutIt) {
+  WriteNetrc(0644);
+  Scan({"127.0.0.1"});
+  EXPECT_FALSE(PasswordSent());
+  EXPECT_EQ(scan.fixture.ui.messages(),
+            std::vector<std::string>{home_.File(".netrc") +
+                                     ": readable or writable by others (chmod 600 it). No logins "
+                                     "are given in this scan."});
+  EXPECT_EQ(scan.page.serverLogList.Lines(),
+            std::vector<std::string>{"127.0.0.1   found 1 newsgroups"});
+}
+
+}  // namespace
+}  // namespace orvandel::testing
