@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that take a build folder.
 
 # build_folder [FOLDER]: the folder as an absolute path: FOLDER as given when absolute, taken

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that install Debian packages: one look at dpkg's database for a whole
 # list, so that apt is called only when something is missing.
 

@@ -38,11 +38,11 @@ fail() {
   failures=$((failures + 1))
 }
 run() {  # FROM_DIR SCRIPT ARGUMENTS...: runs a script of the repository from FROM_DIR, log reset
-  local from=$1
-  shift
+  local from=$1 script=$2
+  shift 2
   : > "$log"
-  (cd "$from" && PATH="$stubs:$PATH" "$repo/scripts/$@") > "$work/out.log" 2>&1 \
-    || fail "scripts/$* in $from: exit $? ($(tail -n 3 "$work/out.log"))"
+  (cd "$from" && PATH="$stubs:$PATH" "$repo/scripts/$script" "$@") > "$work/out.log" 2>&1 \
+    || fail "scripts/$script $* in $from: exit $? ($(tail -n 3 "$work/out.log"))"
 }
 called() {  # NAME: the log lines of one stand-in, without its name
   sed -n "s/^$1\t//p" "$log"
@@ -101,9 +101,10 @@ STUB_MISSING="ripgrep" run "$work" deps
 STUB_MISSING="ripgrep" run "$work" deps --bench
 called apt-get | grep -q "install .*ripgrep$" || fail "deps --bench left ripgrep out"
 STUB_MISSING="wine32:i386" run "$work" deps-windows
-[[ "$(called apt-get | cut -f2 | grep -c install)" -eq 1 ]] \
-  && called apt-get | grep -q "install .* wine32:i386$" \
-  || fail "deps-windows did not install only 32-bit Wine: $(called apt-get)"
+if [[ "$(called apt-get | cut -f2 | grep -c install)" -ne 1 ]] \
+  || ! called apt-get | grep -q "install .* wine32:i386$"; then
+  fail "deps-windows did not install only 32-bit Wine: $(called apt-get)"
+fi
 
 if ((failures > 0)); then
   exit 1
