@@ -1,8 +1,22 @@
 #include "app/base/worker.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvandel {
+
+void WorkerThread::Start(ThreadStarter& threads, std::function<void()> body) {
+  thread_ = threads.Start([this, body = std::move(body)]() mutable {
+    body();
+    body = nullptr;  // the captures go before anyone is told: a joined worker holds nothing of it
+    finished_.store(true, std::memory_order_release);
+  });
+}
+
+void WorkerThread::Join() {
+  if (thread_.joinable())
+    thread_.join();
+}
 
 void WorkerSet::Add(std::shared_ptr<Worker> worker) {
   std::vector<std::shared_ptr<Worker>> reaped;  // destroyed (joined) outside the lock

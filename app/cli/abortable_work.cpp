@@ -5,16 +5,14 @@
 #include <system_error>
 #include <thread>
 
-#include "app/base/thread_start.h"
-
 namespace orvandel::cli {
 
 void RunAbortable(StopSignal& stop, const std::function<void()>& work,
-                  const std::function<void()>& abort) {
+                  const std::function<void()>& abort, ThreadStarter& threads) {
   std::atomic<bool> done{false};
   std::thread worker;
   try {
-    worker = StartThread([&] {
+    worker = threads.Start([&] {
       work();
       done.store(true);
       stop.Wake();

@@ -4,16 +4,17 @@
 
 #include <functional>
 
+#include "app/base/thread_starter.h"
 #include "app/cli/stop_signal.h"
 
 namespace orvandel::cli {
 
-// Runs `work` on a thread of its own and returns once it has ended. At the first Ctrl-C that
-// comes meanwhile `abort` is called, once, on the calling thread; it should make `work` end soon.
-// Where the system refuses the thread, `work` runs on the calling thread instead and `abort` is
-// never called: the work is still done, only without a prompt answer to Ctrl-C.
+// Runs `work` on a thread of its own, made through `threads`, and returns once it has ended. At the
+// first Ctrl-C that comes meanwhile `abort` is called, once, on the calling thread; it should make
+// `work` end soon. Where the system refuses the thread, `work` runs on the calling thread instead
+// and `abort` is never called: the work is still done, only without a prompt answer to Ctrl-C.
 // REQUIRES: called on the main thread (the one that waits on `stop`).
 void RunAbortable(StopSignal& stop, const std::function<void()>& work,
-                  const std::function<void()>& abort);
+                  const std::function<void()>& abort, ThreadStarter& threads);
 
 }  // namespace orvandel::cli

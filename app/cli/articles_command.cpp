@@ -51,7 +51,7 @@ constexpr int64_t kReadTimeoutMs = 10000;  // as the window's workers' default s
 
 // Reads the Paths on a thread of its own, so that Ctrl-C can abort the connection at once.
 ArticlePathsResult ReadPaths(const ArticlePathsRequest& request, PathServerCollector& collector,
-                             StopSignal& stop) {
+                             StopSignal& stop, ThreadStarter& threads) {
   LineConnection connection;
   std::atomic<bool> stopping{false};
   const auto stopped = [&stopping] { return stopping.load(); };
@@ -61,7 +61,8 @@ ArticlePathsResult ReadPaths(const ArticlePathsRequest& request, PathServerColle
       [&] {
         stopping.store(true);
         connection.Abort();
-      });
+      },
+      threads);
   return result;
 }
 
@@ -73,6 +74,10 @@ bool Answered(ArticlePathsOutcome outcome) {
 }  // namespace
 
 int RunArticlesCommand(std::span<const std::string> args) {
+  return RunArticlesCommand(args, SystemThreads());
+}
+
+int RunArticlesCommand(std::span<const std::string> args, ThreadStarter& threads) {
   std::optional<std::string> server;
   std::vector<std::string> groups;
   int32_t articles = 500;
@@ -122,7 +127,7 @@ int RunArticlesCommand(std::span<const std::string> args) {
   request.articles = articles;
   request.read_timeout_ms = kReadTimeoutMs;
   PathServerCollector collector;
-  const ArticlePathsResult result = ReadPaths(request, collector, StopSignal::Install());
+  const ArticlePathsResult result = ReadPaths(request, collector, StopSignal::Install(), threads);
 
   const KnownServers known(*server, collector.common_head(), list);
   std::vector<std::string> fresh;

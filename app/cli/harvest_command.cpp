@@ -72,7 +72,7 @@ class HarvestedList {
 // Reads one page on a thread of its own, so that Ctrl-C can abort the transfer at once. A page
 // that is not found is named on standard error with the finder's words and the reason.
 PageHarvest ReadPage(const std::string& address, int32_t timeout_seconds, HarvestedList& list,
-                     StopSignal& stop) {
+                     StopSignal& stop, ThreadStarter& threads) {
   PageReader reader(timeout_seconds);
   PageHarvestEvents events;
   events.offer = [&list](std::string_view found) { list.Offer(found); };
@@ -80,7 +80,8 @@ PageHarvest ReadPage(const std::string& address, int32_t timeout_seconds, Harves
   events.failed = [&reason](const std::string& why) { reason = why; };
   PageHarvest outcome = PageHarvest::kStopped;
   RunAbortable(
-      stop, [&] { outcome = HarvestPage(reader, address, events); }, [&] { reader.Abort(); });
+      stop, [&] { outcome = HarvestPage(reader, address, events); }, [&] { reader.Abort(); },
+      threads);
   if (outcome == PageHarvest::kNotFound)
     Complain(kCommand, address + ": Not found (" + reason + ")");
   return outcome;
@@ -89,6 +90,10 @@ PageHarvest ReadPage(const std::string& address, int32_t timeout_seconds, Harves
 }  // namespace
 
 int RunHarvestCommand(std::span<const std::string> args) {
+  return RunHarvestCommand(args, SystemThreads());
+}
+
+int RunHarvestCommand(std::span<const std::string> args, ThreadStarter& threads) {
   std::optional<std::string> into;
   int32_t timeout_seconds = kDefaultTimeoutSeconds;
   bool quiet = false;
@@ -119,7 +124,7 @@ int RunHarvestCommand(std::span<const std::string> args) {
   for (const std::string& url : *urls) {
     if (stop.requested())
       break;
-    if (ReadPage(url, timeout_seconds, list, stop) == PageHarvest::kRead)
+    if (ReadPage(url, timeout_seconds, list, stop, threads) == PageHarvest::kRead)
       ++pages_read;
   }
 

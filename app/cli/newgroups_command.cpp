@@ -155,11 +155,11 @@ class ServerListener : public DiscoveryListener {
 // Asks every server; returns the names found.
 std::vector<std::string> Discover(const NewgroupsCommandLine& line,
                                   const std::vector<std::string>& entries, StopSignal& stop,
-                                  size_t* answered) {
+                                  size_t* answered, ThreadStarter& threads) {
   FoundGroups found;
   std::atomic<bool> stopping{false};
   const int64_t timeout_ms = int64_t{line.timeout_seconds} * 1000;
-  ConversationEngine engine;
+  ConversationEngine engine(threads);
   auto ask = [&](size_t position, AsyncLineConnection& connection) -> asio::awaitable<void> {
     const std::optional<ServerEntry> server = ParseServerEntry(entries[position], line.plain_port);
     ServerListener listener(line, stopping, found);
@@ -215,6 +215,10 @@ int MergeInto(const std::string& path, std::vector<std::string> names) {
 }  // namespace
 
 int RunNewgroupsCommand(std::span<const std::string> args) {
+  return RunNewgroupsCommand(args, SystemThreads());
+}
+
+int RunNewgroupsCommand(std::span<const std::string> args, ThreadStarter& threads) {
   NewgroupsCommandLine line;
   const auto operands = ReadCommandArguments(kCommand, args, OptionRules(line));
   if (!operands)
@@ -233,7 +237,7 @@ int RunNewgroupsCommand(std::span<const std::string> args) {
 
   StopSignal& stop = StopSignal::Install();
   size_t answered = 0;
-  std::vector<std::string> names = Discover(line, *servers, stop, &answered);
+  std::vector<std::string> names = Discover(line, *servers, stop, &answered, threads);
   std::string printed;
   for (const std::string& name : names)
     printed += name + "\n";

@@ -137,6 +137,10 @@ std::string Render(const ScanResults& results, Format format) {
 }  // namespace
 
 int RunScanCommand(std::span<const std::string> args) {
+  return RunScanCommand(args, SystemThreads());
+}
+
+int RunScanCommand(std::span<const std::string> args, ThreadStarter& threads) {
   ScanCommandLine line;
   const auto operands = ReadCommandArguments(kCommand, args, OptionRules(line));
   if (!operands)
@@ -172,7 +176,8 @@ int RunScanCommand(std::span<const std::string> args) {
 
   StopSignal& stop = StopSignal::Install();
   ProgressBar bar(ShouldShowProgress(line.quiet));
-  const ScanResults results = RunScan(settings, std::move(*servers), std::move(*groups), stop, bar);
+  const ScanResults results =
+      RunScan(settings, std::move(*servers), std::move(*groups), stop, bar, threads);
   RecordScan(kCommand, history.get(), results);
 
   const WriteResult written = WriteOutput(

@@ -93,7 +93,8 @@ class ScanRecord {
 }  // namespace
 
 ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entries,
-                    std::vector<std::string> groups, StopSignal& stop, ProgressBar& bar) {
+                    std::vector<std::string> groups, StopSignal& stop, ProgressBar& bar,
+                    ThreadStarter& threads) {
   ScanResults results;
   results.settings = settings;
   results.groups = std::move(groups);
@@ -117,7 +118,7 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
 
   std::atomic<bool> stopping{false};
   const int64_t timeout_ms = static_cast<int64_t>(settings.timeout_seconds) * 1000;
-  ConversationEngine engine;
+  ConversationEngine engine(threads);
   auto probe = [&](size_t position, AsyncLineConnection& connection) -> asio::awaitable<void> {
     const ServerResult& server = results.servers[position];  // entries are fixed by now
     if (!server.server) {

@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "app/base/thread_starter.h"
 #include "app/cli/progress_bar.h"
 #include "app/cli/scan_results.h"
 #include "app/cli/stop_signal.h"
 
 namespace orvandel::cli {
 
-// Scans `entries` for `groups`. Returns when every claimed probe has ended.
+// Scans `entries` for `groups` on an engine whose threads are made through `threads`. Returns
+// when every claimed probe has ended.
 // REQUIRES: settings.connections >= 1.
 ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entries,
-                    std::vector<std::string> groups, StopSignal& stop, ProgressBar& bar);
+                    std::vector<std::string> groups, StopSignal& stop, ProgressBar& bar,
+                    ThreadStarter& threads);
 
 }  // namespace orvandel::cli

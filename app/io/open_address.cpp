@@ -4,10 +4,10 @@
 #include <sys/wait.h>
 
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/base/mutex.h"
-#include "app/base/thread_start.h"
 
 extern char** environ;
 
@@ -30,7 +30,7 @@ void ReapEnded() {
 
 }  // namespace
 
-bool SpawnDetached(const std::vector<std::string>& argv) {
+bool SpawnDetached(const std::vector<std::string>& argv, ThreadStarter& threads) {
   if (argv.empty())
     return false;
   ReapEnded();
@@ -44,10 +44,11 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
     return false;
   // Not waited for by the caller, but reaped so that no zombie stays behind.
   try {
-    StartThread([pid] {
+    std::thread reaper = threads.Start([pid] {
       int status = 0;
       ::waitpid(pid, &status, 0);
-    }).detach();
+    });
+    reaper.detach();
   } catch (const std::system_error&) {
     MutexLock lock(unreaped_mutex);
     unreaped.push_back(pid);

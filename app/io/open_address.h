@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/base/thread_starter.h"
+
 namespace orvandel {
 
 // Starts `xdg-open ADDRESS` as a new process and does not wait for it (it is reaped in the
@@ -12,9 +14,9 @@ namespace orvandel {
 // Returns whether one of the two started; callers ignore failures.
 bool OpenAddress(const std::string& address);
 
-// Starts `argv[0]` (looked up in PATH) with `argv` and reaps it in the background (when the
-// system refuses a thread for that, a later call reaps it once it has ended).
-// Returns false when it could not be started.
-bool SpawnDetached(const std::vector<std::string>& argv);
+// Starts `argv[0]` (looked up in PATH) with `argv` and reaps it in the background, on a thread
+// made through `threads` (when the system refuses it, a later call reaps the child once it has
+// ended). Returns false when it could not be started.
+bool SpawnDetached(const std::vector<std::string>& argv, ThreadStarter& threads = SystemThreads());
 
 }  // namespace orvandel

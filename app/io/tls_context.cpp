@@ -1,13 +1,11 @@
 #include "app/io/tls_context.h"
 
-#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <cstdlib>
 
-#include "app/base/thread_release.h"
 #include "app/io/tls_stream.h"
 
 namespace orvandel {
@@ -27,18 +25,9 @@ void LoadSystemAuthorities(SSL_CTX* context) {
   ERR_clear_error();  // a place that is missing is no fault
 }
 
-// What OpenSSL keeps for the calling thread (its error queue, its random generator), which it
-// frees itself when a thread ends: a pool thread frees it after each body instead.
-void ReleaseOpenSslThreadState() {
-  OPENSSL_thread_stop();
-}
-
 }  // namespace
 
 ssl_ctx_st* TlsContext::NewClientContext() {
-  // Every TLS conversation starts from a context made here, so every thread that will hold
-  // OpenSSL state runs after this.
-  AddThreadReleaseHook(&ReleaseOpenSslThreadState);
   SSL_CTX* context = SSL_CTX_new(TLS_client_method());
   if (context == nullptr)
     return nullptr;

@@ -7,12 +7,16 @@
 
 namespace orvandel {
 
-ConversationEngine::ConversationEngine()
-    : ConversationEngine(SystemResolve,
-                         EventLoops::DefaultCount(std::thread::hardware_concurrency())) {}
+size_t ConversationEngine::DefaultLoops() {
+  return EventLoops::DefaultCount(std::thread::hardware_concurrency());
+}
 
-ConversationEngine::ConversationEngine(Resolver resolver, size_t loops)
-    : loops_(loops, kEngineThreadName), lookups_(std::move(resolver), kEngineThreadName) {}
+ConversationEngine::ConversationEngine(ThreadStarter& threads)
+    : ConversationEngine(SystemResolve, DefaultLoops(), threads) {}
+
+ConversationEngine::ConversationEngine(Resolver resolver, size_t loops, ThreadStarter& threads)
+    : loops_(loops, kEngineThreadName, threads),
+      lookups_(std::move(resolver), kEngineThreadName, threads) {}
 
 ConversationEngine::~ConversationEngine() {
   std::vector<std::shared_ptr<ConversationBatch>> running;

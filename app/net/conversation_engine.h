@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/base/mutex.h"
+#include "app/base/thread_starter.h"
 #include "app/io/host_resolver.h"
 #include "app/net/conversation_batch.h"
 #include "app/net/event_loops.h"
@@ -24,12 +25,15 @@ inline constexpr char kEngineThreadName[] = "orvandel-net";
 
 class ConversationEngine {
  public:
-  // Loops for this machine (EventLoops::DefaultCount of its processors), the system's resolver.
-  ConversationEngine();
+  // Loops for this machine (EventLoops::DefaultCount of its processors), the system's resolver,
+  // threads made through `threads` (which outlives the engine).
+  explicit ConversationEngine(ThreadStarter& threads = SystemThreads());
   // `loops` loop threads looking names up with `resolver` (which several threads may call at
-  // once); the threads are named kEngineThreadName. Where the system
+  // once); the threads are made through `threads` and named kEngineThreadName. Where the system
   // refuses threads, the work is done on fewer, down to the owner's own (EventLoops::hosted).
-  ConversationEngine(Resolver resolver, size_t loops);
+  ConversationEngine(Resolver resolver, size_t loops, ThreadStarter& threads = SystemThreads());
+  // Loops for this machine, as the first.
+  static size_t DefaultLoops();
   // Stops every batch and waits until their conversations have ended.
   ~ConversationEngine();
   ConversationEngine(const ConversationEngine&) = delete;

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "app/base/thread_name.h"
-#include "app/base/thread_start.h"
 
 namespace orvandel {
 
@@ -12,14 +11,14 @@ size_t EventLoops::DefaultCount(size_t cores) {
   return std::clamp<size_t>(cores, 1, 16);
 }
 
-EventLoops::EventLoops(size_t count, const std::string& thread_name) {
+EventLoops::EventLoops(size_t count, const std::string& thread_name, ThreadStarter& threads) {
   count = std::max<size_t>(count, 1);
   for (size_t k = 0; k < count; ++k)
     loops_.push_back(std::make_unique<Loop>());
   for (size_t k = 0; k < count; ++k) {
     Loop& loop = *loops_[k];
     try {
-      threads_.push_back(StartThread([&loop] { loop.context.run(); }));
+      threads_.push_back(threads.Start([&loop] { loop.context.run(); }));
       // Named before this returns: a new thread bears its maker's name until renamed, and a
       // thread bearing the program's name is one doing its work.
       NameThread(threads_.back().native_handle(), thread_name);

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/base/thread_starter.h"
+
 namespace orvandel {
 
 class EventLoops {
@@ -28,10 +30,11 @@ class EventLoops {
   // program's threads stay within the processors and a few, whatever the connections setting.
   static size_t DefaultCount(size_t cores);
 
-  // Starts `count` loop threads (at least 1), named `thread_name`. A refused thread leaves fewer
-  // loops; where the system refuses the first, one loop is left for its owner's thread to run
-  // (hosted(), RunFor), so the work is still done, only without threads of its own.
-  EventLoops(size_t count, const std::string& thread_name);
+  // Starts `count` loop threads (at least 1) through `threads`, named `thread_name`. A refused
+  // thread leaves fewer loops; where the system refuses the first, one loop is left for its
+  // owner's thread to run (hosted(), RunFor), so the work is still done, only without threads of
+  // its own.
+  EventLoops(size_t count, const std::string& thread_name, ThreadStarter& threads);
   // Lets every loop end once it has nothing left to do, and joins the threads.
   // REQUIRES: nothing waits on a loop without end (every conversation ended or aborted).
   ~EventLoops();

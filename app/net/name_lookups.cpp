@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "app/base/thread_name.h"
-#include "app/base/thread_start.h"
 
 namespace orvandel {
 
@@ -31,12 +30,13 @@ bool IsAddressLiteral(const std::string& host) {
 
 }  // namespace
 
-NameLookups::NameLookups(Resolver resolver, const std::string& thread_name, size_t threads)
+NameLookups::NameLookups(Resolver resolver, const std::string& thread_name, ThreadStarter& threads,
+                         size_t count)
     : resolver_(std::move(resolver)), system_(IsSystemResolver(resolver_)) {
   const std::string name = thread_name;
-  for (size_t k = 0; k < std::max<size_t>(threads, 1); ++k) {
+  for (size_t k = 0; k < std::max<size_t>(count, 1); ++k) {
     try {
-      threads_.push_back(StartThread([this] { pool_.run(); }));
+      threads_.push_back(threads.Start([this] { pool_.run(); }));
       // Named before this returns, as the loops' threads are.
       NameThread(threads_.back().native_handle(), name);
     } catch (const std::system_error&) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/base/thread_starter.h"
 #include "app/io/host_resolver.h"
 
 namespace orvandel {
@@ -31,9 +32,10 @@ class NameLookups {
   static constexpr size_t kThreads = 2;
 
   // Looks names up with `resolver`, which may be called from several of the pool's threads at
-  // once. Where the system refuses every thread, each look-up is made where it is asked for.
-  // The threads are named `thread_name`.
-  NameLookups(Resolver resolver, const std::string& thread_name, size_t threads = kThreads);
+  // once, on `count` threads made through `threads`, named `thread_name`. Where the system
+  // refuses every thread, each look-up is made where it is asked for.
+  NameLookups(Resolver resolver, const std::string& thread_name, ThreadStarter& threads,
+              size_t count = kThreads);
   // Waits for the look-ups under way (a name server's own time-out bounds them) and joins.
   ~NameLookups();
   NameLookups(const NameLookups&) = delete;

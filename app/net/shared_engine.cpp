@@ -4,7 +4,7 @@ namespace orvandel {
 
 ConversationEngine* SharedEngine::Get(std::error_code* refusal) {
   if (!engine_)
-    engine_ = std::make_unique<ConversationEngine>();
+    engine_ = std::make_unique<ConversationEngine>(threads_);
   if (engine_->loops().hosted()) {
     *refusal = engine_->loops().refusal();
     engine_.reset();

@@ -11,7 +11,8 @@ namespace orvandel {
 
 class SharedEngine {
  public:
-  SharedEngine() = default;
+  // The engine's threads are made through `threads`, which outlives this object.
+  explicit SharedEngine(ThreadStarter& threads = SystemThreads()) : threads_(threads) {}
   ~SharedEngine() { End(); }
   SharedEngine(const SharedEngine&) = delete;
   SharedEngine& operator=(const SharedEngine&) = delete;
@@ -24,6 +25,7 @@ class SharedEngine {
   void End() { engine_.reset(); }
 
  private:
+  ThreadStarter& threads_;                      // makes the engine's threads
   std::unique_ptr<ConversationEngine> engine_;  // once made
 };
 

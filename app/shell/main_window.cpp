@@ -21,6 +21,8 @@ MainWindow::MainWindow(MainWindowOptions options)
     : data_dir_(options.data_dir),
       nntp_port_(options.nntp_port),
       settings_(options.settings),
+      workers_(*options.threads),
+      engine_(*options.threads),
       interaction_(options.interaction) {
   if (interaction_ == nullptr) {
     own_interaction_ = std::make_unique<QtInteraction>(this);
@@ -109,7 +111,8 @@ void MainWindow::BuildMenus() {
   findServersAction = projectMenu.addAction("&Find Servers");
   findServersAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
   findServersInArticlesAction = projectMenu.addAction("Find Servers in &Articles...", this, [this] {
-    FindServersInArticles(*this, findServersPage.serverList, *interaction_, nntp_port_);
+    FindServersInArticles(*this, findServersPage.serverList, *interaction_, nntp_port_,
+                          workers_.threads());
   });
   defineSearchAction = projectMenu.addAction("&Define Search");
   defineSearchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));

@@ -39,6 +39,8 @@ struct MainWindowOptions {
   uint16_t nntp_port = 119;            // port of every news server
   Interaction* interaction = nullptr;  // nullptr: the real dialogs and desktop
   Settings settings;                   // addresses the program opens or writes by default
+  // What every thread of the window's workers and engine is made through; outlives the window.
+  ThreadStarter* threads = &SystemThreads();
 };
 
 class MainWindow : public QWidget {

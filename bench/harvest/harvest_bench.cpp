@@ -87,7 +87,8 @@ Timing HarvestOnce(MainWindow& window, const std::string& page) {
 double FinderOnce(MainWindow& window, const std::string& address) {
   const auto start = Clock::now();
   std::shared_ptr<orvandel::ServerFinder> finder = orvandel::ServerFinder::Start(
-      window.findServersPage.serverList, window.findServersPage.finderStatusLabel, address);
+      window.findServersPage.serverList, window.findServersPage.finderStatusLabel, address,
+      orvandel::SystemThreads());
   while (!finder->Finished())
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   return Ms(Clock::now() - start);

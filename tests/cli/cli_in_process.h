@@ -16,8 +16,8 @@
 
 namespace orvandel::testing {
 
-// A subcommand's entry (app/cli/commands.h).
-using CliCommand = int (*)(std::span<const std::string> args);
+// A subcommand's entry that is handed what it starts threads through (app/cli/commands.h).
+using CliCommand = int (*)(std::span<const std::string> args, ThreadStarter& threads);
 
 // Runs `command` with `args` given as to RunCli (the subcommand's name first), in `folder` as its
 // working folder, while the system refuses every thread the program starts (the test's servers
@@ -30,10 +30,9 @@ inline CliRun RunCliRefusingThreads(CliCommand command, const std::vector<std::s
   CliRun run;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  {
-    const RefuseThreadsAfter refusal(0);
-    run.status = command(std::span<const std::string>(args).subspan(1));
-  }
+  RefusableThreads threads;
+  threads.RefuseAfter(0);
+  run.status = command(std::span<const std::string>(args).subspan(1), threads);
   run.out = ::testing::internal::GetCapturedStdout();
   run.err = ::testing::internal::GetCapturedStderr();
   std::filesystem::current_path(home);

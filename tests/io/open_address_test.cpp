@@ -32,10 +32,9 @@ pid_t EndedChild(std::chrono::milliseconds timeout) {
 TEST(SpawnDetached, StartsAProgramWithoutAReapingThreadAndReapsItLater) {
   testing::TempDir dir;
   const std::string mark = dir.File("ran");
-  {
-    const testing::RefuseThreadsAfter refusal(0);
-    ASSERT_TRUE(SpawnDetached({"touch", mark}));
-  }
+  testing::RefusableThreads refusing;
+  refusing.RefuseAfter(0);
+  ASSERT_TRUE(SpawnDetached({"touch", mark}, refusing));
   const pid_t ended = EndedChild(std::chrono::seconds(10));
   ASSERT_NE(ended, 0);
   EXPECT_TRUE(std::filesystem::exists(mark));

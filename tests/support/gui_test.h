@@ -7,6 +7,7 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/recording_interaction.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_refusal.h"
 
 namespace orvandel::testing {
 
@@ -19,12 +20,14 @@ struct WindowFixture {
     options.data_dir = dir.path();
     options.nntp_port = port;
     options.interaction = &ui;
+    options.threads = &threads;
     window = std::make_unique<MainWindow>(options);
     return *window;
   }
 
   TempDir dir;
   RecordingInteraction ui;
+  RefusableThreads threads;  // what the window's threads are made through; refusable
   uint16_t port;
   std::unique_ptr<MainWindow> window;  // last: goes first, before the folder and the double
 };

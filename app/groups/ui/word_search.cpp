@@ -24,8 +24,8 @@ void WordSearch::Start(std::string text) {
     clear_matches_();
     closing_line_shown_ = false;
   }
-  workers_.Add(
-      std::make_shared<WordSearchWorker>(*this, run, matches_, master_list_, std::move(text)));
+  workers_.Add(std::make_shared<WordSearchWorker>(*this, run, matches_, master_list_,
+                                                  std::move(text), workers_.threads()));
 }
 
 bool WordSearch::ClosingLineShown() {

@@ -15,13 +15,14 @@ constexpr char kFinished[] = "Finished searching.";
 }  // namespace
 
 WordSearchWorker::WordSearchWorker(WordSearch& search, WordSearch::Run run, LineSink& matches,
-                                   std::string master_list, std::string text)
+                                   std::string master_list, std::string text,
+                                   ThreadStarter& threads)
     : search_(search),
       run_(run),
       matches_(matches),
       master_list_(std::move(master_list)),
       text_(std::move(text)) {
-  thread_.Start([this] { Run(); });
+  thread_.Start(threads, [this] { Run(); });
 }
 
 void WordSearchWorker::Run() {

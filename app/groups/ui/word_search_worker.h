@@ -18,11 +18,11 @@ namespace orvandel {
 
 class WordSearchWorker : public Worker, private SearchListener {
  public:
-  // Starts searching `master_list` at once for the words of `text`, as run `run` of `search`.
-  // Throws std::system_error when the system refuses it a thread.
+  // Starts searching `master_list` at once for the words of `text`, as run `run` of `search`,
+  // on a thread made through `threads`. Throws std::system_error when the system refuses it.
   // REQUIRES: `search` and `matches` outlive the worker.
   WordSearchWorker(WordSearch& search, WordSearch::Run run, LineSink& matches,
-                   std::string master_list, std::string text);
+                   std::string master_list, std::string text, ThreadStarter& threads);
   ~WordSearchWorker() override = default;
   WordSearchWorker(const WordSearchWorker&) = delete;
   WordSearchWorker& operator=(const WordSearchWorker&) = delete;

@@ -7,8 +7,8 @@
 
 namespace orvandel {
 
-ArticleFinder::ArticleFinder(NameListSink& names, StatusSink& status)
-    : names_list_(names), status_(status) {}
+ArticleFinder::ArticleFinder(NameListSink& names, StatusSink& status, ThreadStarter& threads)
+    : names_list_(names), status_(status), threads_(threads) {}
 
 ArticleFinder::~ArticleFinder() {
   {
@@ -38,7 +38,8 @@ void ArticleFinder::Start(ArticleSearch search) {
   }
   EndWorkers();
   try {
-    workers_.push_back(std::make_unique<ArticleFinderWorker>(*this, run, std::move(search)));
+    workers_.push_back(
+        std::make_unique<ArticleFinderWorker>(*this, run, std::move(search), threads_));
   } catch (...) {
     MutexLock lock(mutex_);
     over_ = true;

@@ -47,9 +47,10 @@ class ArticleFinder {
  public:
   using Run = RunGeneration::Run;
 
-  // REQUIRES: `names` and `status` outlive the finder, which ends and joins its workers when it
-  // goes.
-  ArticleFinder(NameListSink& names, StatusSink& status);
+  // Its workers' threads are made through `threads`.
+  // REQUIRES: `names`, `status` and `threads` outlive the finder, which ends and joins its
+  // workers when it goes.
+  ArticleFinder(NameListSink& names, StatusSink& status, ThreadStarter& threads);
   ~ArticleFinder();
   ArticleFinder(const ArticleFinder&) = delete;
   ArticleFinder& operator=(const ArticleFinder&) = delete;
@@ -105,6 +106,8 @@ class ArticleFinder {
   std::vector<std::string> names_ GUARDED_BY(mutex_);  // the names found, in the order found
   std::vector<ServerMark> marks_ GUARDED_BY(mutex_);   // names_[i]'s mark as listed
   int64_t articles_read_ GUARDED_BY(mutex_) = 0;       // of the current run, in all groups
+  ThreadStarter& threads_;                             // makes each worker's thread
+
   // Every worker not yet seen finished; the last one is the current run's. GUI thread only.
   std::vector<std::unique_ptr<ArticleFinderWorker>> workers_;
 };

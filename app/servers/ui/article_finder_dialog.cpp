@@ -13,8 +13,13 @@
 namespace orvandel {
 
 ArticleFinderDialog::ArticleFinderDialog(QWidget& window, ServerList& servers,
-                                         Interaction& interaction, uint16_t nntp_port)
-    : QDialog(&window), servers_(servers), interaction_(interaction), nntp_port_(nntp_port) {
+                                         Interaction& interaction, uint16_t nntp_port,
+                                         ThreadStarter& threads)
+    : QDialog(&window),
+      servers_(servers),
+      interaction_(interaction),
+      nntp_port_(nntp_port),
+      finder_(names_sink_, statusLabel, threads) {
   setFont(window.font());  // a dialog is a window of its own: it does not inherit the font
   Build();
   Wire();
@@ -105,8 +110,8 @@ void ArticleFinderDialog::done(int result) {
 }
 
 void FindServersInArticles(QWidget& window, ServerList& servers, Interaction& interaction,
-                           uint16_t nntp_port) {
-  ArticleFinderDialog dialog(window, servers, interaction, nntp_port);
+                           uint16_t nntp_port, ThreadStarter& threads) {
+  ArticleFinderDialog dialog(window, servers, interaction, nntp_port, threads);
   dialog.exec();
 }
 

@@ -31,9 +31,11 @@ class ArticleFinderDialog : public QDialog {
  public:
   // Builds the dialog over `window`, with its font. `nntp_port` is the port of an entry that
   // names none.
-  // REQUIRES: on the GUI thread; `window`, `servers` and `interaction` outlive the dialog.
+  // Its finder's threads are made through `threads`.
+  // REQUIRES: on the GUI thread; `window`, `servers`, `interaction` and `threads` outlive the
+  // dialog.
   ArticleFinderDialog(QWidget& window, ServerList& servers, Interaction& interaction,
-                      uint16_t nntp_port);
+                      uint16_t nntp_port, ThreadStarter& threads = SystemThreads());
   ~ArticleFinderDialog() override;
   ArticleFinderDialog(const ArticleFinderDialog&) = delete;
   ArticleFinderDialog& operator=(const ArticleFinderDialog&) = delete;
@@ -82,12 +84,12 @@ class ArticleFinderDialog : public QDialog {
   Interaction& interaction_;             // whom the dialog tells of a field that does not read
   const uint16_t nntp_port_;             // port of an entry that names none
   NamesListSink names_sink_{namesList};  // namesList as the finder writes it
-  ArticleFinder finder_{names_sink_, statusLabel};  // last: its workers end first
+  ArticleFinder finder_;                 // last: its workers end first
 };
 
 // Project > Find Servers in Articles...: shows the dialog over `window` until it is closed.
 // REQUIRES: on the GUI thread; as ArticleFinderDialog.
 void FindServersInArticles(QWidget& window, ServerList& servers, Interaction& interaction,
-                           uint16_t nntp_port);
+                           uint16_t nntp_port, ThreadStarter& threads);
 
 }  // namespace orvandel

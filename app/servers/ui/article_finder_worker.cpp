@@ -5,9 +5,9 @@
 namespace orvandel {
 
 ArticleFinderWorker::ArticleFinderWorker(ArticleFinder& finder, ArticleFinder::Run run,
-                                         ArticleSearch search)
+                                         ArticleSearch search, ThreadStarter& threads)
     : finder_(finder), run_(run), search_(std::move(search)) {
-  thread_.Start([this] { Run(); });
+  thread_.Start(threads, [this] { Run(); });
 }
 
 ArticleFinderWorker::~ArticleFinderWorker() {

@@ -21,10 +21,11 @@ namespace orvandel {
 
 class ArticleFinderWorker : public Worker {
  public:
-  // Starts at once as the worker of run `run` of `finder`, reading `search`. Throws
-  // std::system_error when the system refuses it a thread.
+  // Starts at once as the worker of run `run` of `finder`, reading `search`, on a thread made
+  // through `threads`. Throws std::system_error when the system refuses it.
   // REQUIRES: `finder` outlives the worker.
-  ArticleFinderWorker(ArticleFinder& finder, ArticleFinder::Run run, ArticleSearch search);
+  ArticleFinderWorker(ArticleFinder& finder, ArticleFinder::Run run, ArticleSearch search,
+                      ThreadStarter& threads);
   // Ends the conversation at once and joins the thread.
   ~ArticleFinderWorker() override;
   ArticleFinderWorker(const ArticleFinderWorker&) = delete;

@@ -16,7 +16,7 @@ void FindServersPage::SearchSelectedPage() {
   }
   std::shared_ptr<ServerFinder> finder;
   try {
-    finder = ServerFinder::Start(serverList, finderStatusLabel, *address);
+    finder = ServerFinder::Start(serverList, finderStatusLabel, *address, workers_.threads());
   } catch (const std::system_error& error) {
     interaction_->ShowMessage(ThreadRefusedMessage(error));
     return;

@@ -6,13 +6,14 @@
 namespace orvandel {
 
 std::shared_ptr<ServerFinder> ServerFinder::Start(ServerList& servers, StatusSink& status,
-                                                  std::string address) {
-  return std::make_shared<ServerFinder>(servers, status, std::move(address));
+                                                  std::string address, ThreadStarter& threads) {
+  return std::make_shared<ServerFinder>(servers, status, std::move(address), threads);
 }
 
-ServerFinder::ServerFinder(ServerList& servers, StatusSink& status, std::string address)
+ServerFinder::ServerFinder(ServerList& servers, StatusSink& status, std::string address,
+                           ThreadStarter& threads)
     : servers_(servers), status_(status), address_(std::move(address)) {
-  thread_.Start([this] { Run(); });
+  thread_.Start(threads, [this] { Run(); });
 }
 
 ServerFinder::~ServerFinder() {

@@ -30,15 +30,16 @@ namespace orvandel {
 class ServerFinder : public Worker {
  public:
   // Creates a finder for the page at `address` that appends to `servers` and reports in
-  // `status`, and starts it at once. Throws std::system_error when the system refuses it a
-  // thread.
+  // `status`, and starts it at once on a thread made through `threads`. Throws
+  // std::system_error when the system refuses it.
   // REQUIRES: `servers` and `status` outlive the finder (the window quits and drops its workers
   // first).
   static std::shared_ptr<ServerFinder> Start(ServerList& servers, StatusSink& status,
-                                             std::string address);
+                                             std::string address, ThreadStarter& threads);
 
   // Starts at once; prefer Start(), which makes the shared pointer the window keeps.
-  ServerFinder(ServerList& servers, StatusSink& status, std::string address);
+  ServerFinder(ServerList& servers, StatusSink& status, std::string address,
+               ThreadStarter& threads);
   // Ends the thread (aborting the transfer) and waits for it.
   ~ServerFinder() override;
   ServerFinder(const ServerFinder&) = delete;

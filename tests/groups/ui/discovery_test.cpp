@@ -535,7 +535,7 @@ TEST_F(DiscoveryTest, AThreadTheSystemRefusesEndsTheRunWithAMessage) {
     parts().connectionsField.setText("3");
     {
       // The conversations run on the window's engine, made now: every thread refused.
-      const testing::RefuseThreadsAfter refusal(0);
+      const testing::RefuseThreadsAfter refusal(fixture->threads, 0);
       Press(dialog, "Find groups");
     }
     EXPECT_EQ(fixture->ui.messages(), (Lines{kWarning, testing::kThreadRefused}));
@@ -544,7 +544,7 @@ TEST_F(DiscoveryTest, AThreadTheSystemRefusesEndsTheRunWithAMessage) {
     parts().timeoutField.setText("1");
     {
       // One loop is enough; the names are looked up on it then.
-      const testing::RefuseThreadsAfter refusal(1);
+      const testing::RefuseThreadsAfter refusal(fixture->threads, 1);
       FindGroups(dialog);
     }
     EXPECT_GE(parts().newGroupsList.Count(), 4);  // the silent script may fall to one of them

@@ -183,7 +183,7 @@ TEST(WordSearch, AThreadTheSystemRefusesEndsTheSearchWithAMessage) {
   DefineNewsgroupsPage& page = f.Open().defineNewsgroupsPage;
   page.searchField.setText("comp");
   {
-    const testing::RefuseThreadsAfter refusal(0);
+    const testing::RefuseThreadsAfter refusal(f.threads, 0);
     page.searchButton.click();
   }
   EXPECT_EQ(f.ui.messages(), Lines{testing::kThreadRefused});

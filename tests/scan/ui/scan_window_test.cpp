@@ -64,14 +64,17 @@ TEST(Scan, FillsResultsLogLabelMarksAndLineTableInServerOrder) {
   ASSERT_EQ(zero.size(), 6u);
   EXPECT_EQ(zero[4], "0 to 0");
   EXPECT_EQ(scan.RowAt(2), ResultRow(6));  // refused: nothing written
-  // Servers that do not list capabilities: today's conversation, and for each newsgroup with
-  // articles its oldest article's date asked while it is selected (XHDR, then HEAD).
-  EXPECT_EQ(scan.server.commands(),
-            (std::vector<std::string>{"capabilities", "group alt.test", "xhdr Date 1000",
-                                      "head 1000", "group alt.other", "xhdr Date 1000", "head 1000",
-                                      "list", "capabilities", "group alt.test", "group alt.other",
-                                      "xhdr Date 1000", "head 1000", "list", "capabilities",
-                                      "group alt.test", "group alt.other", "list"}));
+  // Servers that do not list capabilities: today's conversation, and for each newsgroup its
+  // oldest article's date asked with its GROUP (XHDR of the article it makes current), then,
+  // where it has articles and that gave none, by HEAD while it is selected.
+  EXPECT_EQ(
+      scan.server.commands(),
+      (std::vector<std::string>{
+          "capabilities", "group alt.test",  "xhdr Date", "head 1000",       "group alt.other",
+          "xhdr Date",    "head 1000",       "list",      "capabilities",    "group alt.test",
+          "xhdr Date",    "group alt.other", "xhdr Date", "head 1000",       "list",
+          "capabilities", "group alt.test",  "xhdr Date", "group alt.other", "xhdr Date",
+          "list"}));
   // Only the refusing server is marked unresponsive.
   EXPECT_EQ(scan.PruneUnresponsive(), std::vector<std::string>{hosts[2]});
 }
@@ -445,7 +448,7 @@ TEST(Scan, AThreadTheSystemRefusesEndsTheScanWithAMessage) {
   const auto hosts = LoopbackNames(4);
   scan.Prepare(hosts, {}, "30", "4");
   {
-    const RefuseThreadsAfter refusal(0);
+    const RefuseThreadsAfter refusal(scan.fixture.threads, 0);
     scan.Start();
   }
   EXPECT_EQ(scan.fixture.ui.messages(), std::vector<std::string>{kThreadRefused});
@@ -455,7 +458,8 @@ TEST(Scan, AThreadTheSystemRefusesEndsTheScanWithAMessage) {
   EXPECT_EQ(scan.servers.serverListBox.Lines(), hosts);
   scan.page.timeoutField.setText("1");
   {
-    const RefuseThreadsAfter refusal(2);  // two loops, and the look-ups on them
+    // Two loops, and the look-ups on them.
+    const RefuseThreadsAfter refusal(scan.fixture.threads, 2);
     scan.Start();
     ASSERT_TRUE(scan.WaitStopped());
   }

@@ -138,7 +138,7 @@ TEST(Finder, AThreadTheSystemRefusesEndsTheSearchWithAMessage) {
   MainWindow& w = OpenWith(f, {http.Url("/page")}, {"old.example"});
   const std::string label = w.findServersPage.finderStatusLabel.Text();
   {
-    const testing::RefuseThreadsAfter refusal(0);
+    const testing::RefuseThreadsAfter refusal(f.threads, 0);
     EXPECT_EQ(Search(w, 0), nullptr);
   }
   EXPECT_EQ(f.ui.messages(), Lines{testing::kThreadRefused});
