@@ -127,34 +127,49 @@ bool LoginDue(const ProbeRequest& request, const ServerFacts& facts) {
          (facts.access == ServerAccess::kLoginRequired || facts.capabilities.authinfo_user);
 }
 
-// The Date of article `number` of the newsgroup just selected: HDR where listed, XHDR where no
-// capabilities were listed, else (or when that gave none) its headers. Nothing more is asked
-// when the conversation cannot go on in step: `in_step` turns false.
-asio::awaitable<std::optional<int64_t>> OldestDate(AsyncLineConnection& connection,
-                                                   const ServerCapabilities& offered,
-                                                   int64_t number, bool* in_step) {
+// The question for the Date of the article that GROUP makes current (the newsgroup's first),
+// sent together with GROUP: HDR where listed, XHDR where no capabilities were listed; nothing
+// where neither may be asked (HEAD of its number is asked after GROUP's reply instead).
+// RFC 3977 lets a client pipeline them: GROUP and HDR change nothing the other relies on, and
+// the server answers in order.
+const char* DateQuestion(const ServerCapabilities& offered) {
+  return offered.hdr ? "hdr Date" : offered.listed ? nullptr : "xhdr Date";
+}
+
+// The date the HDR/XHDR reply `lines` give the current article: numbered 0 (RFC 3977's form for
+// the current article) or `number`, as servers write it.
+std::optional<int64_t> DateOfCurrentArticle(const std::vector<std::string>& lines, int64_t number) {
+  for (const std::string& line : lines) {
+    std::optional<std::string> value = HeaderValueOf(line, 0);
+    if (!value)
+      value = HeaderValueOf(line, number);
+    const std::optional<int64_t> date = value ? ParseArticleDate(*value) : std::nullopt;
+    if (date)
+      return date;
+  }
+  return std::nullopt;
+}
+
+// Reads the reply to a date question: its status line and, where it lists headers, its lines
+// into `lines`. False when the conversation cannot go on in step.
+asio::awaitable<bool> ReadDateReply(AsyncLineConnection& connection,
+                                    std::vector<std::string>* lines) {
+  std::string status;
+  if (co_await connection.ReadStatusLine(&status) != LineRead::kLine)
+    co_return false;
+  if (!HasCode(status, "225") && !HasCode(status, "221"))
+    co_return true;
+  const bool read = co_await ReadBlock(connection, lines);
+  co_return read;
+}
+
+// The Date of article `number` of the newsgroup selected, from its headers (HEAD). Nothing
+// more is asked when the conversation cannot go on in step: `in_step` turns false.
+asio::awaitable<std::optional<int64_t>> HeadDate(AsyncLineConnection& connection, int64_t number,
+                                                 bool* in_step) {
   std::string status;
   std::vector<std::string> lines;
-  const std::string article = std::to_string(number);
-  const char* header_command = offered.hdr ? "hdr Date " : offered.listed ? nullptr : "xhdr Date ";
-  if (header_command != nullptr) {
-    const bool asked = co_await Ask(connection, header_command + article, &status);
-    *in_step = asked;
-    if (asked && (HasCode(status, "225") || HasCode(status, "221"))) {
-      const bool read = co_await ReadBlock(connection, &lines);
-      *in_step = read;
-    }
-    if (!*in_step)
-      co_return std::nullopt;
-    for (const std::string& line : lines) {
-      const std::optional<std::string> value = HeaderValueOf(line, number);
-      const std::optional<int64_t> date = value ? ParseArticleDate(*value) : std::nullopt;
-      if (date)
-        co_return date;
-    }
-    lines.clear();
-  }
-  const bool asked = co_await Ask(connection, "head " + article, &status);
+  const bool asked = co_await Ask(connection, "head " + std::to_string(number), &status);
   *in_step = asked;
   if (asked && HasCode(status, "221")) {
     const bool read = co_await ReadBlock(connection, &lines);
@@ -164,17 +179,40 @@ asio::awaitable<std::optional<int64_t>> OldestDate(AsyncLineConnection& connecti
   co_return value ? ParseArticleDate(*value) : std::nullopt;
 }
 
+// Sends GROUP for `group`, with the date question where one is given, and reads GROUP's reply
+// into `reply` and the question's header lines into `date_lines`. False when GROUP's reply could
+// not be had; `in_step` turns false when the question's reply could not be read.
+asio::awaitable<bool> SelectGroup(AsyncLineConnection& connection, const std::string& group,
+                                  const char* date_question, std::string* reply,
+                                  std::vector<std::string>* date_lines, bool* in_step) {
+  date_lines->clear();
+  if (!co_await connection.SendLine("group " + group))
+    co_return false;
+  if (date_question != nullptr && !co_await connection.SendLine(date_question))
+    *in_step = false;
+  if (co_await connection.ReadStatusLine(reply) != LineRead::kLine) {
+    *in_step = *in_step && date_question == nullptr;
+    co_return false;
+  }
+  if (date_question != nullptr && *in_step) {
+    const bool read = co_await ReadDateReply(connection, date_lines);
+    *in_step = read;
+  }
+  co_return true;
+}
+
 // Asks about every wanted newsgroup; a failure ends the question about that newsgroup only.
-// Learning facts, a newsgroup with articles is asked for its oldest article's date at once,
-// while it is selected.
+// Learning facts, the date of each newsgroup's oldest article is asked with its GROUP, and
+// where that gave none, by HEAD at once, while it is selected.
 asio::awaitable<void> AskGroups(AsyncLineConnection& connection, const ProbeRequest& request,
                                 ProbeResult* result) {
   std::string reply;
+  std::vector<std::string> date_lines;
   bool in_step = request.learn_facts;
   for (size_t y = 0; y < request.groups.size(); ++y) {
-    if (!co_await connection.SendLine("group " + request.groups[y]))
-      continue;
-    if (co_await connection.ReadStatusLine(&reply) != LineRead::kLine)
+    const char* question = in_step ? DateQuestion(result->facts.capabilities) : nullptr;
+    if (!co_await SelectGroup(connection, request.groups[y], question, &reply, &date_lines,
+                              &in_step))
       continue;
     if (HasCode(reply, "480"))
       result->facts.access = ServerAccess::kLoginRequired;
@@ -183,8 +221,9 @@ asio::awaitable<void> AskGroups(AsyncLineConnection& connection, const ProbeRequ
       const bool logged_in = co_await LogIn(connection, request, &result->facts);
       in_step = logged_in;
       if (logged_in && result->facts.login == LoginAttempt::kAccepted) {
-        const bool asked = co_await Ask(connection, "group " + request.groups[y], &reply);
-        if (!asked)
+        question = DateQuestion(result->facts.capabilities);
+        if (!co_await SelectGroup(connection, request.groups[y], question, &reply, &date_lines,
+                                  &in_step))
           continue;
       }
     }
@@ -199,9 +238,11 @@ asio::awaitable<void> AskGroups(AsyncLineConnection& connection, const ProbeRequ
     facts.low = estimate.first;
     facts.high = estimate.last;
     if (in_step && facts.answered && facts.count > 0 && facts.low <= facts.high) {
-      const std::optional<int64_t> date =
-          co_await OldestDate(connection, result->facts.capabilities, facts.low, &in_step);
-      facts.oldest_date = date;
+      facts.oldest_date = DateOfCurrentArticle(date_lines, facts.low);
+      if (!facts.oldest_date) {
+        const std::optional<int64_t> date = co_await HeadDate(connection, facts.low, &in_step);
+        facts.oldest_date = date;
+      }
     }
   }
 }

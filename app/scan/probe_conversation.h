@@ -4,9 +4,11 @@
 // which give the outcome, the row and the speed figure. With it on (the product's probe) it asks
 // for the server's facts too, within the same read time-out: CAPABILITIES first (and MODE
 // READER with CAPABILITIES again for a server in transit mode), a login where the request gives
-// one and the server wants or offers it, and for each newsgroup with articles, while it is
-// selected, its oldest article's date (HDR where listed, XHDR where nothing is listed, then
-// HEAD). The row and outcome stay those of the conversation without them.
+// one and the server wants or offers it, and for each newsgroup its oldest article's date: HDR
+// (where listed; XHDR where nothing is listed) of the article GROUP makes current, sent with
+// GROUP so that both take one round trip, then, for a newsgroup with articles whose reply gave
+// none, HEAD while it is selected. The row and outcome stay those of the conversation without
+// them.
 // The server time-out bounds the connection attempt as it bounds every read (0 or less: the
 // attempt waits as long as the system lets it), and the listing's lines after its status line
 // are counted, not kept. Inside TLS the handshake comes right after connecting, within the read

@@ -211,7 +211,7 @@ TEST(ScanCli, JsonHoldsWhatAServerOffersAndItsOldestArticles) {
       return FakeLines({"101 Capability list:", "VERSION 2", "IMPLEMENTATION INN 2.7.1", "READER",
                         "POST", "AUTHINFO SASL", "SASL PLAIN", "STARTTLS", "COMPRESS DEFLATE",
                         "HDR", "OVER", "LIST ACTIVE COUNTS", "."});
-    if (line == "hdr Date 7")
+    if (line == "hdr Date")
       return FakeLines({"225 headers follow", "7 Tue, 22 Dec 2026 08:30:00 +0800", "."});
     return std::nullopt;
   };

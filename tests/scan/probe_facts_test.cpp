@@ -107,8 +107,10 @@ TEST(ProbeFacts, AServerThatListsNothingKeepsTodaysRowAndGivesItsOldestDateByHea
   const Probed today = Probe(script, false);
   const Probed probed = Probe(script);
   EXPECT_EQ(today.commands, (Lines{"group alt.test", "group alt.none", "group alt.zero", "list"}));
-  EXPECT_EQ(probed.commands, (Lines{"capabilities", "group alt.test", "xhdr Date 1000", "head 1000",
-                                    "group alt.none", "group alt.zero", "list"}));
+  // The date question goes with each GROUP, of the article it makes current.
+  EXPECT_EQ(probed.commands,
+            (Lines{"capabilities", "group alt.test", "xhdr Date", "head 1000", "group alt.none",
+                   "xhdr Date", "group alt.zero", "xhdr Date", "list"}));
   EXPECT_EQ(probed.result.outcome, ProbeOutcome::kAnswered);
   ExpectSameCells(probed.result.row, today.result.row);
   EXPECT_EQ(probed.result.found, today.result.found);
@@ -130,8 +132,8 @@ TEST(ProbeFacts, AListingServerIsAskedHdrAndPostsAsPostSays) {
   script = With(script, "hdr",
                 FakeLines({"225 headers follow", "1000 Tue, 22 Dec 2026 00:30:00 +0000", "."}));
   const Probed probed = Probe(script);
-  EXPECT_EQ(probed.commands, (Lines{"capabilities", "group alt.test", "hdr Date 1000",
-                                    "group alt.none", "group alt.zero", "list"}));
+  EXPECT_EQ(probed.commands, (Lines{"capabilities", "group alt.test", "hdr Date", "group alt.none",
+                                    "hdr Date", "group alt.zero", "hdr Date", "list"}));
   EXPECT_EQ(probed.result.outcome, ProbeOutcome::kAnswered);
   EXPECT_EQ(probed.result.row[kPostingCell], "No");  // the row keeps the greeting's word
   const ServerFacts& facts = probed.result.facts;
@@ -152,8 +154,9 @@ TEST(ProbeFacts, WithoutPostListedNoPostingAndWithoutADateTheHeadersAreRead) {
   script = With(script, "head",
                 FakeLines({"221 1000 <a@b>", "Date: Tue, 22 Dec 2026", " 00:30:00 GMT", "."}));
   const Probed probed = Probe(script);
-  EXPECT_EQ(probed.commands, (Lines{"capabilities", "group alt.test", "hdr Date 1000", "head 1000",
-                                    "group alt.none", "group alt.zero", "list"}));
+  EXPECT_EQ(probed.commands,
+            (Lines{"capabilities", "group alt.test", "hdr Date", "head 1000", "group alt.none",
+                   "hdr Date", "group alt.zero", "hdr Date", "list"}));
   EXPECT_EQ(probed.result.row[kPostingCell], "Yes");
   EXPECT_EQ(probed.result.facts.posting, false);
   EXPECT_EQ(probed.result.facts.groups[0].oldest_date, kFirstArticleDate);
@@ -177,8 +180,8 @@ TEST(ProbeFacts, ATransitServerIsSwitchedToReadingAndCountedAfterModeReader) {
   };
   const Probed probed = Probe(script);
   EXPECT_EQ(probed.commands,
-            (Lines{"capabilities", "mode reader", "capabilities", "group alt.test", "hdr Date 1",
-                   "head 1", "group alt.none", "group alt.zero", "list"}));
+            (Lines{"capabilities", "mode reader", "capabilities", "group alt.test", "hdr Date",
+                   "head 1", "group alt.none", "hdr Date", "group alt.zero", "hdr Date", "list"}));
   EXPECT_EQ(probed.result.outcome, ProbeOutcome::kAnswered);
   EXPECT_EQ(probed.result.found, 1);
   EXPECT_EQ(probed.result.row[kFirstGroupCell], "3 to 2");
@@ -264,9 +267,10 @@ Probed ProbeWithLogin(const NntpScript& script, const std::string& password, boo
 
 TEST(ProbeFacts, AGroupThatWantsALoginIsAskedAgainAfterIt) {
   const Probed probed = ProbeWithLogin(WantsALogin(), "secret", true);
-  EXPECT_EQ(probed.commands, (Lines{"capabilities", "group alt.test", "authinfo user ann",
-                                    "authinfo pass secret", "group alt.test", "xhdr Date 1000",
-                                    "head 1000", "group alt.none", "group alt.zero", "list"}));
+  EXPECT_EQ(probed.commands,
+            (Lines{"capabilities", "group alt.test", "xhdr Date", "authinfo user ann",
+                   "authinfo pass secret", "group alt.test", "xhdr Date", "head 1000",
+                   "group alt.none", "xhdr Date", "group alt.zero", "xhdr Date", "list"}));
   EXPECT_EQ(probed.result.facts.login, LoginAttempt::kAccepted);
   EXPECT_EQ(probed.result.facts.access, ServerAccess::kLoginRequired);
   EXPECT_EQ(probed.result.found, 1);
@@ -276,7 +280,8 @@ TEST(ProbeFacts, AGroupThatWantsALoginIsAskedAgainAfterIt) {
 TEST(ProbeFacts, APasswordIsNotSentOverPlainNntpUnlessTheUserSaidYes) {
   const Probed withheld = ProbeWithLogin(WantsALogin(), "secret", false);
   EXPECT_EQ(withheld.commands,
-            (Lines{"capabilities", "group alt.test", "group alt.none", "group alt.zero", "list"}));
+            (Lines{"capabilities", "group alt.test", "xhdr Date", "group alt.none", "xhdr Date",
+                   "group alt.zero", "xhdr Date", "list"}));
   EXPECT_EQ(withheld.result.facts.login, LoginAttempt::kWithheld);
   EXPECT_EQ(withheld.result.facts.access, ServerAccess::kLoginRequired);
   EXPECT_EQ(withheld.result.found, 0);
@@ -284,7 +289,7 @@ TEST(ProbeFacts, APasswordIsNotSentOverPlainNntpUnlessTheUserSaidYes) {
   const Probed rejected = ProbeWithLogin(WantsALogin(), "wrong", true);
   EXPECT_EQ(rejected.result.facts.login, LoginAttempt::kRejected);
   EXPECT_EQ(rejected.result.found, 0);
-  EXPECT_EQ(rejected.commands.size(), 7u);  // no second GROUP after a refused login
+  EXPECT_EQ(rejected.commands.size(), 10u);  // no second GROUP after a refused login
 }
 
 TEST(ProbeFacts, InsideTlsThePasswordGoesOnlyWhereTheCertificateVerified) {
