@@ -142,11 +142,11 @@ int RunScanCommand(std::span<const std::string> args) {
 
 int RunScanCommand(std::span<const std::string> args, ThreadStarter& threads) {
   ScanCommandLine line;
+  line.settings.netrc_file = HomeNetrcPath();
   const auto operands = ReadCommandArguments(kCommand, args, OptionRules(line));
   if (!operands)
     return kUsage;
   if (line.help) {
-  line.settings.netrc_file = HomeNetrcPath();
     return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
   }
   if (!operands->empty())
@@ -161,16 +161,16 @@ int RunScanCommand(std::span<const std::string> args, ThreadStarter& threads) {
       line.groups_given ? std::nullopt : std::optional<std::vector<std::string>>({"alt.test"}));
   if (!groups)
     return kFileFailed;
-  const std::unique_ptr<HistoryStore> history = OpenHistory(kCommand);
-  SkipBannedServers(kCommand, history.get(), *servers);
-  if (servers->empty()) {
-    Complain(kCommand, "no servers in " + settings.servers_file);
   for (const GroupRequirement& required : settings.required) {
     if (std::find(groups->begin(), groups->end(), required.group) == groups->end())
       return RejectCommandLine(kCommand, "option '--require' names " + required.group +
                                              ", which is not a wanted newsgroup (" +
                                              settings.groups_file + ")");
   }
+  const std::unique_ptr<HistoryStore> history = OpenHistory(kCommand);
+  SkipBannedServers(kCommand, history.get(), *servers);
+  if (servers->empty()) {
+    Complain(kCommand, "no servers in " + settings.servers_file);
     return kNothingAnswered;
   }
 

@@ -108,7 +108,6 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
   results.started = std::chrono::system_clock::now();
   const auto start = std::chrono::steady_clock::now();
 
-  ScanRecord record(results);
   // A netrc file that is refused is said once; the scan goes on without its logins.
   std::string netrc_problem;
   const ScanLogins logins = ReadScanLogins(settings.netrc_file, settings.netrc_named,
@@ -116,6 +115,7 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
   if (!netrc_problem.empty())
     Complain("scan", netrc_problem + "; no logins are given");
 
+  ScanRecord record(results);
   std::atomic<bool> stopping{false};
   const int64_t timeout_ms = static_cast<int64_t>(settings.timeout_seconds) * 1000;
   ConversationEngine engine(threads);
@@ -128,10 +128,10 @@ ScanResults RunScan(const ScanSettings& settings, std::vector<std::string> entri
     ProbeRequest request = ProbeRequestFor(server.entry, *server.server);
     request.read_timeout_ms = timeout_ms;
     request.groups = results.groups;
-    ProbeResult result = co_await ProbeOn(connection, request, [&] { return stopping.load(); });
     HostLogin given = LoginForHost(logins, request.host);
     request.login = std::move(given.login);
     request.password_in_clear = given.in_clear;
+    ProbeResult result = co_await ProbeOn(connection, request, [&] { return stopping.load(); });
     record.Keep(position, std::move(result), stopping.load());
   };
   auto figures = [&] {

@@ -89,6 +89,9 @@ ScanConversations::ScanConversations(ConversationEngine& engine, std::shared_ptr
       ProbeRequest request = ProbeRequestFor(host, *server);
       request.read_timeout_ms = run->read_timeout_ms;
       request.groups = run->groups;
+      HostLogin given = LoginForHost(run->logins, request.host);
+      request.login = std::move(given.login);
+      request.password_in_clear = given.in_clear;
       result = co_await ProbeOn(connection, request, [&shared, &run, &state] {
         return shared->quit.load() || state.LooksStopped(run->generation);
       });
@@ -100,9 +103,6 @@ ScanConversations::ScanConversations(ConversationEngine& engine, std::shared_ptr
   batch_ = engine.Start(std::move(claim), limits, std::move(probe), nullptr);
 }
 
-      HostLogin given = LoginForHost(run->logins, request.host);
-      request.login = std::move(given.login);
-      request.password_in_clear = given.in_clear;
 ScanConversations::~ScanConversations() {
   Quit();
   {

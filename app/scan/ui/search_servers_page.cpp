@@ -142,6 +142,9 @@ void SearchServersPage::StartScan() {
   // The label reads the same after each start; the widget shows it only once this handler
   // returns.
   state_.ShowTesting(run->generation);
+  // Said once the scan runs, which goes on without the file's logins.
+  if (!netrc_problem.empty())
+    around_.interaction->ShowMessage(netrc_problem + ". No logins are given in this scan.");
 }
 
 void SearchServersPage::StopScan() {
@@ -151,9 +154,6 @@ void SearchServersPage::StopScan() {
     conversations_->AbortConnections();
 }
 
-  // Said once the scan runs, which goes on without the file's logins.
-  if (!netrc_problem.empty())
-    around_.interaction->ShowMessage(netrc_problem + ". No logins are given in this scan.");
 void SearchServersPage::ClearResults() {
   // Between two reports, which are the GUI thread's too.
   resultsList.Clear();
