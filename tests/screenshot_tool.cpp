@@ -12,10 +12,12 @@
 #include <QToolTip>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/groups/ui/update_groups_dialog.h"
+#include "app/scan/ui/server_details_window.h"
 #include "app/servers/ui/article_finder_dialog.h"
 #include "app/shell/main_window.h"
 #include "tests/support/fake_nntp_server.h"
@@ -163,6 +165,83 @@ int main(int argc, char** argv) {
     save(window->screen()->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height()),
          "search-servers-wide-rows-tooltip.png");
     QToolTip::hideText();
+  }
+  {  // the Server Details window after two scans of five servers: a TLS server whose certificate
+     // does not verify, one that lists its capabilities, one that wants a login, one without
+     // posting and one that carries one newsgroup; then the servers matching alt.test >= 3 and
+     // comp.lang.c >= 1
+    using orvandel::testing::FakeLine;
+    using orvandel::testing::FakeLines;
+    const std::vector<std::string> groups = {"alt.test", "comp.lang.c"};
+    orvandel::testing::NntpScript listing;
+    listing.greeting = FakeLine("200 news.listing.test InterNetNews NNRP server INN 2.7.1 ready");
+    listing.groups["alt.test"] = FakeLine("211 4200 1000 5199 alt.test");
+    listing.groups["comp.lang.c"] = FakeLine("211 38 1 38 comp.lang.c");
+    listing.custom = [](const std::string& line) -> std::optional<orvandel::testing::FakeReply> {
+      if (line.rfind("capabilities", 0) == 0 || line.rfind("CAPABILITIES", 0) == 0)
+        return FakeLines({"101 Capability list:", "VERSION 2", "IMPLEMENTATION INN 2.7.1", "READER",
+                          "POST", "AUTHINFO USER", "HDR", "OVER", "LIST ACTIVE COUNTS", "STARTTLS",
+                          "COMPRESS DEFLATE", "."});
+      if (line.rfind("hdr Date", 0) == 0 || line.rfind("HDR Date", 0) == 0)
+        return FakeLines(
+            {"225 headers follow", line.substr(9) + " Mon, 02 Nov 2026 09:15:00 +0000", "."});
+      return std::nullopt;
+    };
+    orvandel::testing::NntpScript login;
+    login.greeting = FakeLine("502 news.members.test: a login is needed");
+    orvandel::testing::NntpScript readonly;
+    readonly.greeting = FakeLine("201 news.readonly.test ready (no posting)");
+    readonly.groups["alt.test"] = FakeLine("211 12 1 12 alt.test");
+    readonly.groups["comp.lang.c"] = FakeLine("211 3 5 7 comp.lang.c");
+    orvandel::testing::NntpScript small;
+    small.greeting = FakeLine("200 news.small.test ready");
+    small.groups["alt.test"] = FakeLine("211 2 1 2 alt.test");
+    orvandel::testing::NntpsScript tls;
+    tls.greeting = "200 news.tls.test ready";
+    tls.groups["alt.test"] = "211 800 200 1000 alt.test";
+    tls.groups["comp.lang.c"] = "211 150 10 160 comp.lang.c";
+    orvandel::testing::FakeNntpServer plain_servers({listing, login, readonly, small});
+    orvandel::testing::FakeNntpsServer tls_server(tls);
+    const std::string port = std::to_string(plain_servers.port());
+    window->findServersPage.serverList.Replace(
+        {"127.0.0.1:" + port, "127.0.0.01:" + port, "127.0.0.001:" + port, "127.0.0.0001:" + port,
+         "nntps://127.0.0.1:" + std::to_string(tls_server.port())});
+    window->defineNewsgroupsPage.requiredList.Replace(groups);
+    window->searchServersAction->trigger();
+    orvandel::SearchServersPage& page = window->searchServersPage;
+    page.timeoutField.setText("5");
+    page.connectionsField.setText("1");
+    orvandel::ServerDetailsWindow& details = page.serverDetailsWindow;
+    for (int scan = 0; scan < 2; ++scan) {
+      page.startButton.click();
+      orvandel::testing::WaitUntil([&] { return page.scanStatusLabel.Text() == "Stopped "; },
+                                   20000);
+      orvandel::testing::Pump(300);
+    }
+    window->serverDetailsAction->trigger();
+    orvandel::testing::WaitUntil([&] { return !details.ReadingHistory(); }, 20000);
+    details.resize(1500, 420);
+    details.FitColumns();
+    details.detailsTable.selectRow(0);
+    orvandel::testing::Pump(300);
+    const auto save = [&](const char* name) {
+      const QString file = out + "/" + name;
+      if (!details.grab().save(file))
+        ++failures;
+      std::printf("%s\n", file.toLocal8Bit().constData());
+    };
+    save("server-details.png");
+    details.minimumCountFields[0]->setValue(3);
+    details.minimumCountFields[1]->setValue(1);
+    details.detailsTable.sortByColumn(10, Qt::DescendingOrder);  // alt.test, most first
+    orvandel::testing::Pump(300);
+    save("server-details-matched.png");
+    // The newsgroups' and the history's columns, at the table's right end.
+    details.detailsTable.horizontalScrollBar()->setValue(
+        details.detailsTable.horizontalScrollBar()->maximum());
+    orvandel::testing::Pump(300);
+    save("server-details-matched-scrolled.png");
+    details.hide();
   }
   return failures == 0 ? 0 : 1;
 }

@@ -119,6 +119,9 @@ void MainWindow::BuildMenus() {
   projectMenu.addSeparator();
   searchServersAction = projectMenu.addAction("&Search Servers");
   searchServersAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_3));
+  // A window beside the pages, so its key is a letter, not the pages' numbers.
+  serverDetailsAction = projectMenu.addAction("Server De&tails");
+  serverDetailsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   helpTopicsAction = helpMenu.addAction("&Help Topics");
   helpTopicsAction->setShortcuts({QKeySequence::HelpContents, QKeySequence(Qt::CTRL | Qt::Key_4)});
   aboutAction = helpMenu.addAction("&About");
@@ -161,6 +164,7 @@ void MainWindow::WireMenus() {
   on_action(findServersAction, [this] { ShowFindServersPage(); });
   on_action(defineSearchAction, [this] { ShowDefineSearchPage(); });
   on_action(searchServersAction, [this] { ShowSearchServersPage(); });
+  on_action(serverDetailsAction, [this] { ShowServerDetails(); });
   on_action(helpTopicsAction, [this] { ShowHelpPage(); });
   on_action(aboutAction, [this] { ShowAboutPage(); });
 }
@@ -197,6 +201,9 @@ void MainWindow::ShowDefineSearchPage() {
 }
 void MainWindow::ShowSearchServersPage() {
   ShowPage(searchServersPage);
+}
+void MainWindow::ShowServerDetails() {
+  searchServersPage.ShowServerDetails();
 }
 void MainWindow::ShowHelpPage() {
   ShowPage(helpPage);

@@ -67,6 +67,7 @@ class MainWindow : public QWidget {
   void ShowFindServersPage();    // Project > Find Servers
   void ShowDefineSearchPage();   // Project > Define Search
   void ShowSearchServersPage();  // Project > Search Servers
+  void ShowServerDetails();      // Project > Server Details: the last scan's table, a window
   void ShowHelpPage();           // Help > Help Topics
   void ShowAboutPage();          // Help > About
   // File > Exit, closing the window: ends the process, once changes of the server list not
@@ -123,6 +124,7 @@ class MainWindow : public QWidget {
   QAction* findServersInArticlesAction = nullptr;
   QAction* defineSearchAction = nullptr;   // Project > Define Search (owned by projectMenu)
   QAction* searchServersAction = nullptr;  // Project > Search Servers (owned by projectMenu)
+  QAction* serverDetailsAction = nullptr;  // Project > Server Details (owned by projectMenu)
   QAction* helpTopicsAction = nullptr;     // Help > Help Topics (owned by helpMenu)
   QAction* aboutAction = nullptr;          // Help > About (owned by helpMenu)
 

@@ -222,7 +222,7 @@ const char* const kMenus[] = {
     "fileMenu | File | Liberation Sans 12 | Open, Save, -, Exit",
     "openMenu | Open | Liberation Sans 12 | Server List",
     "saveMenu | Save | Liberation Sans 12 | Server List, Search Result",
-    "projectMenu | Project | Liberation Sans 12 | Find Servers, Find Servers in Articles..., Define Search, -, Search Servers",
+    "projectMenu | Project | Liberation Sans 12 | Find Servers, Find Servers in Articles..., Define Search, -, Search Servers, Server Details",
     "helpMenu | Help | Liberation Sans 12 | Help Topics, About",
 };
 // clang-format on

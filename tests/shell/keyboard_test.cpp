@@ -155,6 +155,7 @@ TEST(Shortcuts, PagesAndCommandsHaveKeysShownInTheMenus) {
       {w.findServersAction, "Ctrl+1"},
       {w.defineSearchAction, "Ctrl+2"},
       {w.searchServersAction, "Ctrl+3"},
+      {w.serverDetailsAction, "Ctrl+D"},
       {w.helpTopicsAction, "F1"},
       {w.aboutAction, "Ctrl+5"}};
   for (const auto& [action, keys] : shown)

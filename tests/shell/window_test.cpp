@@ -96,8 +96,9 @@ TEST(Window, MenusHoldTheirItemsInOrder) {
   EXPECT_EQ(texts(w.fileMenu), (QStringList{"Open", "Save", "-", "Exit"}));
   EXPECT_EQ(texts(w.openMenu), (QStringList{"Server List"}));
   EXPECT_EQ(texts(w.saveMenu), (QStringList{"Server List", "Search Result"}));
-  EXPECT_EQ(texts(w.projectMenu), (QStringList{"Find Servers", "Find Servers in Articles...",
-                                               "Define Search", "-", "Search Servers"}));
+  EXPECT_EQ(texts(w.projectMenu),
+            (QStringList{"Find Servers", "Find Servers in Articles...", "Define Search", "-",
+                         "Search Servers", "Server Details"}));
   EXPECT_EQ(texts(w.helpMenu), (QStringList{"Help Topics", "About"}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,16 @@
 #include "app/scan/result_block.h"
 
 namespace orvandel {
+
+namespace {
+
+int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
 
 // The claims and the finished probes, between the engine's loops and the GUI thread. Its lock
 // is a leaf: taken last, after the server list's and the scan state's, and nothing under it.
@@ -149,15 +160,26 @@ void ScanConversations::ReportFinished() {
     if (shared_->quit.load())
       return;
     ++reported_;
-    // Kept for the history by the scan's rule: a failure the stop caused is not the server's.
-    if (history_ && KeepOfProbe(finished[k].second, state_.Halted()).counts)
-      history_->Add(claimed[k].host, finished[k].second);
+    // Kept for the history and the details by the scan's rule: a failure the stop caused is
+    // not the server's.
+    if (KeepOfProbe(finished[k].second, state_.Halted()).counts) {
+      if (history_)
+        history_->Add(claimed[k].host, finished[k].second);
+      if (details_)
+        details_->Add(claimed[k].host, finished[k].second, NowSeconds());
+    }
     Report(std::move(claimed[k]), finished[k].second);
   }
   // Once the scan is over and every claimed server has been reported, it is recorded; a claim
   // still out is recorded when it comes, or when the conversations end.
-  if (history_ && state_.Halted() && reported_ == claims)
+  if (!state_.Halted() || reported_ != claims)
+    return;
+  if (history_)
     history_->Write();
+  if (details_ && !over_told_) {
+    over_told_ = true;
+    details_->ScanOver();
+  }
 }
 
 bool ScanConversations::CurrentLocked() const {

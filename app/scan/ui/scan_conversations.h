@@ -26,6 +26,7 @@
 #include "app/net/conversation_engine.h"
 #include "app/scan/probe.h"
 #include "app/scan/scan_run.h"
+#include "app/scan/server_details.h"
 #include "app/scan/ui/scan_history_log.h"
 #include "app/scan/ui/scan_state.h"
 #include "app/servers/ui/server_list.h"
@@ -55,6 +56,9 @@ class ScanConversations {
   // Keeps each server reported in `history`, written once the scan is over (or the
   // conversations end). GUI thread, before any probe is reported.
   void RecordInto(std::unique_ptr<ScanHistoryLog> history);
+  // Hands each server reported to `details` too (as the history keeps it), and tells it when
+  // the scan is over. GUI thread, before any probe is reported; `details` outlives this.
+  void ReportInto(ServerDetails& details) { details_ = &details; }
 
  private:
   // A server claimed: its table entry's key, its line as listed, where it stood then.
@@ -95,6 +99,8 @@ class ScanConversations {
   std::shared_ptr<Shared> shared_;            // the claims and the queue of finished probes
   std::shared_ptr<ConversationBatch> batch_;  // the conversations on the engine
   std::unique_ptr<ScanHistoryLog> history_;   // where the scan is recorded; may be null
+  ServerDetails* details_ = nullptr;          // the Server Details table's rows; may be null
+  bool over_told_ = false;                    // `details_` was told the scan is over
   size_t reported_ = 0;                       // finished probes taken by the GUI thread
 };
 

@@ -96,6 +96,14 @@ void SearchServersPage::Wire() {
                    [this](int index) { OpenResultLine(index); });
 }
 
+std::string SearchServersPage::HistoryPath() const {
+  return data_dir_.empty() || data_dir_ == "." ? "history.sqlite" : data_dir_ + "/history.sqlite";
+}
+
+void SearchServersPage::ShowServerDetails() {
+  serverDetailsWindow.Open();
+}
+
 // REQUIRES: the GUI thread; the run already outdated.
 void SearchServersPage::EndOutdatedConversations() {
   conversations_.reset();
@@ -114,6 +122,7 @@ void SearchServersPage::StartScan() {
   run->groups = around_.required_list.Lines();
   run->generation = state_.Start(run->groups);
   EndOutdatedConversations();
+  details_.Clear(run->groups);
   run->read_timeout_ms = static_cast<int64_t>(*timeout) * 1000;
   run->port = port_;
   std::error_code refusal;
@@ -134,9 +143,9 @@ void SearchServersPage::StartScan() {
   conversations_ =
       std::make_unique<ScanConversations>(*engine, run, around_.servers, state_, serverLogList,
                                           resultsList, scanStatusLabel, *connections);
-  conversations_->RecordInto(std::make_unique<ScanHistoryLog>(
-      data_dir_.empty() || data_dir_ == "." ? "history.sqlite" : data_dir_ + "/history.sqlite",
-      *connections, *timeout, run->groups));
+  conversations_->RecordInto(
+      std::make_unique<ScanHistoryLog>(HistoryPath(), *connections, *timeout, run->groups));
+  conversations_->ReportInto(details_);
   if (std::min(*connections, around_.servers.Count()) <= 0)
     return;
   // The label reads the same after each start; the widget shows it only once this handler

@@ -20,8 +20,10 @@
 
 #include "app/base/worker.h"
 #include "app/net/shared_engine.h"
+#include "app/scan/server_details.h"
 #include "app/scan/ui/scan_conversations.h"
 #include "app/scan/ui/scan_state.h"
+#include "app/scan/ui/server_details_window.h"
 #include "app/servers/ui/server_list.h"
 #include "app/widgets/interaction.h"
 #include "app/widgets/list_box.h"
@@ -58,6 +60,7 @@ class SearchServersPage : public QWidget {
   void OpenResultLine(int index);   // a results line activated
   void SaveHtmlReport();            // "Save result as html doc."
   void SaveResultList();            // File > Save > Search Result
+  void ShowServerDetails();         // Project > Server Details, Ctrl+D: the last scan's table
 
   // The scan's marks, rows, counts and run; the server list's observer. Its header states the
   // lock order.
@@ -90,6 +93,8 @@ class SearchServersPage : public QWidget {
   // What a reader is told of each control: the captions name the controls beside them, and the
   // buttons that read alike elsewhere say what they act on.
   void NameForReaders();
+  // The scan history's file in the data folder.
+  std::string HistoryPath() const;
   // Ends the conversations of a run that can no longer write anything (a newer run or pruning
   // has outdated it), so none waits on a slow or silent server for nothing.
   void EndOutdatedConversations();
@@ -98,10 +103,18 @@ class SearchServersPage : public QWidget {
   const std::string data_dir_;                         // where the save dialogs open
   const uint16_t port_;                                // port of every news server
   ScanState state_{around_.servers, scanStatusLabel};  // after the label it writes
+  // The last scan's servers, as the Server Details window shows them; before the conversations
+  // that fill it.
+  ServerDetails details_;
   // The conversations of the newest run. When a newer run (or pruning) makes their work moot,
   // they go, and their connections with them.
   // The window ends the engine, and every conversation with it, before the page goes.
   std::unique_ptr<ScanConversations> conversations_;
+
+ public:
+  // The Server Details window over the last scan: a window of its own, no child of the page, so
+  // the page's colours and the main window's controls stay as they are. Last: it goes first.
+  ServerDetailsWindow serverDetailsWindow{details_, around_.interaction, data_dir_, HistoryPath()};
 };
 
 }  // namespace orvandel

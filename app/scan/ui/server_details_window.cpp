@@ -139,7 +139,7 @@ void ServerDetailsWindow::Wire() {
     BuildGroupFields();
   });
   model.OnScanOver([this] {
-    detailsTable.resizeColumnsToContents();
+    FitColumns();
     if (isVisible())
       ReadHistory();
   });
@@ -219,7 +219,17 @@ void ServerDetailsWindow::SortAsChosen() {
                             descendingBox.isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+void ServerDetailsWindow::FitColumns() {
+  detailsTable.resizeColumnsToContents();
+  QHeaderView& header = *detailsTable.horizontalHeader();
+  for (int column = 0; column < header.count(); ++column) {
+    if (header.sectionSize(column) > kWidestColumn)
+      header.resizeSection(column, kWidestColumn);
+  }
+}
+
 void ServerDetailsWindow::Open() {
+  FitColumns();
   show();
   raise();
   activateWindow();

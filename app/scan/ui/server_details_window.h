@@ -43,6 +43,10 @@ class ServerDetailsWindow : public QWidget {
   void BanSelected();         // "Ban": the selected servers go on the banned list
   void UnbanSelected();       // "Unban": they come off it
   void ReadHistory();         // the history's columns read anew, off the GUI thread
+  // Each column as wide as its cells, but a long text (a banner, the capabilities) no wider than
+  // kWidestColumn: its cell's tooltip shows it whole.
+  void FitColumns();
+  static constexpr int kWidestColumn = 260;
 
   // Whether a reading of the history (or a change of the banned list) runs or waits to be shown.
   bool ReadingHistory() const { return reader_.Busy(); }
