@@ -243,6 +243,17 @@ TEST(ServerDetailsWindow, AfterAScanSortsFiltersAndSavesTheMatchedServers) {
   d.details().minimumCountFields[1]->setValue(0);
   d.details().saveMatchedButton.click();
   EXPECT_EQ(ReadBytes(saved), LoopbackName(0) + "\r\n" + LoopbackName(3) + "\r\n");
+  // A folder that is not there: said, and the file saved before stays.
+  const std::string nowhere = d.scan.fixture.dir.File("no-such-folder/matched.txt");
+  d.scan.fixture.ui.AnswerNextDialog(nowhere);
+  d.details().saveMatchedButton.click();
+  ASSERT_EQ(d.scan.fixture.ui.messages().size(), 1u);
+  EXPECT_EQ(d.scan.fixture.ui.messages()[0].rfind(
+                "Could not save the matched servers to " + nowhere + ": ", 0),
+            0u)
+      << d.scan.fixture.ui.messages()[0];
+  EXPECT_FALSE(Exists(nowhere));
+  EXPECT_EQ(ReadBytes(saved), LoopbackName(0) + "\r\n" + LoopbackName(3) + "\r\n");
 }
 
 // The banned list's rows of the history at `path`, "key entry", in key order.
