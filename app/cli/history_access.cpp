@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "app/cli/output.h"
+#include "app/history/banned_servers.h"
 #include "app/history/server_key.h"
 #include "app/scan/result_row.h"
 
@@ -187,6 +188,19 @@ void SkipBannedServers(std::string_view command, HistoryStore* history,
   const std::unordered_set<std::string> banned(keys->begin(), keys->end());
   std::erase_if(entries, [&](const std::string& entry) {
     if (banned.count(HistoryKeyOf(entry)) == 0)
+      return false;
+    Complain(command, "skipped banned server " + entry);
+    return true;
+  });
+}
+
+void SkipBannedServersOf(std::string_view command, std::vector<std::string>& entries) {
+  std::string problem;
+  const BannedServers banned = BannedServers::Read(kHistoryFile, problem);
+  if (!problem.empty())
+    Complain(command, "without the banned servers: " + problem);
+  std::erase_if(entries, [&](const std::string& entry) {
+    if (!banned.Holds(entry))
       return false;
     Complain(command, "skipped banned server " + entry);
     return true;

@@ -31,6 +31,11 @@ ScanRecord ScanRecordOf(const ScanResults& results);
 void SkipBannedServers(std::string_view command, HistoryStore* history,
                        std::vector<std::string>& entries);
 
+// The same for a command that records nothing (newgroups): the banned list of history.sqlite is
+// read without making the file, and a history that cannot be used is said once on standard
+// error, nothing taken out.
+void SkipBannedServersOf(std::string_view command, std::vector<std::string>& entries);
+
 // Records `results` in `history`, saying on standard error when it did not land.
 void RecordScan(std::string_view command, HistoryStore* history, const ScanResults& results);
 

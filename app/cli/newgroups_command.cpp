@@ -12,6 +12,7 @@
 #include "app/cli/batch_run.h"
 #include "app/cli/commands.h"
 #include "app/cli/exit_status.h"
+#include "app/cli/history_access.h"
 #include "app/cli/list_input.h"
 #include "app/cli/output.h"
 #include "app/cli/progress_bar.h"
@@ -227,13 +228,15 @@ int RunNewgroupsCommand(std::span<const std::string> args, ThreadStarter& thread
     return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
   if (!operands->empty())
     return RejectCommandLine(kCommand, "takes no operand, not '" + operands->front() + "'");
-  const std::optional<std::vector<std::string>> servers = ReadListFile(kCommand, line.servers_file);
+  std::optional<std::vector<std::string>> servers = ReadListFile(kCommand, line.servers_file);
   if (!servers)
     return kFileFailed;
   if (servers->empty()) {
     Complain(kCommand, "no servers in " + line.servers_file);
     return kNothingAnswered;
   }
+  // A banned server is never asked; the list file stays as it is.
+  SkipBannedServersOf(kCommand, *servers);
 
   StopSignal& stop = StopSignal::Install();
   size_t answered = 0;

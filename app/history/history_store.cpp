@@ -298,8 +298,14 @@ std::optional<std::vector<std::string>> HistoryStore::BannedKeys(HistoryError& e
     return std::nullopt;
   }
   std::vector<std::string> keys;
-  while (sqlite3_step(banned.get()) == SQLITE_ROW)
+  int rc;
+  while ((rc = sqlite3_step(banned.get())) == SQLITE_ROW)
     keys.push_back(*banned.Text(0));
+  // A read cut off (the file locked past the time-out) is no list: a banned server would pass.
+  if (rc != SQLITE_DONE) {
+    error.message = ErrorOf(db_, "cannot read the banned servers");
+    return std::nullopt;
+  }
   return keys;
 }
 

@@ -205,6 +205,29 @@ TEST_F(HistoryFolder, ABannedServerIsSkippedInAnyFormUntilUnbanned) {
   EXPECT_EQ(server.connections(), 2);
 }
 
+// newgroups asks no banned server either, in any form, and leaves the list file as it is; it
+// makes no history where there is none.
+TEST_F(HistoryFolder, NewgroupsAsksNoBannedServer) {
+  NntpScript script;
+  script.help = FakeLines({"100 help text follows", "  NEWGROUPS yymmdd hhmmss [GMT]", "."});
+  script.newgroups = FakeLines({"231 list of new newsgroups follows", "alt.new 10 1 y", "."});
+  FakeNntpServer server(script);
+  WriteBytes(dir.File("servers.txt"), Lines({"127.0.0.1", "news://127.0.0.2/"}));
+  const std::vector<std::string> args = {"newgroups", "--port", std::to_string(server.port()), "-t",
+                                         "5"};
+  const CliRun without = Cli(args);
+  EXPECT_EQ(without.status, 0) << without.err;
+  EXPECT_FALSE(Exists(dir.File("history.sqlite")));
+  ASSERT_EQ(Cli({"ban", "127.0.0.2:119"}).status, 0);
+  const int before = server.connections();
+  const CliRun run = Cli(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "alt.new\n");
+  EXPECT_EQ(run.err, "orvandel-cli newgroups: skipped banned server news://127.0.0.2/\n");
+  EXPECT_EQ(server.connections(), before + 1);
+  EXPECT_EQ(ReadBytes(dir.File("servers.txt")), Lines({"127.0.0.1", "news://127.0.0.2/"}));
+}
+
 // A history that is no database: said once, the scan and its output as without history, and
 // the file left as it is.
 TEST_F(HistoryFolder, AHistoryItCannotUseLeavesTheScanAsItWas) {

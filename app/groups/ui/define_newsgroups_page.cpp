@@ -44,7 +44,7 @@ DefineNewsgroupsPage::DefineNewsgroupsPage(Interaction* const& interaction, Work
           matchList, [this] { matchList.Clear(); }, workers, PathIn(data_dir, "groups.txt"),
           [this] { HideDownloadHintSoon(); }),
       updateGroups(servers, interaction, engine, nntp_port, PathIn(data_dir, "groups.txt"),
-                   downloadHintPanel),
+                   downloadHintPanel, PathIn(data_dir, "history.sqlite")),
       interaction_(interaction),
       servers_(servers),
       data_dir_(std::move(data_dir)),

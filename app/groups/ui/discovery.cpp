@@ -1,10 +1,17 @@
 #include "app/groups/ui/discovery.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
 #include <deque>
 #include <system_error>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "app/groups/discovery_on_engine.h"
+#include "app/history/history_jobs.h"
 #include "app/io/int32_parse.h"
 #include "app/io/server_entry.h"
 
@@ -38,12 +45,24 @@ class Discovery::Listener final : public DiscoveryListener {
 };
 
 Discovery::Discovery(const LineSource& servers, ListBox& new_groups, StatusSink& status,
-                     SharedEngine& engine, uint16_t nntp_port)
+                     SharedEngine& engine, uint16_t nntp_port, std::string history_file)
     : servers_(servers),
       new_groups_(new_groups),
       status_(status),
       engine_(engine),
-      nntp_port_(nntp_port) {}
+      nntp_port_(nntp_port),
+      history_file_(std::move(history_file)) {
+  bans_read_timer_.setSingleShot(true);
+  bans_read_timer_.setInterval(0);
+  QObject::connect(&bans_read_timer_, &QTimer::timeout, [this] { StartOnceBansRead(); });
+}
+
+Discovery::~Discovery() {
+  if (bans_on_the_way_) {
+    MutexLock lock(bans_on_the_way_->mutex);
+    bans_on_the_way_->receiver = nullptr;
+  }
+}
 
 void Discovery::Start(const std::string& days_text, const std::string& timeout_text,
                       const std::string& connections_text) {
@@ -76,6 +95,64 @@ void Discovery::Start(const std::string& days_text, const std::string& timeout_t
     Stop();
     throw std::system_error(refusal);
   }
+  // Without a history nothing is banned, and the run starts at once.
+  struct stat st {};
+  if (history_file_.empty() || (::lstat(history_file_.c_str(), &st) != 0 && errno == ENOENT)) {
+    StartConversations(*engine, run, *count, BannedServers());
+    return;
+  }
+  if (bans_on_the_way_) {
+    MutexLock lock(bans_on_the_way_->mutex);
+    bans_on_the_way_->receiver = nullptr;  // an earlier run's list starts nothing
+  }
+  bans_on_the_way_ = std::make_shared<BansOnTheWay>();
+  {
+    MutexLock lock(bans_on_the_way_->mutex);
+    bans_on_the_way_->receiver = &bans_read_timer_;
+  }
+  waiting_ = Waiting{engine, run, *count};
+  const bool posted =
+      HistoryJobs::Shared().Post([on_the_way = bans_on_the_way_, path = history_file_] {
+        BannedServers banned = ReadBannedServers(path);
+        MutexLock lock(on_the_way->mutex);
+        on_the_way->read = std::move(banned);
+        // A queued call by name carries no data across threads.
+        if (on_the_way->receiver != nullptr)
+          QMetaObject::invokeMethod(on_the_way->receiver, "start", Qt::QueuedConnection);
+      });
+  if (!posted) {
+    waiting_.reset();
+    Stop();
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  }
+}
+
+void Discovery::StartOnceBansRead() {
+  if (!waiting_ || !bans_on_the_way_)
+    return;
+  std::optional<BannedServers> banned;
+  {
+    MutexLock lock(bans_on_the_way_->mutex);
+    banned = std::move(bans_on_the_way_->read);
+  }
+  if (!banned)
+    return;
+  const Waiting waiting = *waiting_;
+  waiting_.reset();
+  {
+    MutexLock lock(mutex_);
+    if (!GoesOnLocked(waiting.run))
+      return;
+  }
+  StartConversations(*waiting.engine, waiting.run, waiting.count, std::move(*banned));
+}
+
+void Discovery::StartConversations(ConversationEngine& engine, Run run, int32_t count,
+                                   BannedServers banned) {
+  {
+    MutexLock lock(mutex_);
+    banned_ = std::move(banned);
+  }
   // The hosts this run claimed, by claim; a run of its own, so a newer run leaves them be.
   auto hosts = std::make_shared<std::deque<std::string>>();
   auto claim = [this, run, hosts]() -> std::optional<size_t> {
@@ -96,8 +173,8 @@ void Discovery::Start(const std::string& days_text, const std::string& timeout_t
     co_await Ask(run, host, connection);
   };
   BatchLimits limits;
-  limits.conversations = *count;
-  batch_ = engine->Start(std::move(claim), limits, std::move(ask), nullptr);
+  limits.conversations = count;
+  batch_ = engine.Start(std::move(claim), limits, std::move(ask), nullptr);
 }
 
 asio::awaitable<void> Discovery::Ask(Run run, const std::string& host,
@@ -105,7 +182,13 @@ asio::awaitable<void> Discovery::Ask(Run run, const std::string& host,
   // The line is a server entry, read with the news port for entries that name none; one that
   // names no server fails quietly, as an unknown host does.
   const std::optional<ServerEntry> server = ParseServerEntry(host, nntp_port_);
-  if (server) {
+  bool banned = false;
+  {
+    MutexLock lock(mutex_);
+    banned = banned_.Holds(host);
+  }
+  // A banned server is counted as finished, never asked.
+  if (server && !banned) {
     Listener listener(*this, run);
     // The time-out bounds the connection attempt too; a field that is no number fails the
     // server once it is connected, as before.
@@ -134,13 +217,14 @@ void Discovery::Stop() {
 }
 
 void Discovery::EndConversations() {
+  waiting_.reset();
   if (batch_)
     batch_->Stop();
   batch_.reset();
 }
 
 bool Discovery::Idle() const {
-  return !batch_ || batch_->running() == 0;
+  return !waiting_ && (!batch_ || batch_->running() == 0);
 }
 
 void Discovery::KeepDaysText(std::string text) {

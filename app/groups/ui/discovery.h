@@ -8,7 +8,13 @@
 // an earlier run that still waits on a server takes no part in a newer one, and once Stop has
 // returned none adds a name or a status. `mutex_` is a leaf: nothing else is taken while it is
 // held, but the lists' and labels' own locks inside their calls.
+//
+// Once there is a history, a run's conversations start when its banned list has been read, off
+// the GUI thread (HistoryJobs); a banned server is claimed in its turn and counted as finished
+// but never asked.
 #pragma once
+
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +26,7 @@
 #include "app/base/run_generation.h"
 #include "app/base/sinks.h"
 #include "app/base/thread_annotations.h"
+#include "app/history/banned_servers.h"
 #include "app/net/shared_engine.h"
 #include "app/widgets/list_box.h"
 
@@ -31,10 +38,13 @@ class Discovery {
 
   // `servers` is the server list, one host a line; `new_groups` the new-groups list box;
   // `status` the dialog's status label; `engine` where the conversations run; `nntp_port` the
-  // port of every news server. REQUIRES: all of them outlive every run (the window ends the
-  // engine's conversations before its controls go).
+  // port of every news server; `history_file` holds the banned list (none when empty).
+  // REQUIRES: all of them outlive every run (the window ends the engine's conversations before
+  // its controls go); on the GUI thread.
   Discovery(const LineSource& servers, ListBox& new_groups, StatusSink& status,
-            SharedEngine& engine, uint16_t nntp_port);
+            SharedEngine& engine, uint16_t nntp_port, std::string history_file = {});
+  // A banned list still being read starts nothing.
+  ~Discovery();
   Discovery(const Discovery&) = delete;
   Discovery& operator=(const Discovery&) = delete;
 
@@ -75,6 +85,17 @@ class Discovery {
 
  private:
   class Listener;  // one conversation's answers to its questions
+  // The banned list on its way from the thread that reads it to the GUI thread.
+  struct BansOnTheWay {
+    Mutex mutex;                                          // a leaf
+    std::optional<BannedServers> read GUARDED_BY(mutex);  // once read
+    QObject* receiver GUARDED_BY(mutex) = nullptr;        // null once the discovery has gone
+  };
+
+  // Starts the conversations of `run`, `count` at a time, on `engine`, `banned` kept out.
+  void StartConversations(ConversationEngine& engine, Run run, int32_t count, BannedServers banned);
+  // The banned list has been read: the run waiting for it starts, unless it ended meanwhile.
+  void StartOnceBansRead();
 
   // Ends every conversation of the current run at once (their connections are aborted).
   void EndConversations();
@@ -84,11 +105,12 @@ class Discovery {
   // Counts the server of `run` as finished and shows the progress.
   void FinishServer(Run run) EXCLUDES(mutex_);
 
-  const LineSource& servers_;  // the server list whose lines are claimed
-  ListBox& new_groups_;        // emptied at each start, filled by the conversations
-  StatusSink& status_;         // "Connecting..", progress, "Stoped"
-  SharedEngine& engine_;       // where the conversations run
-  const uint16_t nntp_port_;   // port of every news server
+  const LineSource& servers_;       // the server list whose lines are claimed
+  ListBox& new_groups_;             // emptied at each start, filled by the conversations
+  StatusSink& status_;              // "Connecting..", progress, "Stoped"
+  SharedEngine& engine_;            // where the conversations run
+  const uint16_t nntp_port_;        // port of every news server
+  const std::string history_file_;  // holds the banned list; empty: nothing is banned
 
   Mutex mutex_;                                  // one step for every change of a run
   RunGeneration runs_;                           // the current run; started under mutex_
@@ -98,6 +120,16 @@ class Discovery {
   int32_t finished_ GUARDED_BY(mutex_) = 0;      // servers finished in the current run
   std::string days_text_ GUARDED_BY(mutex_);     // the days field as the conversations read it
   std::string timeout_text_ GUARDED_BY(mutex_);  // the timeout field as they read it
+  BannedServers banned_ GUARDED_BY(mutex_);      // the newest run's, never asked
+  // A run waiting for its banned list, to start on the GUI thread once it is read.
+  struct Waiting {
+    ConversationEngine* engine = nullptr;
+    Run run = RunGeneration::kNoRun;
+    int32_t count = 0;
+  };
+  std::optional<Waiting> waiting_;                 // GUI thread only
+  std::shared_ptr<BansOnTheWay> bans_on_the_way_;  // of the waiting run
+  QTimer bans_read_timer_;  // started by name from the reading thread; fires on the GUI thread
   // The conversations of the current run, which Stop and a newer run end at once instead of
   // letting them wait for a server. GUI thread only.
   std::shared_ptr<ConversationBatch> batch_;

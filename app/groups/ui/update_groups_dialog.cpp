@@ -12,8 +12,9 @@ namespace orvandel {
 
 UpdateGroupsDialog::Parts::Parts(const LineSource& servers, Interaction* const& interaction,
                                  SharedEngine& engine, uint16_t nntp_port, std::string master_list,
-                                 QWidget& download_hint)
-    : discovery(servers, newGroupsList, discoveryStatusLabel, engine, nntp_port),
+                                 QWidget& download_hint, std::string history_file)
+    : discovery(servers, newGroupsList, discoveryStatusLabel, engine, nntp_port,
+                std::move(history_file)),
       interaction_(interaction),
       master_list_(std::move(master_list)),
       download_hint_(download_hint) {}

@@ -35,12 +35,14 @@ class UpdateGroupsDialog : public QDialog {
   class Parts {
    public:
     // `servers` is the server list, one host a line; `master_list` the path of groups.txt;
-    // `download_hint` the panel that asks for the master list, hidden once a merge makes one.
+    // `download_hint` the panel that asks for the master list, hidden once a merge makes one;
+    // `history_file` holds the banned list the discovery keeps out.
     // REQUIRES: on the GUI thread; everything given, and the Interaction `*interaction` points to
     // (which may be set only after this constructor, before the first command), outlives the
     // parts (the window ends the engine's conversations before its controls go).
     Parts(const LineSource& servers, Interaction* const& interaction, SharedEngine& engine,
-          uint16_t nntp_port, std::string master_list, QWidget& download_hint);
+          uint16_t nntp_port, std::string master_list, QWidget& download_hint,
+          std::string history_file = {});
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
 

@@ -2,10 +2,15 @@
 
 #include <QMetaObject>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <utility>
 
+#include "app/history/banned_servers.h"
+#include "app/history/history_jobs.h"
 #include "app/io/server_entry.h"
 #include "app/scan/probe_conversation.h"
 #include "app/scan/result_block.h"
@@ -29,17 +34,35 @@ struct ScanConversations::Shared {
   void Finish(size_t claimed_index, ProbeResult result) EXCLUDES(mutex) {
     MutexLock lock(mutex);
     finished.emplace_back(claimed_index, std::move(result));
-    if (posted || receiver == nullptr)
-      return;
-    posted = true;
     // One hand-over for every probe that finishes before the GUI thread takes them. A queued
     // call by name carries no data across threads (a queued functor's would be allocated here
     // and read there through Qt's lock, which ThreadSanitizer does not see).
+    PostLocked();
+  }
+
+  // Hands over a banned entry's claim `claimed_index`, and has the GUI thread report it.
+  void FinishBannedLocked(size_t claimed_index) REQUIRES(mutex) {
+    finished.emplace_back(claimed_index, ProbeResult());
+    PostLocked();
+  }
+  // Has the GUI thread look at the banned list, once it has been read.
+  void BansRead(BannedServers read) EXCLUDES(mutex) {
+    MutexLock lock(mutex);
+    banned = std::move(read);
+    bans_read = true;
+    PostLocked();
+  }
+  void PostLocked() REQUIRES(mutex) {
+    if (posted || receiver == nullptr)
+      return;
+    posted = true;
     QMetaObject::invokeMethod(receiver, "start", Qt::QueuedConnection);
   }
 
   Mutex mutex;                                    // guards what follows
   std::deque<Claimed> claimed GUARDED_BY(mutex);  // every claim of the run, by number
+  BannedServers banned GUARDED_BY(mutex);         // read once, before the first claim
+  bool bans_read GUARDED_BY(mutex) = false;       // `banned` holds the list
   std::vector<std::pair<size_t, ProbeResult>> finished GUARDED_BY(mutex);  // not yet reported
   bool posted GUARDED_BY(mutex) = false;  // a hand-over to the GUI thread is on its way
   // Where hand-overs go; null once the conversations' owner has gone.
@@ -56,7 +79,8 @@ ScanConversations::ScanConversations(ConversationEngine& engine, std::shared_ptr
       log_(log),
       results_(results),
       status_(status),
-      shared_(std::make_shared<Shared>()) {
+      shared_(std::make_shared<Shared>()),
+      engine_(engine) {
   report_timer_.setSingleShot(true);
   report_timer_.setInterval(0);
   QObject::connect(&report_timer_, &QTimer::timeout, [this] { ReportFinished(); });
@@ -73,16 +97,22 @@ ScanConversations::ScanConversations(ConversationEngine& engine, std::shared_ptr
     // Looked at again under the lock: a "Stop" between the two looks rewinds the claims.
     if (shared->quit.load())
       return std::nullopt;
-    const std::optional<size_t> position = state.NextPositionLocked(run->generation);
-    if (!position)
-      return std::nullopt;
-    const std::optional<ServerList::Entry> entry = servers.EntryAtLocked(*position);
-    if (!entry)  // no server left
-      return std::nullopt;
-    state.ClaimLocked(*position);
-    MutexLock lock(shared->mutex);
-    shared->claimed.push_back(Claimed{entry->key, entry->host, *position});
-    return shared->claimed.size() - 1;
+    for (;;) {
+      const std::optional<size_t> position = state.NextPositionLocked(run->generation);
+      if (!position)
+        return std::nullopt;
+      const std::optional<ServerList::Entry> entry = servers.EntryAtLocked(*position);
+      if (!entry)  // no server left
+        return std::nullopt;
+      state.ClaimLocked(*position);
+      MutexLock lock(shared->mutex);
+      const bool banned = shared->banned.Holds(entry->host);
+      shared->claimed.push_back(Claimed{entry->key, entry->host, *position, banned});
+      if (!banned)
+        return shared->claimed.size() - 1;
+      // A banned entry is never asked: the GUI thread reports it, and the claim goes on.
+      shared->FinishBannedLocked(shared->claimed.size() - 1);
+    }
   };
   auto probe = [shared = shared_, run = run_, &state](
                    size_t claimed_index, AsyncLineConnection& connection) -> asio::awaitable<void> {
@@ -109,9 +139,17 @@ ScanConversations::ScanConversations(ConversationEngine& engine, std::shared_ptr
     }
     shared->Finish(claimed_index, std::move(result));
   };
-  BatchLimits limits;
-  limits.conversations = connections;
-  batch_ = engine.Start(std::move(claim), limits, std::move(probe), nullptr);
+  claim_ = std::move(claim);
+  probe_ = std::move(probe);
+  limits_.conversations = connections;
+  // Without conversations nothing is claimed, nor banned.
+  if (connections <= 0) {
+    StartBatch();
+    return;
+  }
+  // RecordInto comes next, on this turn of the GUI thread's loop; without it the conversations
+  // start on the next, nothing banned.
+  report_timer_.start();
 }
 
 ScanConversations::~ScanConversations() {
@@ -126,25 +164,84 @@ ScanConversations::~ScanConversations() {
 
 void ScanConversations::RecordInto(std::unique_ptr<ScanHistoryLog> history) {
   history_ = std::move(history);
+  if (batch_ || bans_asked_)
+    return;
+  bans_asked_ = true;
+  // Before the first ban or scan there is no file, and nothing is banned: the conversations
+  // start at once. Otherwise the list is read off the GUI thread.
+  struct stat st {};
+  const bool none = ::lstat(history_->path().c_str(), &st) != 0 && errno == ENOENT;
+  const bool posted =
+      !none && HistoryJobs::Shared().Post([shared = shared_, path = history_->path()] {
+        shared->BansRead(ReadBannedServers(path));
+      });
+  if (!posted) {
+    // Without a thread to read it on, the list is read here: a banned server is never asked.
+    BannedServers banned = none ? BannedServers() : ReadBannedServers(history_->path());
+    {
+      MutexLock lock(shared_->mutex);
+      shared_->banned = std::move(banned);
+      shared_->bans_read = true;
+    }
+    StartBatch();
+  }
+}
+
+void ScanConversations::StartBatch() {
+  batch_ = engine_.Start(std::move(claim_), limits_, std::move(probe_), nullptr);
 }
 
 void ScanConversations::AbortConnections() {
-  batch_->Stop();
+  if (batch_)
+    batch_->Stop();
 }
 
 void ScanConversations::Quit() {
   shared_->quit.store(true);
-  batch_->Stop();
+  if (batch_)
+    batch_->Stop();
 }
 
 bool ScanConversations::Idle() const {
-  if (batch_->running() != 0)
+  // Before its start a scan is not idle, unless it will never start.
+  if (!batch_ ? !shared_->quit.load() && !state_.Halted() : batch_->running() != 0)
     return false;
   MutexLock lock(shared_->mutex);
   return shared_->finished.empty() && !shared_->posted;
 }
 
+bool ScanConversations::StartOnceBansRead() {
+  if (batch_)
+    return true;
+  bool bans_read = false;
+  {
+    // The next hand-over (the list read) starts the timer again.
+    MutexLock lock(shared_->mutex);
+    shared_->posted = false;
+    bans_read = shared_->bans_read;
+  }
+  // A scan stopped or outdated before it started never starts.
+  if (shared_->quit.load() || state_.LooksStopped(run_->generation))
+    return false;
+  // Without RecordInto nothing is banned.
+  if (bans_asked_ && !bans_read)
+    return false;
+  bans_asked_ = true;
+  StartBatch();
+  return true;
+}
+
+void ScanConversations::ReportBanned(Claimed claimed) {
+  MutexLock servers(servers_.mutex());
+  MutexLock state(state_.mutex());
+  if (!CurrentLocked())
+    return;
+  LogMarkAndCountLocked(claimed, claimed.host + "   banned", 0);
+}
+
 void ScanConversations::ReportFinished() {
+  if (!StartOnceBansRead())
+    return;
   std::vector<std::pair<size_t, ProbeResult>> finished;
   std::vector<Claimed> claimed;
   size_t claims = 0;
@@ -160,6 +257,10 @@ void ScanConversations::ReportFinished() {
     if (shared_->quit.load())
       return;
     ++reported_;
+    if (claimed[k].banned) {
+      ReportBanned(std::move(claimed[k]));
+      continue;
+    }
     // Kept for the history and the details by the scan's rule: a failure the stop caused is
     // not the server's.
     if (KeepOfProbe(finished[k].second, state_.Halted()).counts) {

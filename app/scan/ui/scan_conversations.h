@@ -9,6 +9,11 @@
 // connecting, before a block is appended, before a failed server is logged, and after a server
 // is counted. "Del" may move the probed entry up or take it out meanwhile: the mark, row and
 // count go to the entry wherever it now stands, and an entry taken out gets nothing.
+//
+// The conversations start once the history's banned list has been read, off the GUI thread
+// (HistoryJobs). A banned entry is claimed in its turn but never asked: it is logged as banned,
+// gets no mark, row, block or history record, and leaves the servers left to test, so that the
+// scan completes when every other server has been tested.
 #pragma once
 
 #include <QObject>
@@ -35,7 +40,8 @@ namespace orvandel {
 
 class ScanConversations {
  public:
-  // Starts the conversations of `run` at once, at most `connections` at a time.
+  // Starts the conversations of `run`, at most `connections` at a time, once the banned list of
+  // RecordInto's history is read (nothing is banned without one).
   // REQUIRES: on the GUI thread; `engine`, `servers`, `state`, `log`, `results` and `status`
   // outlive the conversations (the engine's end waits for them); `state` observes `servers`.
   ScanConversations(ConversationEngine& engine, std::shared_ptr<const ScanRun> run,
@@ -54,7 +60,9 @@ class ScanConversations {
   // Whether no conversation runs and no finished probe waits to be reported. GUI thread.
   bool Idle() const;
   // Keeps each server reported in `history`, written once the scan is over (or the
-  // conversations end). GUI thread, before any probe is reported.
+  // conversations end), and keeps the servers its banned list names out of the scan: the
+  // conversations start once the list is read (at once when the file does not exist yet).
+  // GUI thread, right after the constructor.
   void RecordInto(std::unique_ptr<ScanHistoryLog> history);
   // Hands each server reported to `details` too (as the history keeps it), and tells it when
   // the scan is over. GUI thread, before any probe is reported; `details` outlives this.
@@ -66,12 +74,20 @@ class ScanConversations {
     uint64_t key = 0;
     std::string host;
     size_t position = 0;
+    bool banned = false;  // never asked: reported as banned
   };
   // What the loops share with the GUI thread.
   struct Shared;
 
-  // Reports every probe that has finished. GUI thread.
+  // Reports every probe that has finished, once the conversations have started. GUI thread.
   void ReportFinished();
+  // Reads the banned list off the GUI thread, or starts the conversations once it is read.
+  // Returns whether they have started. GUI thread.
+  bool StartOnceBansRead();
+  // Starts the conversations on the engine. GUI thread, once.
+  void StartBatch();
+  // Logs a banned entry as banned and takes it out of the servers left to test.
+  void ReportBanned(Claimed claimed);
   // Reports one probe of `claimed`, as the scan's rule says.
   void Report(Claimed claimed, const ProbeResult& result);
   // Whether the scan still runs this run; ScanState's lock held.
@@ -97,7 +113,12 @@ class ScanConversations {
   // it reports them on the GUI thread.
   QTimer report_timer_;
   std::shared_ptr<Shared> shared_;            // the claims and the queue of finished probes
-  std::shared_ptr<ConversationBatch> batch_;  // the conversations on the engine
+  ConversationEngine& engine_;                // where the conversations run
+  ConversationBatch::Claim claim_;            // the next server, until the batch takes it
+  ConversationBatch::Body probe_;             // a server's conversation, until the batch takes it
+  BatchLimits limits_;                        // of the batch
+  bool bans_asked_ = false;                   // the banned list is being read
+  std::shared_ptr<ConversationBatch> batch_;  // the conversations on the engine; null until started
   std::unique_ptr<ScanHistoryLog> history_;   // where the scan is recorded; may be null
   ServerDetails* details_ = nullptr;          // the Server Details table's rows; may be null
   bool over_told_ = false;                    // `details_` was told the scan is over

@@ -24,6 +24,8 @@ class ScanHistoryLog {
   ScanHistoryLog(const ScanHistoryLog&) = delete;
   ScanHistoryLog& operator=(const ScanHistoryLog&) = delete;
 
+  // The history file the scan is recorded in.
+  const std::string& path() const { return path_; }
   // Keeps what the probe of the server list's line `entry` found. Nothing after Write.
   void Add(const std::string& entry, const ProbeResult& result);
   // Hands what was kept to the jobs to be recorded, once; later calls do nothing. Returns at

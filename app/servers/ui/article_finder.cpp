@@ -33,6 +33,7 @@ void ArticleFinder::Start(ArticleSearch search) {
     names_.clear();
     marks_.clear();
     articles_read_ = 0;
+    banned_ = BannedServers();
     names_list_.Replace({});
     status_.SetText("Connecting..");
   }
@@ -74,18 +75,21 @@ int ArticleFinder::AddNewNamesTo(ServerList& servers) {
   // The server list's lock and this one are never held together: the marks are taken against
   // the list as it is, the list appends with its own test, and the marks then follow it.
   std::vector<std::string> fresh;
+  std::vector<std::string> kept_out;
   {
     std::vector<std::string> entries = servers.Entries();
     MutexLock lock(mutex_);
     RemarkLocked(root_identity_, std::move(entries));
     for (size_t i = 0; i < names_.size(); ++i) {
-      if (marks_[i] == ServerMark::kNew)
-        fresh.push_back(names_[i]);
+      if (marks_[i] != ServerMark::kNew)
+        continue;
+      (banned_.Holds(names_[i]) ? kept_out : fresh).push_back(names_[i]);
     }
   }
   int added = 0;
   for (const std::string& name : fresh)
     added += servers.AppendIfNew(name) ? 1 : 0;
+  servers.TellBannedKeptOut(kept_out);
   std::vector<std::string> entries = servers.Entries();
   MutexLock lock(mutex_);
   RemarkLocked(root_identity_, std::move(entries));
@@ -118,6 +122,11 @@ void ArticleFinder::FoundLocked(Run run, const std::vector<PathServer>& found,
   if (!lines.empty())
     names_list_.AppendMany(std::move(lines));
   status_.SetText(status_text);
+}
+
+void ArticleFinder::KeepBannedLocked(Run run, BannedServers banned) {
+  if (GoesOnLocked(run))
+    banned_ = std::move(banned);
 }
 
 void ArticleFinder::EndLocked(Run run) {

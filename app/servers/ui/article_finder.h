@@ -18,6 +18,7 @@
 #include "app/base/run_generation.h"
 #include "app/base/sinks.h"
 #include "app/base/thread_annotations.h"
+#include "app/history/banned_servers.h"
 #include "app/io/server_entry.h"
 #include "app/servers/path_servers.h"
 #include "app/servers/ui/server_list.h"
@@ -41,6 +42,7 @@ struct ArticleSearch {
   int64_t articles = 500;           // the newest articles read per group
   int64_t read_timeout_ms = 10000;  // as the other workers' server time-out
   std::vector<std::string> listed;  // the server list's entries at the start
+  std::string history_file;         // holds the banned list; empty: nothing is banned
 };
 
 class ArticleFinder {
@@ -65,7 +67,8 @@ class ArticleFinder {
   void Stop() EXCLUDES(mutex_);
   // "Add to list": appends each name found that `servers` does not name yet (nor is the root),
   // each with the list's own duplicate test, as the web-page finder appends; the names' marks
-  // then follow the list. Returns how many were appended.
+  // then follow the list. A name the run's banned list holds is kept out, and the user told of
+  // it (ServerList::TellBannedKeptOut). Returns how many were appended.
   int AddNewNamesTo(ServerList& servers) EXCLUDES(mutex_);
   // The names found in the newest run, without marks.
   std::vector<std::string> Names() EXCLUDES(mutex_);
@@ -84,6 +87,8 @@ class ArticleFinder {
                    const std::string& status_text) REQUIRES(mutex_);
   // Ends `run`, when it goes on: the status keeps the last text shown.
   void EndLocked(Run run) REQUIRES(mutex_);
+  // The banned list `run`'s worker read as it started, before it listed any name.
+  void KeepBannedLocked(Run run, BannedServers banned) REQUIRES(mutex_);
 
  private:
   // Marks the names against the root, `root_identity` and `listed` from now on; the list is
@@ -106,6 +111,7 @@ class ArticleFinder {
   std::vector<std::string> names_ GUARDED_BY(mutex_);  // the names found, in the order found
   std::vector<ServerMark> marks_ GUARDED_BY(mutex_);   // names_[i]'s mark as listed
   int64_t articles_read_ GUARDED_BY(mutex_) = 0;       // of the current run, in all groups
+  BannedServers banned_ GUARDED_BY(mutex_);            // of the current run
   ThreadStarter& threads_;                             // makes each worker's thread
 
   // Every worker not yet seen finished; the last one is the current run's. GUI thread only.

@@ -87,6 +87,7 @@ void ArticleFinderDialog::Find() {
   }
   search.articles = *articles;
   search.listed = servers_.Entries();
+  search.history_file = servers_.history_file();
   try {
     finder_.Start(std::move(search));
   } catch (const std::system_error& error) {

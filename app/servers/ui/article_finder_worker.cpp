@@ -25,6 +25,12 @@ bool ArticleFinderWorker::Stopping() const {
 }
 
 void ArticleFinderWorker::Run() {
+  // Read before any name is listed, so "Add to list" never sees a name without it.
+  if (!search_.history_file.empty()) {
+    BannedServers banned = ReadBannedServers(search_.history_file);
+    MutexLock lock(finder_.mutex());
+    finder_.KeepBannedLocked(run_, std::move(banned));
+  }
   ArticlePathsRequest request;
   request.host = search_.root.host;
   request.port = search_.root.port;

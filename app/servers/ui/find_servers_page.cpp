@@ -5,6 +5,13 @@
 #include <QKeySequence>
 #include <QShortcut>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "app/history/banned_servers.h"
+#include "app/history/history_jobs.h"
 #include "app/io/lines_file.h"
 #include "app/servers/server_count_text.h"
 #include "app/widgets/latin1.h"
@@ -33,6 +40,7 @@ std::string SavedText(size_t count, const std::string& path) {
 }
 
 constexpr const char* kSaveChangesQuestion = "Save the changes to the server list?";
+constexpr const char* kAlreadyListedMessage = "Blimey! You've got this one already, mate!";
 
 }  // namespace
 
@@ -40,6 +48,7 @@ FindServersPage::FindServersPage(Interaction* const& interaction, WorkerSet& wor
                                  ServerListObserver& observer, std::string data_dir,
                                  Settings settings)
     : serverList(serverListBox, observer),
+      messages(interaction),
       interaction_(interaction),
       workers_(workers),
       data_dir_(std::move(data_dir)),
@@ -47,6 +56,15 @@ FindServersPage::FindServersPage(Interaction* const& interaction, WorkerSet& wor
   Build();
   Wire();
   NameForReaders();
+  serverList.KeepOutBanned(DataFile("history.sqlite"), messages);
+  add_target_ = std::make_shared<AddTarget>();
+  MutexLock lock(add_target_->mutex);
+  add_target_->page = this;
+}
+
+FindServersPage::~FindServersPage() {
+  MutexLock lock(add_target_->mutex);
+  add_target_->page = nullptr;
 }
 
 void FindServersPage::Build() {
@@ -190,9 +208,35 @@ bool FindServersPage::SettleUnsavedChanges() {
 }
 
 void FindServersPage::AddServer() {
-  if (!serverList.AppendIfNew(FromTyped(serverField.text()))) {
-    interaction_->ShowMessage("Blimey! You've got this one already, mate!");
+  std::string host = FromTyped(serverField.text());
+  // Without a history nothing is banned: the entry is added at once.
+  struct stat st {};
+  if (::lstat(serverList.history_file().c_str(), &st) != 0 && errno == ENOENT) {
+    if (!serverList.AppendIfNew(host))
+      interaction_->ShowMessage(kAlreadyListedMessage);
+    return;
   }
+  const bool posted = HistoryJobs::Shared().Post(
+      [target = add_target_, path = serverList.history_file(), host = std::move(host)] {
+        const BannedServers banned = ReadBannedServers(path);
+        MutexLock lock(target->mutex);
+        if (target->page == nullptr)
+          return;
+        if (banned.Holds(host))
+          target->page->serverList.TellBannedKeptOut({host});
+        else
+          target->page->AddOrSay(host);
+      });
+  // Without a thread to read the banned list nothing is added, as a command without a thread
+  // does nothing.
+  if (!posted)
+    interaction_->ShowMessage(ThreadRefusedMessage(
+        std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))));
+}
+
+void FindServersPage::AddOrSay(const std::string& host) {
+  if (!serverList.AppendIfNew(host))
+    messages.Append(kAlreadyListedMessage);
 }
 
 void FindServersPage::DeleteSelectedServer() {

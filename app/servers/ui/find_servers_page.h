@@ -16,6 +16,7 @@
 
 #include "app/base/settings.h"
 #include "app/base/worker.h"
+#include "app/servers/ui/queued_messages.h"
 #include "app/servers/ui/server_finder.h"
 #include "app/servers/ui/server_list.h"
 #include "app/widgets/interaction.h"
@@ -31,6 +32,8 @@ class FindServersPage : public QWidget {
   // to (which may be set only after this constructor, before the first command) outlive the page.
   FindServersPage(Interaction* const& interaction, WorkerSet& workers, ServerListObserver& observer,
                   std::string data_dir, Settings settings);
+  // Waits for an "Add" that is deciding (never for the history file).
+  ~FindServersPage() override;
   FindServersPage(const FindServersPage&) = delete;
   FindServersPage& operator=(const FindServersPage&) = delete;
 
@@ -45,7 +48,9 @@ class FindServersPage : public QWidget {
   // whether to save them first. Returns whether to go on: the list was saved, the changes are to
   // be discarded, or there were none. "Cancel", a cancelled save dialog or a failed save: false.
   bool SettleUnsavedChanges();
-  void AddServer();                 // "Add" beside the server field, Enter in it
+  // "Add" beside the server field, Enter in it. Once there is a history, its banned list is read
+  // off the GUI thread first, and the entry added (or refused) a moment later.
+  void AddServer();
   void DeleteSelectedServer();      // "Del", the Delete key in the server list box
   void ClearServerList();           // "Clear list", once changes not saved yet are settled
   void AddWebAddress();             // "Add" beside the web-address field, Enter in it
@@ -83,6 +88,8 @@ class FindServersPage : public QWidget {
 
   // The server list shown in serverListBox. Any thread.
   ServerList serverList;
+  // Messages other threads have for the user (banned servers kept out).
+  QueuedMessages messages;
 
   // The finder the newest "Search" started, which "Stop" stops; nullptr before the first
   // "Search" and once that finder has ended and the window's worker set let it go.
@@ -96,6 +103,15 @@ class FindServersPage : public QWidget {
   // buttons that read alike elsewhere say what they act on.
   void NameForReaders();
   std::string DataFile(const std::string& name) const;
+  // Appends `host` as "Add" does, or says why not. Any thread.
+  void AddOrSay(const std::string& host);
+
+  // What an "Add" that reads the banned list off the GUI thread may still reach: the page,
+  // until it goes.
+  struct AddTarget {
+    Mutex mutex;                                        // held while the page is used
+    FindServersPage* page GUARDED_BY(mutex) = nullptr;  // null once the page has gone
+  };
 
   Interaction* const& interaction_;  // whom the page asks (the window's, set once it is built)
   WorkerSet& workers_;               // keeps every finder started until the window goes
@@ -103,6 +119,7 @@ class FindServersPage : public QWidget {
   const Settings settings_;          // the default web addresses
   bool finder_started_ = false;      // a "Search" has started a finder
   std::weak_ptr<ServerFinder> newest_finder_;  // the newest "Search"'s finder; GUI thread only
+  std::shared_ptr<AddTarget> add_target_;      // this page, for the "Add"s deciding
 };
 
 }  // namespace orvandel

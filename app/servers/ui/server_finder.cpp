@@ -1,5 +1,7 @@
 #include "app/servers/ui/server_finder.h"
 
+#include <algorithm>
+
 #include "app/base/mutex.h"
 #include "app/servers/server_count_text.h"
 
@@ -37,6 +39,8 @@ void ServerFinder::Stop() {
 }
 
 void ServerFinder::Run() {
+  if (!servers_.history_file().empty())
+    banned_ = ReadBannedServers(servers_.history_file());
   PageHarvestEvents events;
   events.fetching = [this] { Report("connecting..."); };
   events.opened = [this] { Report("connected"); };
@@ -52,9 +56,15 @@ void ServerFinder::Run() {
     case PageHarvest::kStopped:
       break;
   }
+  servers_.TellBannedKeptOut(kept_out_);
 }
 
 void ServerFinder::AppendIfNew(std::string_view address) {
+  if (banned_.Holds(address)) {
+    if (std::find(kept_out_.begin(), kept_out_.end(), address) == kept_out_.end())
+      kept_out_.emplace_back(address);
+    return;
+  }
   MutexLock lock(servers_.mutex());
   if (stopped_.load())
     return;

@@ -9,6 +9,10 @@
 // Pages are read as page_harvest.h says, so a hostile page stays bounded; one that reaches
 // kMaxPageBytes ends with "Found N servers" and what its ended lines offered.
 //
+// A server the history's banned list names (read once, on the finder's thread, as it starts) is
+// never appended; once the page has been read, or has failed or stopped, the user is told which
+// were kept out (ServerList::TellBannedKeptOut), the label's texts staying as they are.
+//
 // Stop() ends the finder between two appends, never inside one: once it has returned, the finder
 // appends nothing and writes no label, and its thread ends promptly, also while it waits for the
 // network.
@@ -18,9 +22,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/base/sinks.h"
 #include "app/base/worker.h"
+#include "app/history/banned_servers.h"
 #include "app/servers/page_harvest.h"
 #include "app/servers/page_reader.h"
 #include "app/servers/ui/server_list.h"
@@ -61,12 +67,14 @@ class ServerFinder : public Worker {
   void Report(const std::string& text) EXCLUDES(servers_.mutex());
   void ReportFound() EXCLUDES(servers_.mutex());
 
-  ServerList& servers_;               // the list the finder appends to
-  StatusSink& status_;                // the finder status label
-  const std::string address_;         // the page's address, taken from the selection at "Search"
-  std::atomic<bool> stopped_{false};  // set by Stop(), under the server list's mutex
-  PageReader reader_;                 // the page's transfer
-  WorkerThread thread_;               // runs Run(); last, so it is joined first
+  ServerList& servers_;                // the list the finder appends to
+  StatusSink& status_;                 // the finder status label
+  const std::string address_;          // the page's address, taken from the selection at "Search"
+  std::atomic<bool> stopped_{false};   // set by Stop(), under the server list's mutex
+  BannedServers banned_;               // read as the finder starts; finder thread only
+  std::vector<std::string> kept_out_;  // banned addresses the page offered; finder thread only
+  PageReader reader_;                  // the page's transfer
+  WorkerThread thread_;                // runs Run(); last, so it is joined first
 };
 
 }  // namespace orvandel

@@ -3,10 +3,22 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/history/banned_servers.h"
+
 namespace orvandel {
 
 ServerList::ServerList(ListBox& list_box, ServerListObserver& observer)
     : list_box_(list_box), observer_(observer) {}
+
+void ServerList::KeepOutBanned(std::string history_file, LineSink& notices) {
+  history_file_ = std::move(history_file);
+  notices_ = &notices;
+}
+
+void ServerList::TellBannedKeptOut(const std::vector<std::string>& entries) const {
+  if (!entries.empty() && notices_ != nullptr)
+    notices_->Append(NotAddedBannedText(entries));
+}
 
 std::vector<std::string> ServerList::Entries() {
   MutexLock lock(mutex_);

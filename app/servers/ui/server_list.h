@@ -106,6 +106,17 @@ class ServerList {
   // added, harvested, deleted, pruned or cleared since, and not put back as it was.
   bool HasUnsavedChanges() EXCLUDES(mutex_);
 
+  // ---- banned servers: kept out by whoever appends ----
+  // The history file whose banned list keeps servers out of the list, and where the user is told
+  // of one kept out. Set once by the page that owns the list, before any other thread uses it.
+  // REQUIRES: `notices` outlives the list.
+  void KeepOutBanned(std::string history_file, LineSink& notices);
+  // The history file of KeepOutBanned; empty before. Any thread.
+  const std::string& history_file() const { return history_file_; }
+  // Tells the user that `entries` were not added since they are banned; nothing when empty.
+  // Any thread.
+  void TellBannedKeptOut(const std::vector<std::string>& entries) const;
+
   // ---- for the scan, which holds mutex_ across its claim or its start ----
   // "Start": the list box's lines become the entries, each a new one (the observer is told every
   // entry leaves), leaving the list box as it is: its selection and scroll position stay.
@@ -124,9 +135,11 @@ class ServerList {
   void StoreEntriesLocked(const std::vector<std::string>& hosts) REQUIRES(mutex_);
   uint64_t NewKeyLocked() REQUIRES(mutex_) { return ++last_key_; }
 
-  ListBox& list_box_;                              // the server list box, changed only here
-  ServerListObserver& observer_;                   // the running scan's bookkeeping
-  Mutex mutex_;                                    // makes each change of the list one step
+  std::string history_file_;      // holds the banned list; set once, then only read
+  LineSink* notices_ = nullptr;   // tells the user of a banned server kept out
+  ListBox& list_box_;             // the server list box, changed only here
+  ServerListObserver& observer_;  // the running scan's bookkeeping
+  Mutex mutex_;                   // makes each change of the list one step
   std::vector<Entry> entries_ GUARDED_BY(mutex_);  // the list's entries, in order
   ServerIndex index_ GUARDED_BY(mutex_);           // occurrences of each host among entries_
   uint64_t last_key_ GUARDED_BY(mutex_) = 0;       // the key given to the newest entry

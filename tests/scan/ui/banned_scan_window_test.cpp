@@ -1,0 +1,78 @@
+// Banned servers and the window's scan: an entry the history's banned list names, in any form,
+// is never asked; it is logged as banned, leaves the servers left to test so that the scan
+// completes, and keeps its place in the list (no mark for "Prune", no row, no history record).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "app/history/history_store.h"
+#include "app/history/server_key.h"
+#include "tests/scan/scan_fixture.h"
+
+namespace orvandel::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+int64_t Number(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  const int64_t value =
+      sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(BannedScanWindow, ABannedEntryIsSkippedAndLoggedAndTheScanCompletes) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  const std::string path = scan.fixture.dir.File("history.sqlite");
+  {
+    HistoryError error;
+    auto store = HistoryStore::Open(path, error);
+    ASSERT_NE(store, nullptr) << error.message;
+    ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.2"), "127.0.0.2", 1, error)) << error.message;
+  }
+  // Banned in another form than it is listed; listed between two answering servers.
+  scan.Prepare({LoopbackName(0), "news://127.0.0.2/", LoopbackName(1)}, {"alt.test"}, "5", "1");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(scan.page.serverLogList.Lines(),
+            (Lines{LoopbackName(0) + "   found 1 newsgroups", "news://127.0.0.2/   banned",
+                   LoopbackName(1) + "   found 1 newsgroups"}));
+  EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
+  EXPECT_EQ(scan.server.connections(), 2);
+  EXPECT_EQ(scan.RowAt(1), ResultRow(5));  // nothing written
+  ASSERT_TRUE(WaitUntil([&] { return Number(path, "SELECT count(*) FROM scans") == 1; }, 20000));
+  EXPECT_EQ(Number(path, "SELECT count(*) FROM probes"), 2);
+  EXPECT_EQ(Number(path, "SELECT count(*) FROM probes WHERE entry LIKE '%127.0.0.2%'"), 0);
+  // It is no unresponsive server: "Prune" keeps it.
+  scan.page.pruneButton.click();
+  EXPECT_EQ(scan.servers.serverList.Entries(),
+            (Lines{LoopbackName(0), "news://127.0.0.2/", LoopbackName(1)}));
+}
+
+// Every entry banned: nothing is asked, and the scan completes all the same.
+TEST(BannedScanWindow, AScanOfBannedEntriesOnlyCompletes) {
+  ScanWindow scan({AnsweringScript({"alt.test"})});
+  {
+    HistoryError error;
+    auto store = HistoryStore::Open(scan.fixture.dir.File("history.sqlite"), error);
+    ASSERT_NE(store, nullptr) << error.message;
+    ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.2"), "127.0.0.2", 1, error));
+    ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.3"), "127.0.0.3", 1, error));
+  }
+  scan.Prepare({"127.0.0.2", "127.0.0.3:8119"}, {"alt.test"}, "5", "3");
+  scan.Start();
+  ASSERT_TRUE(scan.WaitStopped());
+  EXPECT_EQ(scan.page.serverLogList.Lines(),
+            (Lines{"127.0.0.2   banned", "127.0.0.3:8119   banned"}));
+  EXPECT_EQ(scan.server.connections(), 0);
+}
+
+}  // namespace
+}  // namespace orvandel::testing
