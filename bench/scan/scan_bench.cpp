@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
       const int loops = std::min(workers, kFloorLoops);
       const auto floor = MedianByWall(scans, [&] {
         return orvandel::bench::EventDrivenScan(child.FreshServer(), servers, workers, loops,
-                                                kGroups[0]);
+                                                orvandel::bench::ProbeCommands(kGroups[0]));
       });
       const int rounds = (servers + workers - 1) / workers;
       const double ideal = conversation * rounds;

@@ -191,7 +191,7 @@ void PrintFloor(const ServerChild& child, int servers, int workers, int runs, do
   const int loops = std::min(workers, 8);
   const auto floor = MedianByWall(runs, [&] {
     return orvandel::bench::EventDrivenScan(child.FreshServer(Kind::kPlain), servers, workers,
-                                            loops, "alt.test");
+                                            loops, orvandel::bench::ProbeCommands(kGroups[0]));
   });
   const ScanFigures start_and_end = MedianByWall(runs, CliStartAndEnd);
   std::printf(

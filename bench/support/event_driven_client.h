@@ -1,5 +1,6 @@
-// The floor any scanner reaches on this machine: the probe's plain conversation (greeting,
-// "group" for one newsgroup, "list" read to its end) held with N loopback servers, w at a time,
+// The floor any scanner reaches on this machine: the probe's plain conversation (greeting, the
+// commands it sends, each answered by one status line, then "list" read to its end) held with N
+// loopback servers, w at a time,
 // by a minimal event-driven client — a few threads, each an epoll loop over non-blocking
 // sockets, with nothing of the program around it (no claims, rows, locks or window). What is
 // left above the ideal time is the loopback TCP work of w simultaneous conversations at both
@@ -31,8 +32,12 @@ namespace event_driven_detail {
 // the next server when its conversation ends.
 class ConversationLoop {
  public:
-  ConversationLoop(uint16_t port, int servers, std::atomic<int>& next, std::string group)
-      : port_(port), servers_(servers), next_(next), group_line_("group " + group + "\r\n") {}
+  ConversationLoop(uint16_t port, int servers, std::atomic<int>& next,
+                   const std::vector<std::string>& commands)
+      : port_(port), servers_(servers), next_(next) {
+    for (const std::string& command : commands)
+      command_lines_.push_back(command + "\r\n");
+  }
 
   // Holds conversations on `sockets` sockets at a time until no server is left.
   void Run(int sockets) {
@@ -58,7 +63,7 @@ class ConversationLoop {
  private:
   struct Conversation {
     int fd = -1;          // the connection
-    int step = 0;         // replies read: 0 greeting, 1 group, 2 listing
+    size_t step = 0;      // status lines read: the greeting, then each command's; then the listing
     std::string pending;  // bytes of a line not yet complete
   };
 
@@ -91,14 +96,15 @@ class ConversationLoop {
     for (size_t lf; (lf = conversation.pending.find('\n', start)) != std::string::npos;
          start = lf + 1) {
       const std::string_view line(conversation.pending.data() + start, lf - start);
-      if (conversation.step == 0) {
-        Send(conversation, group_line_);
-      } else if (conversation.step == 1) {
+      const size_t commands = command_lines_.size();
+      if (conversation.step < commands) {
+        Send(conversation, command_lines_[conversation.step]);
+      } else if (conversation.step == commands) {
         Send(conversation, "list\r\n");
       } else if (line == "." || line == ".\r") {
         return false;
       }
-      conversation.step = std::min(conversation.step + 1, 2);
+      conversation.step = std::min(conversation.step + 1, commands + 1);
     }
     conversation.pending.erase(0, start);
     return true;
@@ -108,11 +114,11 @@ class ConversationLoop {
     ::send(conversation.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
   }
 
-  const uint16_t port_;           // where every server listens
-  const int servers_;             // servers to converse with, over all loops
-  std::atomic<int>& next_;        // the next server to take, shared by the loops
-  const std::string group_line_;  // the one "group" command
-  int epoll_ = -1;                // this loop's epoll
+  const uint16_t port_;                     // where every server listens
+  const int servers_;                       // servers to converse with, over all loops
+  std::atomic<int>& next_;                  // the next server to take, shared by the loops
+  std::vector<std::string> command_lines_;  // sent one by one before "list", with CR LF
+  int epoll_ = -1;                          // this loop's epoll
 };
 
 }  // namespace event_driven_detail
@@ -123,10 +129,11 @@ struct EventDrivenFigures {
 };
 
 // Holds `servers` conversations on `port`, `connections` at a time, on `threads` epoll loops
-// (the connections spread evenly over them), asking about `group`.
+// (the connections spread evenly over them), sending `commands` (each answered by one status
+// line) before "list".
 // REQUIRES: 1 <= threads <= connections.
 inline EventDrivenFigures EventDrivenScan(uint16_t port, int servers, int connections, int threads,
-                                          const std::string& group) {
+                                          const std::vector<std::string>& commands) {
   std::atomic<int> next{0};
   const auto start = Clock::now();
   const double cpu_start = CpuSeconds();
@@ -134,7 +141,7 @@ inline EventDrivenFigures EventDrivenScan(uint16_t port, int servers, int connec
   for (int k = 0; k < threads; ++k) {
     const int sockets = connections / threads + (k < connections % threads ? 1 : 0);
     loops.emplace_back([=, &next] {
-      event_driven_detail::ConversationLoop(port, servers, next, group).Run(sockets);
+      event_driven_detail::ConversationLoop(port, servers, next, commands).Run(sockets);
     });
   }
   for (std::thread& loop : loops)

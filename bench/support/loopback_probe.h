@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/io/server_entry.h"
 #include "app/net/conversation_engine.h"
@@ -24,6 +25,14 @@ inline ProbeRequest ScanProbeRequest(const std::string& entry, uint16_t port,
   request.read_timeout_ms = 10000;
   request.groups = groups;
   return request;
+}
+
+// What the scan's probe sends the benchmarks' delayed server (bench/support/delayed_nntp_server.h)
+// before "list", asking about `group`: CAPABILITIES, which it answers 500 (none listed), the
+// GROUP, then the oldest article's date by XHDR and by HEAD, each answered 500. The floor's
+// client (event_driven_client.h) holds the same conversation.
+inline std::vector<std::string> ProbeCommands(const std::string& group) {
+  return {"capabilities", "group " + group, "xhdr Date 1000", "head 1000"};
 }
 
 // The mean wall seconds of `probes` probes made with `request` one after the other on an engine
