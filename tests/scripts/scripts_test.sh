@@ -22,7 +22,8 @@ stub() {  # NAME BODY
 stub cmake 'exit 0'
 stub ctest 'exit 0'
 stub cpack 'exit 0'
-stub apt-get 'exit 0'
+# apt-get fails to install when STUB_APT_FAILS is set.
+stub apt-get '[[ -n "${STUB_APT_FAILS:-}" && " $* " == *" install "* ]] && exit 100; exit 0'
 stub sudo 'exec "$@"'
 # dpkg-query answers for every package asked, except those named in STUB_MISSING.
 stub dpkg-query 'shift 2
@@ -31,6 +32,8 @@ for package in "$@"; do
   printf "%s\t%s\tinstall ok installed\n" "$package" "${package%%:*}"
 done'
 stub dpkg '[[ "$1" == --print-foreign-architectures ]] && echo i386; exit 0'
+# What would not install is noted under the cache folder, here the test's own.
+export XDG_CACHE_HOME=$work/cache
 
 failures=0
 fail() {
@@ -105,6 +108,20 @@ if [[ "$(called apt-get | cut -f2 | grep -c install)" -ne 1 ]] \
   || ! called apt-get | grep -q "install .* wine32:i386$"; then
   fail "deps-windows did not install only 32-bit Wine: $(called apt-get)"
 fi
+
+# What would not install is not tried again, until its note is removed.
+STUB_APT_FAILS=1 STUB_MISSING="wine64 wine32:i386" run "$work" deps-windows
+called apt-get | grep -q "install .* wine64$" || fail "deps-windows did not try wine64"
+STUB_MISSING="wine64 wine32:i386" run "$work" deps-windows
+[[ -z "$(called apt-get)" ]] || fail "deps-windows tried again what failed: $(called apt-get)"
+grep -q "wine64 did not install before; remove $XDG_CACHE_HOME/orvandel/windows-deps-failed" \
+  "$work/out.log" || fail "deps-windows did not say what it left out: $(cat "$work/out.log")"
+rm -f "$XDG_CACHE_HOME/orvandel/windows-deps-failed"
+STUB_MISSING="wine64 wine32:i386" run "$work" deps-windows
+called apt-get | grep -q "install .* wine64$" || fail "deps-windows did not try again once told"
+STUB_MISSING="wine32:i386" STUB_APT_FAILS=1 run "$work" deps-windows
+STUB_MISSING="wine32:i386" run "$work" deps-windows
+[[ -z "$(called apt-get)" ]] || fail "deps-windows tried 32-bit Wine again: $(called apt-get)"
 
 if ((failures > 0)); then
   exit 1
