@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -48,8 +49,11 @@ struct ModuleFile {
 ModuleFile MakeMemoryFile() {
   ModuleFile file;
   file.fd = UniqueFd(::memfd_create("orvandel-cli-commands", MFD_CLOEXEC));
-  if (file.fd.valid())
-    file.path = "/proc/self/fd/" + std::to_string(file.fd.get());
+  if (file.fd.valid()) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", file.fd.get());
+    file.path = path;
+  }
   return file;
 }
 
