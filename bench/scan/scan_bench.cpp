@@ -274,8 +274,9 @@ int main(int argc, char** argv) {
       const BareFigures parked = MedianBare(child, servers, workers, scans, true);
       const int loops = std::min(workers, kFloorLoops);
       const auto floor = MedianByWall(scans, [&] {
-        return orvandel::bench::EventDrivenScan(child.FreshServer(), servers, workers, loops,
-                                                orvandel::bench::ProbeCommands(kGroups[0]));
+        return orvandel::bench::EventDrivenScan(
+            child.FreshServer(), servers, workers, loops,
+            orvandel::bench::ProbeCommands(kGroups[0], conversation, delay_ms));
       });
       const int rounds = (servers + workers - 1) / workers;
       const double ideal = conversation * rounds;

@@ -186,12 +186,14 @@ ScanFigures MedianScan(const ServerChild& child, Scan scan, Kind kind, int serve
 }
 
 // The floor beside a plain scan of `servers` servers, `workers` at a time: a minimal
-// event-driven client's scan, and the tool's start and end without a scan.
-void PrintFloor(const ServerChild& child, int servers, int workers, int runs, double ideal) {
+// event-driven client's scan sending `floor_commands`, and the tool's start and end without a
+// scan.
+void PrintFloor(const ServerChild& child, const std::vector<std::string>& floor_commands,
+                int servers, int workers, int runs, double ideal) {
   const int loops = std::min(workers, 8);
   const auto floor = MedianByWall(runs, [&] {
     return orvandel::bench::EventDrivenScan(child.FreshServer(Kind::kPlain), servers, workers,
-                                            loops, orvandel::bench::ProbeCommands(kGroups[0]));
+                                            loops, floor_commands);
   });
   const ScanFigures start_and_end = MedianByWall(runs, CliStartAndEnd);
   std::printf(
@@ -224,6 +226,8 @@ int main(int argc, char** argv) {
     std::printf("one %s conversation with a loopback server, each reply after %d ms: %.2f ms\n",
                 KindName(kind), delay_ms, conversation[kind == Kind::kTls] * 1000);
   }
+  const std::vector<std::string> floor_commands =
+      orvandel::bench::ProbeCommands(kGroups[0], conversation[0], delay_ms);
   for (const int servers : sizes) {
     for (const int workers : {15, 200}) {
       const int rounds = (servers + workers - 1) / workers;
@@ -239,7 +243,7 @@ int main(int argc, char** argv) {
             window.cpu / servers * 1e6, cli.wall * 1000, cli.wall / ideal, cli.cpu / servers * 1e6,
             cli.own * 1000, cli.own / ideal);
         if (kind == Kind::kPlain)
-          PrintFloor(child, servers, workers, runs, ideal);
+          PrintFloor(child, floor_commands, servers, workers, runs, ideal);
         std::fflush(stdout);
       }
     }

@@ -2,6 +2,8 @@
 // set their figures beside: one server's whole conversation, held alone on the engine.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -27,12 +29,20 @@ inline ProbeRequest ScanProbeRequest(const std::string& entry, uint16_t port,
   return request;
 }
 
-// What the scan's probe sends the benchmarks' delayed server (bench/support/delayed_nntp_server.h)
-// before "list", asking about `group`: CAPABILITIES, which it answers 500 (none listed), the
-// GROUP, then the oldest article's date by XHDR and by HEAD, each answered 500. The floor's
-// client (event_driven_client.h) holds the same conversation.
-inline std::vector<std::string> ProbeCommands(const std::string& group) {
-  return {"capabilities", "group " + group, "xhdr Date 1000", "head 1000"};
+// The commands the floor's client (event_driven_client.h) sends the benchmarks' delayed server
+// (bench/support/delayed_nntp_server.h) before "list", asking about `group`, so that it waits for
+// as many replies as the scan's probe does: the probe's one conversation of `conversation`
+// seconds, every reply `delay_ms` after its line, holds that many round trips, of which the
+// greeting and the listing are two. They are what the probe asks, in its order (CAPABILITIES,
+// answered 500: none listed; the GROUP; the oldest article's date by XHDR, then HEAD, each
+// answered 500), as many as those round trips leave; the probe may send some of them together.
+inline std::vector<std::string> ProbeCommands(const std::string& group, double conversation,
+                                              int delay_ms) {
+  const std::vector<std::string> asked = {"capabilities", "group " + group, "xhdr Date 1000",
+                                          "head 1000"};
+  const long round_trips = std::lround(conversation * 1000 / std::max(delay_ms, 1));
+  const size_t commands = static_cast<size_t>(std::clamp<long>(round_trips - 2, 1, 4));
+  return std::vector<std::string>(asked.begin(), asked.begin() + commands);
 }
 
 // The mean wall seconds of `probes` probes made with `request` one after the other on an engine
