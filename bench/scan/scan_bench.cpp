@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
       const int scans = servers <= 200 ? 5 * runs : runs;
       const ScanFigures median = MedianScan(child, servers, workers, scans);
       const BareFigures bare = MedianBare(child, servers, workers, scans, false);
-      const BareFigures parked = MedianBare(child, servers, workers, scans, true);
+      const BareFigures beforehand = MedianBare(child, servers, workers, scans, true);
       const int loops = std::min(workers, kFloorLoops);
       const auto floor = MedianByWall(scans, [&] {
         return orvandel::bench::EventDrivenScan(
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
           "engine of their own without the window: %.1f ms, ratio %.3f; on an engine made "
           "beforehand: %.1f ms, ratio %.3f)\n",
           servers, workers, median.wall * 1000, ideal * 1000, median.wall / ideal, goal,
-          bare.wall * 1000, bare.wall / ideal, parked.wall * 1000, parked.wall / ideal);
+          bare.wall * 1000, bare.wall / ideal, beforehand.wall * 1000, beforehand.wall / ideal);
       std::printf(
           "  cpu per probed server: %.0f us (window thread %.0f us); probes alone %.0f us\n",
           median.cpu / servers * 1e6, median.gui_cpu / servers * 1e6, bare.cpu / servers * 1e6);
