@@ -1,0 +1,152 @@
+// The history's jobs off the calling thread: run one at a time in the order handed over, their
+// end waits for every job, and a process that ends without destructors (as the window does)
+// while a scan waits for the file loses only that scan.
+#include "app/history/history_jobs.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/history/history_store.h"
+#include "tests/support/temp_dir.h"
+
+namespace orvandel {
+namespace {
+
+using testing::TempDir;
+
+int64_t SqlNumber(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  const int64_t value =
+      sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(HistoryJobs, RunInOrderOffTheCallerAndTheirEndWaitsForThem) {
+  std::mutex mutex;
+  std::vector<int> ran;
+  std::atomic<bool> release{false};
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> off_the_caller{true};
+  {
+    HistoryJobs jobs;
+    // The first job holds the others back until released: the caller never waits for it.
+    ASSERT_TRUE(jobs.Post([&] {
+      while (!release.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::lock_guard<std::mutex> lock(mutex);
+      ran.push_back(0);
+    }));
+    for (int k = 1; k < 4; ++k) {
+      ASSERT_TRUE(jobs.Post([&, k] {
+        if (std::this_thread::get_id() == caller)
+          off_the_caller.store(false);
+        std::lock_guard<std::mutex> lock(mutex);
+        ran.push_back(k);
+      }));
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      EXPECT_TRUE(ran.empty());
+    }
+    release.store(true);
+  }  // the jobs' end waits for all of them
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_TRUE(off_the_caller.load());
+  // After an idle spell a new job gets a thread again.
+  HistoryJobs jobs;
+  bool later = false;
+  ASSERT_TRUE(jobs.Post([&] { later = true; }));
+  jobs.WaitIdle();
+  ASSERT_TRUE(jobs.Post([&] { later = !later; }));
+  jobs.WaitIdle();
+  EXPECT_FALSE(later);
+}
+
+// The window ends its process with std::_Exit: a scan still waiting for another writer's lock
+// then is lost, and the file keeps everything else, whole.
+TEST(HistoryJobs, AProcessEndingWhileAScanWaitsLosesOnlyThatScan) {
+  TempDir dir;
+  const std::string path = dir.File("history.sqlite");
+  {
+    HistoryError error;
+    auto store = HistoryStore::Open(path, error);
+    ASSERT_NE(store, nullptr) << error.message;
+    ServerRecord server;
+    server.entry = server.key = "earlier.example";
+    server.outcome = "failed";
+    ASSERT_TRUE(store->RecordScan({1, 1, 1, "cli", {server}}, error)) << error.message;
+  }
+  // No connection is open across the fork (SQLite's locks do not survive one): the child waits
+  // until the parent holds the lock, then hands its scan to the jobs and ends without
+  // destructors while the scan waits for the lock.
+  int go[2];
+  int started[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(started), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char byte = 0;
+    if (::read(go[0], &byte, 1) != 1)
+      std::_Exit(1);
+    static HistoryJobs jobs;
+    jobs.Post([&] {
+      HistoryError error;
+      auto store = HistoryStore::Open(path, error);
+      const char one = 1;
+      (void)!::write(started[1], &one, 1);
+      ServerRecord server;
+      server.entry = server.key = "window.example";
+      server.outcome = "failed";
+      if (store)
+        store->RecordScan({3, 1, 1, "window", {server}}, error);  // waits for the lock
+    });
+    (void)!::read(started[0], &byte, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::_Exit(0);
+  }
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder,
+                         "BEGIN IMMEDIATE; INSERT INTO scans(started, connections,"
+                         " timeout_seconds, source) VALUES(2, 1, 1, 'cli')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const char one = 1;
+  ASSERT_EQ(::write(go[1], &one, 1), 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {go[0], go[1], started[0], started[1]})
+    ::close(fd);
+  ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(holder);
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM scans"), 2);
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM scans WHERE source = 'window'"), 0);
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM probes WHERE key = 'earlier.example'"), 1);
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* check = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace orvandel
