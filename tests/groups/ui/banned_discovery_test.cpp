@@ -23,9 +23,10 @@ TEST_F(DiscoveryTest, ABannedServerIsNeverAskedForNewGroups) {
     HistoryError error;
     auto store = HistoryStore::Open(File("history.sqlite"), error);
     ASSERT_NE(store, nullptr) << error.message;
-    ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.2"), "127.0.0.2", 1, error)) << error.message;
+    ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.01"), "127.0.0.01", 1, error)) << error.message;
   }
-  window().findServersPage.serverList.Replace({"news://127.0.0.2/", "127.0.0.1", "127.0.0.2"});
+  // Every line names the fake server; the banned one in two forms.
+  window().findServersPage.serverList.Replace({"news://127.0.0.01/", "127.0.0.1", "127.0.0.01"});
   InDialog([&](UpdateGroupsDialog& dialog) {
     FindGroups(dialog);
     EXPECT_EQ(server->connections(), 1);
@@ -34,7 +35,7 @@ TEST_F(DiscoveryTest, ABannedServerIsNeverAskedForNewGroups) {
     Press(dialog, "Ok");
   });
   EXPECT_EQ(window().findServersPage.serverList.Entries(),
-            (Lines{"news://127.0.0.2/", "127.0.0.1", "127.0.0.2"}));
+            (Lines{"news://127.0.0.01/", "127.0.0.1", "127.0.0.01"}));
 }
 
 }  // namespace
