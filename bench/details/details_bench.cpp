@@ -229,6 +229,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the history: %s\n", reading.error->c_str());
       return 1;
     }
+    if (reading.servers.size() != orvandel::bench::kDetailsServers) {
+      std::fprintf(stderr, "%s holds %zu servers, not the benchmark's %d\n", history_path.c_str(),
+                   reading.servers.size(), orvandel::bench::kDetailsServers);
+      return 1;
+    }
   }
 
   bool all_filled = true;
