@@ -229,11 +229,13 @@ void ServerDetailsWindow::FitColumns() {
 }
 
 void ServerDetailsWindow::Open() {
+  // The history is read off the GUI thread while the columns are fitted and the window shown:
+  // over 10,000 servers each takes about as long as the other.
+  ReadHistory();
   FitColumns();
   show();
   raise();
   activateWindow();
-  ReadHistory();
 }
 
 void ServerDetailsWindow::ReadHistory() {

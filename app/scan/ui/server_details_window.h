@@ -38,7 +38,7 @@ class ServerDetailsWindow : public QWidget {
   ServerDetailsWindow& operator=(const ServerDetailsWindow&) = delete;
 
   // ---- commands ----
-  void Open();                // shows the window in front and reads the history
+  void Open();                // reads the history and shows the window in front
   void SaveMatchedServers();  // "Save matched servers...": the rows shown, one entry a line
   void BanSelected();         // "Ban": the selected servers go on the banned list
   void UnbanSelected();       // "Unban": they come off it

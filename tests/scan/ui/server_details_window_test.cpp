@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,30 @@ TEST(ServerDetailsWindow, TheHistorysColumnsAfterTwoScansAndANewScanStartsAnew) 
   EXPECT_EQ(d.details().minimumCountFields.size(), 1u);
   EXPECT_EQ(d.model().headerData(d.model().columnCount() - 6, Qt::Horizontal).toString(),
             "alt.test oldest (days)");
+}
+
+// Opening reads the history off the GUI thread while the columns are fitted and the window
+// shown, not after: the reading has begun by the time the window shows.
+TEST(ServerDetailsWindow, TheHistoryIsReadWhileTheWindowOpens) {
+  DetailsScan d;
+  ASSERT_TRUE(d.RunScan());
+  struct ShowWatch : QObject {
+    explicit ShowWatch(ServerDetailsWindow& window) : window(window) {
+      window.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Show && !reading_at_show)
+        reading_at_show = window.ReadingHistory();
+      return false;
+    }
+    ServerDetailsWindow& window;
+    std::optional<bool> reading_at_show;  // whether the history was being read as it showed
+  } watch(d.details());
+  d.scan.window.ShowServerDetails();
+  ASSERT_TRUE(watch.reading_at_show.has_value());
+  EXPECT_TRUE(*watch.reading_at_show);
+  ASSERT_TRUE(d.WaitHistoryRead());
+  EXPECT_EQ(d.Cell(0, "Answered"), "1 of 1");
 }
 
 TEST(ServerDetailsWindow, AHistoryThatCannotBeOpenedLeavesItsColumnsEmptyAndIsSaidOnce) {
