@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     orvandel::SearchServersPage& page = window->searchServersPage;
     page.timeoutField.setText("5");
     page.connectionsField.setText("1");
-    orvandel::ServerDetailsWindow& details = page.serverDetailsWindow;
+    orvandel::ServerDetailsWindow& details = page.serverDetailsWindow();
     for (int scan = 0; scan < 2; ++scan) {
       page.startButton.click();
       orvandel::testing::WaitUntil([&] { return page.scanStatusLabel.Text() == "Stopped "; },

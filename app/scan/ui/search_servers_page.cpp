@@ -101,7 +101,14 @@ std::string SearchServersPage::HistoryPath() const {
 }
 
 void SearchServersPage::ShowServerDetails() {
-  serverDetailsWindow.Open();
+  serverDetailsWindow().Open();
+}
+
+ServerDetailsWindow& SearchServersPage::serverDetailsWindow() {
+  if (!details_window_)
+    details_window_ = std::make_unique<ServerDetailsWindow>(details_, around_.interaction,
+                                                            data_dir_, HistoryPath());
+  return *details_window_;
 }
 
 // REQUIRES: the GUI thread; the run already outdated.

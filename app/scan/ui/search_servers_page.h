@@ -110,11 +110,14 @@ class SearchServersPage : public QWidget {
   // they go, and their connections with them.
   // The window ends the engine, and every conversation with it, before the page goes.
   std::unique_ptr<ScanConversations> conversations_;
+  // The Server Details window over the last scan, made when it is first opened (it costs the
+  // program's start a few milliseconds otherwise): a window of its own, no child of the page, so
+  // the page's colours and the main window's controls stay as they are. Last: it goes first.
+  std::unique_ptr<ServerDetailsWindow> details_window_;
 
  public:
-  // The Server Details window over the last scan: a window of its own, no child of the page, so
-  // the page's colours and the main window's controls stay as they are. Last: it goes first.
-  ServerDetailsWindow serverDetailsWindow{details_, around_.interaction, data_dir_, HistoryPath()};
+  // The Server Details window, made now if it was not yet (it then shows the last scan).
+  ServerDetailsWindow& serverDetailsWindow();
 };
 
 }  // namespace orvandel

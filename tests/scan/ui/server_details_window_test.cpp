@@ -71,7 +71,7 @@ struct DetailsScan {
     QApplication::setActiveWindow(&scan.window);
   }
 
-  ServerDetailsWindow& details() { return scan.page.serverDetailsWindow; }
+  ServerDetailsWindow& details() { return scan.page.serverDetailsWindow(); }
   ServerDetailsModel& model() { return details().model; }
 
   bool RunScan() {
