@@ -2,7 +2,6 @@
 // folder, told by history as text and JSON, trimmed by --forget-older-than; servers kept out of
 // scans by ban and let in again by unban; a history it cannot use leaves the scan as it was.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <string>
@@ -12,6 +11,7 @@
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_scripts.h"
 #include "tests/support/fake_nntp_server.h"
+#include "tests/support/history_file.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_certificates.h"
@@ -22,20 +22,7 @@ namespace {
 
 // The first row of `sql` over the history in `folder`, its columns as texts ("NULL" for none).
 std::vector<std::string> FirstRow(const TempDir& folder, const char* sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(folder.File("history.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-  std::vector<std::string> row;
-  if (sqlite3_step(statement) == SQLITE_ROW) {
-    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-      const unsigned char* text = sqlite3_column_text(statement, i);
-      row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-    }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return row;
+  return SqlFirstRow(folder.File("history.sqlite"), sql);
 }
 
 class HistoryFolder : public ::testing::Test {
@@ -162,9 +149,9 @@ TEST_F(HistoryFolder, AnotherCertificateOnTheSameAddressIsAWarning) {
 
 TEST_F(HistoryFolder, ForgetOlderThanRemovesOnlyOldScans) {
   {
+    auto store = OpenHistoryOrFail(dir.File("history.sqlite"));
+    ASSERT_NE(store, nullptr);
     HistoryError error;
-    auto store = HistoryStore::Open(dir.File("history.sqlite"), error);
-    ASSERT_NE(store, nullptr) << error.message;
     ServerRecord old;
     old.entry = old.key = "old.example";
     old.outcome = "failed";

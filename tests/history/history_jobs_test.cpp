@@ -4,7 +4,6 @@
 #include "app/history/history_jobs.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,24 +15,18 @@
 #include <vector>
 
 #include "app/history/history_store.h"
+#include "tests/support/history_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel {
 namespace {
 
+using testing::OneFailedServerScan;
+using testing::OpenHistoryOrFail;
+using testing::SqlConnection;
+using testing::SqlFirstRow;
+using testing::SqlNumber;
 using testing::TempDir;
-
-int64_t SqlNumber(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-  const int64_t value =
-      sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return value;
-}
 
 TEST(HistoryJobs, RunInOrderOffTheCallerAndTheirEndWaitsForThem) {
   std::mutex mutex;
@@ -82,13 +75,10 @@ TEST(HistoryJobs, AProcessEndingWhileAScanWaitsLosesOnlyThatScan) {
   TempDir dir;
   const std::string path = dir.File("history.sqlite");
   {
+    auto store = OpenHistoryOrFail(path);
+    ASSERT_NE(store, nullptr);
     HistoryError error;
-    auto store = HistoryStore::Open(path, error);
-    ASSERT_NE(store, nullptr) << error.message;
-    ServerRecord server;
-    server.entry = server.key = "earlier.example";
-    server.outcome = "failed";
-    ASSERT_TRUE(store->RecordScan({1, 1, 1, "cli", {server}}, error)) << error.message;
+    ASSERT_TRUE(store->RecordScan(OneFailedServerScan("earlier.example"), error)) << error.message;
   }
   // No connection is open across the fork (SQLite's locks do not survive one): the child waits
   // until the parent holds the lock, then hands its scan to the jobs and ends without
@@ -109,23 +99,17 @@ TEST(HistoryJobs, AProcessEndingWhileAScanWaitsLosesOnlyThatScan) {
       auto store = HistoryStore::Open(path, error);
       const char one = 1;
       (void)!::write(started[1], &one, 1);
-      ServerRecord server;
-      server.entry = server.key = "window.example";
-      server.outcome = "failed";
-      if (store)
-        store->RecordScan({3, 1, 1, "window", {server}}, error);  // waits for the lock
+      if (store)  // waits for the lock
+        store->RecordScan(OneFailedServerScan("window.example", 3, "window"), error);
     });
     (void)!::read(started[0], &byte, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::_Exit(0);
   }
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder,
-                         "BEGIN IMMEDIATE; INSERT INTO scans(started, connections,"
-                         " timeout_seconds, source) VALUES(2, 1, 1, 'cli')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  SqlConnection holder(path);
+  ASSERT_TRUE(
+      holder.Run("BEGIN IMMEDIATE; INSERT INTO scans(started, connections, timeout_seconds, source)"
+                 " VALUES(2, 1, 1, 'cli')"));
   const char one = 1;
   ASSERT_EQ(::write(go[1], &one, 1), 1);
   int status = 0;
@@ -133,19 +117,12 @@ TEST(HistoryJobs, AProcessEndingWhileAScanWaitsLosesOnlyThatScan) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   for (int fd : {go[0], go[1], started[0], started[1]})
     ::close(fd);
-  ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(holder);
+  ASSERT_TRUE(holder.Run("COMMIT"));
+  holder.Close();
   EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM scans"), 2);
   EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM scans WHERE source = 'window'"), 0);
   EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM probes WHERE key = 'earlier.example'"), 1);
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* check = nullptr;
-  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-  sqlite3_finalize(check);
-  sqlite3_close(db);
+  EXPECT_EQ(SqlFirstRow(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
 }  // namespace

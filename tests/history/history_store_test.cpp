@@ -14,24 +14,22 @@
 #include <vector>
 
 #include "app/history/server_key.h"
+#include "tests/support/history_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel {
 namespace {
 
+using testing::OpenHistoryOrFail;
 using testing::ReadBytes;
+using testing::SqlConnection;
+using testing::SqlFirstRow;
+using testing::SqlNumber;
 using testing::TempDir;
 using testing::WriteBytes;
 
 constexpr int64_t kDay = 86400;
 constexpr int64_t kStart = 1'700'000'000;
-
-std::unique_ptr<HistoryStore> OpenOrFail(const std::string& path) {
-  HistoryError error;
-  std::unique_ptr<HistoryStore> store = HistoryStore::Open(path, error);
-  EXPECT_NE(store, nullptr) << error.message;
-  return store;
-}
 
 ServerRecord Answered(const std::string& entry, const std::string& banner, int64_t high) {
   ServerRecord server;
@@ -69,39 +67,20 @@ std::vector<ServerHistory> All(HistoryStore& store, const std::string& key = "")
   return servers.value_or(std::vector<ServerHistory>{});
 }
 
-int64_t SqlNumber(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-  const int64_t value =
-      sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return value;
-}
-
 TEST(HistoryStoreTest, NewFileGetsTheSchemaInWalMode) {
   TempDir dir;
   const std::string path = dir.File("history.sqlite");
-  { auto store = OpenOrFail(path); }
+  { auto store = OpenHistoryOrFail(path); }
   EXPECT_EQ(SqlNumber(path, "PRAGMA user_version"), kHistorySchemaVersion);
   EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM sqlite_master WHERE name = 'probes'"), 1);
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_stmt* mode = nullptr;
-  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr);
-  ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
-  sqlite3_finalize(mode);
-  sqlite3_close(db);
+  EXPECT_EQ(SqlFirstRow(path, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
 }
 
 TEST(HistoryStoreTest, ReopeningKeepsWhatWasRecorded) {
   TempDir dir;
   const std::string path = dir.File("history.sqlite");
-  Record(*OpenOrFail(path), Scan(kStart, {Answered("news.example", "ready", 100)}));
-  auto store = OpenOrFail(path);
+  Record(*OpenHistoryOrFail(path), Scan(kStart, {Answered("news.example", "ready", 100)}));
+  auto store = OpenHistoryOrFail(path);
   EXPECT_EQ(All(*store).size(), 1u);
   EXPECT_EQ(SqlNumber(path, "PRAGMA user_version"), kHistorySchemaVersion);
 }
@@ -144,13 +123,13 @@ TEST(HistoryStoreTest, MigratesAnOlderFile) {
     sqlite3_open(path.c_str(), &db);  // version 0: an empty database
     sqlite3_close(db);
   }
-  Record(*OpenOrFail(path), Scan(kStart, {Answered("news.example", "ready", 100)}));
+  Record(*OpenHistoryOrFail(path), Scan(kStart, {Answered("news.example", "ready", 100)}));
   EXPECT_EQ(SqlNumber(path, "PRAGMA user_version"), kHistorySchemaVersion);
 }
 
 TEST(HistoryStoreTest, FirstSeenLastAnsweredAndRecentAnswers) {
   TempDir dir;
-  auto store = OpenOrFail(dir.File("history.sqlite"));
+  auto store = OpenHistoryOrFail(dir.File("history.sqlite"));
   Record(*store, Scan(kStart, {Answered("news.example", "ready", 100), Failed("dead.example")}));
   Record(*store,
          Scan(kStart + kDay, {Answered("NEWS.example:119", "ready", 150), Failed("dead.example")}));
@@ -183,7 +162,7 @@ TEST(HistoryStoreTest, FirstSeenLastAnsweredAndRecentAnswers) {
 
 TEST(HistoryStoreTest, TwoServersOfOneHostKeepHistoriesOfTheirOwn) {
   TempDir dir;
-  auto store = OpenOrFail(dir.File("history.sqlite"));
+  auto store = OpenHistoryOrFail(dir.File("history.sqlite"));
   // A plain and a TLS server of one host, as the probe keys them, in two scans.
   auto on_port = [](ServerRecord server, uint16_t port) {
     server.key = ServerHistoryKey(server.entry, port);
@@ -207,7 +186,7 @@ TEST(HistoryStoreTest, TwoServersOfOneHostKeepHistoriesOfTheirOwn) {
 
 TEST(HistoryStoreTest, ChangesSinceThePreviousAnswer) {
   TempDir dir;
-  auto store = OpenOrFail(dir.File("history.sqlite"));
+  auto store = OpenHistoryOrFail(dir.File("history.sqlite"));
   ServerRecord before = Answered("news.example", "ready", 100);
   before.certificate_fingerprint = "aa";
   ServerRecord after = Answered("news.example", "ready again", 130);
@@ -234,7 +213,7 @@ TEST(HistoryStoreTest, ChangesSinceThePreviousAnswer) {
 TEST(HistoryStoreTest, SinceLeavesOlderScansOutAndForgetRemovesThem) {
   TempDir dir;
   const std::string path = dir.File("history.sqlite");
-  auto store = OpenOrFail(path);
+  auto store = OpenHistoryOrFail(path);
   Record(*store, Scan(kStart, {Answered("old.example", "ready", 10)}));
   Record(*store, Scan(kStart + 10 * kDay, {Answered("news.example", "ready", 10)}));
   HistoryError error;
@@ -251,7 +230,7 @@ TEST(HistoryStoreTest, SinceLeavesOlderScansOutAndForgetRemovesThem) {
 
 TEST(HistoryStoreTest, BansAreKeptByKey) {
   TempDir dir;
-  auto store = OpenOrFail(dir.File("history.sqlite"));
+  auto store = OpenHistoryOrFail(dir.File("history.sqlite"));
   HistoryError error;
   ASSERT_TRUE(store->Ban(HistoryKeyOf("nntp://News.Example:563"), "nntp://News.Example:563", kStart,
                          error));
@@ -272,7 +251,7 @@ TEST(HistoryStoreTest, KeyIgnoresCasePortAndUrlForm) {
 TEST(HistoryStoreTest, TwoWritersAtOnceBothLand) {
   TempDir dir;
   const std::string path = dir.File("history.sqlite");
-  { auto store = OpenOrFail(path); }
+  { auto store = OpenHistoryOrFail(path); }
   constexpr int kScansEach = 40;
   std::vector<pid_t> writers;
   for (int w = 0; w < 2; ++w) {
@@ -299,31 +278,22 @@ TEST(HistoryStoreTest, TwoWritersAtOnceBothLand) {
   }
   EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM scans"), 2 * kScansEach);
   EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM probes"), 2 * kScansEach * 50);
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_stmt* check = nullptr;
-  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-  sqlite3_finalize(check);
-  sqlite3_close(db);
+  EXPECT_EQ(SqlFirstRow(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
 // A writer that holds the lock past the busy time-out: the other gives up with a message.
 TEST(HistoryStoreTest, LockedPastTheTimeOutFailsTheScanOnly) {
   TempDir dir;
   const std::string path = dir.File("history.sqlite");
-  auto store = OpenOrFail(path);
-  sqlite3* holder = nullptr;
-  sqlite3_open(path.c_str(), &holder);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto store = OpenHistoryOrFail(path);
+  SqlConnection holder(path);
+  ASSERT_TRUE(holder.Run("BEGIN IMMEDIATE"));
   HistoryError error;
   auto waiting = HistoryStore::Open(path, error, 50);
   ASSERT_NE(waiting, nullptr) << error.message;
   EXPECT_FALSE(waiting->RecordScan(Scan(kStart, {Failed("news.example")}), error));
   EXPECT_NE(error.message.find("locked"), std::string::npos) << error.message;
-  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(holder);
+  holder.Close();  // its transaction rolled back
   EXPECT_TRUE(waiting->RecordScan(Scan(kStart, {Failed("news.example")}), error));
 }
 
@@ -331,7 +301,7 @@ TEST(HistoryStoreTest, LockedPastTheTimeOutFailsTheScanOnly) {
 TEST(HistoryStoreTest, KilledMidScanLosesOnlyThatScan) {
   TempDir dir;
   const std::string path = dir.File("history.sqlite");
-  Record(*OpenOrFail(path), Scan(kStart, {Answered("news.example", "ready", 10)}));
+  Record(*OpenHistoryOrFail(path), Scan(kStart, {Answered("news.example", "ready", 10)}));
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t pid = ::fork();
@@ -359,7 +329,7 @@ TEST(HistoryStoreTest, KilledMidScanLosesOnlyThatScan) {
   ::waitpid(pid, nullptr, 0);
   ::close(ready[0]);
   ::close(ready[1]);
-  auto store = OpenOrFail(path);
+  auto store = OpenHistoryOrFail(path);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM scans"), 1);
   EXPECT_EQ(All(*store).size(), 1u);

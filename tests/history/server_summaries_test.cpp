@@ -2,7 +2,6 @@
 // server read from them is what its probes tell, for scans recorded in order and out of it,
 // a server twice in one scan, trimming, and a file of version 1 migrated.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <sstream>
@@ -10,22 +9,18 @@
 #include <vector>
 
 #include "app/history/history_store.h"
+#include "tests/support/history_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel {
 namespace {
 
+using testing::OpenHistoryOrFail;
+using testing::SqlConnection;
 using testing::TempDir;
 
 constexpr int64_t kDay = 86400;
 constexpr int64_t kStart = 1'700'000'000;
-
-std::unique_ptr<HistoryStore> OpenOrFail(const std::string& path) {
-  HistoryError error;
-  std::unique_ptr<HistoryStore> store = HistoryStore::Open(path, error);
-  EXPECT_NE(store, nullptr) << error.message;
-  return store;
-}
 
 // Everything the history tells of each server, in one text to compare.
 std::string Told(HistoryStore& store, const std::string& key, int64_t since) {
@@ -92,7 +87,7 @@ void RecordScans(HistoryStore& store) {
 // makes `since` leave a scan out, and the history is then made from the probes.
 TEST(ServerSummaries, TellWhatTheProbesTell) {
   TempDir dir;
-  auto store = OpenOrFail(dir.File("history.sqlite"));
+  auto store = OpenHistoryOrFail(dir.File("history.sqlite"));
   RecordScans(*store);
   HistoryError error;
   ServerRecord old;
@@ -120,19 +115,17 @@ TEST(ServerSummaries, AFileOfVersionOneIsSummarizedWhenOpened) {
   const std::string path = dir.File("history.sqlite");
   std::string before;
   {
-    auto store = OpenOrFail(path);
+    auto store = OpenHistoryOrFail(path);
     RecordScans(*store);
     before = Told(*store, "", 0);
   }
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "DROP TABLE server_summaries; CREATE INDEX probes_key ON probes(key,"
-                         " scan_id); PRAGMA user_version = 1",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
-  auto store = OpenOrFail(path);
+  {
+    SqlConnection file(path);
+    ASSERT_TRUE(
+        file.Run("DROP TABLE server_summaries; CREATE INDEX probes_key ON probes(key, scan_id);"
+                 " PRAGMA user_version = 1"));
+  }
+  auto store = OpenHistoryOrFail(path);
   EXPECT_EQ(Told(*store, "", 0), before);
   EXPECT_NE(before, "");
 }

@@ -2,7 +2,6 @@
 // is never asked; it is logged as banned, leaves the servers left to test so that the scan
 // completes, and keeps its place in the list (no mark for "Prune", no row, no history record).
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -10,31 +9,20 @@
 #include "app/history/history_store.h"
 #include "app/history/server_key.h"
 #include "tests/scan/scan_fixture.h"
+#include "tests/support/history_file.h"
 
 namespace orvandel::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-int64_t Number(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-  const int64_t value =
-      sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return value;
-}
-
 TEST(BannedScanWindow, ABannedEntryIsSkippedAndLoggedAndTheScanCompletes) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
   const std::string path = scan.fixture.dir.File("history.sqlite");
   {
+    auto store = OpenHistoryOrFail(path);
+    ASSERT_NE(store, nullptr);
     HistoryError error;
-    auto store = HistoryStore::Open(path, error);
-    ASSERT_NE(store, nullptr) << error.message;
     ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.2"), "127.0.0.2", 1, error)) << error.message;
   }
   // Banned in another form than it is listed; listed between two answering servers.
@@ -47,9 +35,9 @@ TEST(BannedScanWindow, ABannedEntryIsSkippedAndLoggedAndTheScanCompletes) {
   EXPECT_EQ(scan.status_texts.Texts().end()[-2], "0 servers left to test");
   EXPECT_EQ(scan.server.connections(), 2);
   EXPECT_EQ(scan.RowAt(1), ResultRow(5));  // nothing written
-  ASSERT_TRUE(WaitUntil([&] { return Number(path, "SELECT count(*) FROM scans") == 1; }, 20000));
-  EXPECT_EQ(Number(path, "SELECT count(*) FROM probes"), 2);
-  EXPECT_EQ(Number(path, "SELECT count(*) FROM probes WHERE entry LIKE '%127.0.0.2%'"), 0);
+  ASSERT_TRUE(WaitUntil([&] { return SqlNumber(path, "SELECT count(*) FROM scans") == 1; }, 20000));
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM probes"), 2);
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM probes WHERE entry LIKE '%127.0.0.2%'"), 0);
   // It is no unresponsive server: "Prune" keeps it.
   scan.page.pruneButton.click();
   EXPECT_EQ(scan.servers.serverList.Entries(),
@@ -60,9 +48,9 @@ TEST(BannedScanWindow, ABannedEntryIsSkippedAndLoggedAndTheScanCompletes) {
 TEST(BannedScanWindow, AScanOfBannedEntriesOnlyCompletes) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
   {
+    auto store = OpenHistoryOrFail(scan.fixture.dir.File("history.sqlite"));
+    ASSERT_NE(store, nullptr);
     HistoryError error;
-    auto store = HistoryStore::Open(scan.fixture.dir.File("history.sqlite"), error);
-    ASSERT_NE(store, nullptr) << error.message;
     ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.2"), "127.0.0.2", 1, error));
     ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.3"), "127.0.0.3", 1, error));
   }

@@ -3,7 +3,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <string>
@@ -12,31 +11,14 @@
 
 #include "app/history/history_store.h"
 #include "tests/scan/scan_fixture.h"
+#include "tests/support/history_file.h"
 
 namespace orvandel::testing {
 namespace {
 
-// The first row of `sql` over the history at `path`, its columns as texts ("NULL" for none).
-std::vector<std::string> FirstRow(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-  std::vector<std::string> row;
-  if (sqlite3_step(statement) == SQLITE_ROW) {
-    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-      const unsigned char* text = sqlite3_column_text(statement, i);
-      row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-    }
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return row;
-}
-
 int WindowScans(const std::string& path) {
   const std::vector<std::string> row =
-      FirstRow(path, "SELECT count(*) FROM scans WHERE source = 'window'");
+      SqlFirstRow(path, "SELECT count(*) FROM scans WHERE source = 'window'");
   return row.empty() ? -1 : std::stoi(row[0]);
 }
 
@@ -51,14 +33,12 @@ TEST(ScanHistoryWindow, AFinishedScanIsRecordedBesideAnotherWriter) {
   std::atomic<bool> done{false};
   std::atomic<int> other_scans{0};
   std::thread other([&] {
+    auto store = OpenHistoryOrFail(path);
+    ASSERT_NE(store, nullptr);
+    const ScanRecord cli_scan = OneFailedServerScan("cli.example");
     HistoryError error;
-    auto store = HistoryStore::Open(path, error);
-    ASSERT_NE(store, nullptr) << error.message;
-    ServerRecord server;
-    server.entry = server.key = "cli.example";
-    server.outcome = "failed";
     while (!done.load()) {
-      if (store->RecordScan({1, 1, 1, "cli", {server}}, error))
+      if (store->RecordScan(cli_scan, error))
         ++other_scans;
     }
   });
@@ -72,21 +52,21 @@ TEST(ScanHistoryWindow, AFinishedScanIsRecordedBesideAnotherWriter) {
   // The window's scan is written off the GUI thread, once the scan is over.
   ASSERT_TRUE(WaitUntil([&] { return WindowScans(path) == 1; }, 20000));
 
-  EXPECT_EQ(FirstRow(path, "SELECT count(*) FROM scans WHERE source = 'cli'"),
+  EXPECT_EQ(SqlFirstRow(path, "SELECT count(*) FROM scans WHERE source = 'cli'"),
             std::vector<std::string>{std::to_string(other_scans.load())});
-  EXPECT_EQ(FirstRow(path,
-                     "SELECT count(*), connections, timeout_seconds FROM scans"
-                     " WHERE source = 'window'"),
+  EXPECT_EQ(SqlFirstRow(path,
+                        "SELECT count(*), connections, timeout_seconds FROM scans"
+                        " WHERE source = 'window'"),
             (std::vector<std::string>{"1", "1", "5"}));
-  EXPECT_EQ(FirstRow(path,
-                     "SELECT group_concat(entry || ' ' || outcome || ' ' ||"
-                     " ifnull(banner, '-'), '|') FROM (SELECT * FROM probes"
-                     " WHERE key != 'cli.example' ORDER BY position)"),
+  EXPECT_EQ(SqlFirstRow(path,
+                        "SELECT group_concat(entry || ' ' || outcome || ' ' ||"
+                        " ifnull(banner, '-'), '|') FROM (SELECT * FROM probes"
+                        " WHERE key != 'cli.example' ORDER BY position)"),
             std::vector<std::string>{LoopbackName(0) + " answered news.test ready|" +
                                      LoopbackName(1) + " refused go away"});
-  EXPECT_EQ(FirstRow(path, "SELECT name, count, low, high FROM probe_groups ORDER BY name DESC"),
+  EXPECT_EQ(SqlFirstRow(path, "SELECT name, count, low, high FROM probe_groups ORDER BY name DESC"),
             (std::vector<std::string>{"alt.test", "1500", "1000", "2622"}));
-  EXPECT_EQ(FirstRow(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  EXPECT_EQ(SqlFirstRow(path, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
 }  // namespace
@@ -100,17 +80,11 @@ namespace {
 TEST(ScanHistoryWindow, TheWindowDoesNotWaitForALockedHistory) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
   const std::string path = scan.fixture.dir.File("history.sqlite");
-  {
-    HistoryError error;
-    ASSERT_NE(HistoryStore::Open(path, error), nullptr) << error.message;
-  }
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder,
-                         "BEGIN IMMEDIATE; INSERT INTO scans(started, connections,"
-                         " timeout_seconds, source) VALUES(1, 1, 1, 'cli')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_NE(OpenHistoryOrFail(path), nullptr);
+  SqlConnection holder(path);
+  ASSERT_TRUE(
+      holder.Run("BEGIN IMMEDIATE; INSERT INTO scans(started, connections, timeout_seconds, source)"
+                 " VALUES(1, 1, 1, 'cli')"));
   scan.Prepare({LoopbackName(0)}, {"alt.test"}, "5", "1");
   scan.Start();
   ASSERT_TRUE(WaitUntil([&] { return scan.page.scanStatusLabel.Text() == "Stopped "; }, 20000));
@@ -120,10 +94,10 @@ TEST(ScanHistoryWindow, TheWindowDoesNotWaitForALockedHistory) {
   timer.start(1);
   EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; }, 20000));
   EXPECT_EQ(WindowScans(path), 0);  // still waiting for the lock
-  ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(holder);
+  ASSERT_TRUE(holder.Run("COMMIT"));
+  holder.Close();
   EXPECT_TRUE(WaitUntil([&] { return WindowScans(path) == 1; }, 20000));
-  EXPECT_EQ(FirstRow(path, "SELECT count(*) FROM scans WHERE source = 'cli'"),
+  EXPECT_EQ(SqlFirstRow(path, "SELECT count(*) FROM scans WHERE source = 'cli'"),
             std::vector<std::string>{"1"});
   ASSERT_TRUE(scan.WaitStopped());
 }
