@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,36 +17,13 @@
 #include "tests/cli/cli_scripts.h"
 #include "tests/cli/usage_mistakes.h"
 #include "tests/support/fake_nntp_server.h"
+#include "tests/support/login_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel::testing {
 namespace {
 
 constexpr char kPassword[] = "s3cret-pw";
-
-// A server that lists AUTHINFO USER and lets alt.secret be read only after the login
-// "ann"/kPassword; alt.test is open to all.
-NntpScript LoginServer() {
-  NntpScript script;
-  script.greeting = FakeLine("200 accounts here");
-  script.groups["alt.test"] = FakeLine("211 5 1 5 alt.test");
-  script.list = FakeLines({"215", "."});
-  auto logged_in = std::make_shared<std::atomic<bool>>(false);
-  script.custom = [logged_in](const std::string& line) -> std::optional<FakeReply> {
-    if (line == "capabilities")
-      return FakeLines({"101 Capability list:", "VERSION 2", "READER", "AUTHINFO USER", "."});
-    if (line == "authinfo user ann")
-      return FakeLine("381 password please");
-    if (line == std::string("authinfo pass ") + kPassword) {
-      logged_in->store(true);
-      return FakeLine("281 welcome");
-    }
-    if (line == "group alt.secret")
-      return logged_in->load() ? FakeLine("211 9 1 9 alt.secret") : FakeLine("480 login first");
-    return std::nullopt;
-  };
-  return script;
-}
 
 struct LoginScan {
   explicit LoginScan(mode_t netrc_mode = 0600) {
@@ -70,7 +46,7 @@ struct LoginScan {
     });
   }
 
-  FakeNntpServer server{LoginServer()};
+  FakeNntpServer server{LoginServer(kPassword)};
   TempDir dir;
   std::string netrc;
 };

@@ -7,42 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/scan/scan_fixture.h"
+#include "tests/support/login_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel::testing {
 namespace {
 
 const std::vector<std::string> kGroups = {"alt.test", "alt.secret"};
-
-// Lists AUTHINFO USER; alt.secret is readable only after the login ann/pw.
-NntpScript AccountServer() {
-  NntpScript script;
-  script.greeting = FakeLine("200 accounts");
-  script.groups["alt.test"] = FakeLine("211 5 1 5 alt.test");
-  script.list = FakeLines({"215", "."});
-  auto logged_in = std::make_shared<std::atomic<bool>>(false);
-  script.custom = [logged_in](const std::string& line) -> std::optional<FakeReply> {
-    if (line == "capabilities")
-      return FakeLines({"101 Capability list:", "VERSION 2", "READER", "AUTHINFO USER", "."});
-    if (line == "authinfo user ann")
-      return FakeLine("381 password please");
-    if (line == "authinfo pass pw") {
-      logged_in->store(true);
-      return FakeLine("281 welcome");
-    }
-    if (line == "group alt.secret")
-      return logged_in->load() ? FakeLine("211 9 1 9 alt.secret") : FakeLine("480 login first");
-    return std::nullopt;
-  };
-  return script;
-}
 
 // The bytes of a file of `lines`, each followed by a line end.
 std::string LinesOf(const std::vector<std::string>& lines) {
@@ -89,7 +66,7 @@ class WindowLogin : public ::testing::Test {
 
   TempDir home_;
   std::optional<std::string> kept_home_;
-  ScanWindow scan{{AccountServer()}};
+  ScanWindow scan{{LoginServer("pw")}};
 };
 
 TEST_F(WindowLogin, WithoutTheHostsYesThePasswordStaysHome) {
