@@ -117,6 +117,18 @@ void SearchToEnd(MainWindow& w, int index) {
   ASSERT_TRUE(Ends(finder));
 }
 
+// Searches the one page `url` into an empty server list: the list ends as `found`, and the
+// label counts them.
+void ExpectOneSearchFinds(const std::string& url, const Lines& found) {
+  SCOPED_TRACE(url);
+  WindowFixture f;
+  MainWindow& w = OpenWith(f, {url});
+  SearchToEnd(w, 0);
+  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), found);
+  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(),
+            "Found " + std::to_string(found.size()) + " servers");
+}
+
 TEST(Finder, SearchWithoutASelectionShowsTheMessage) {
   HttpServer http;
   WindowFixture f;
@@ -206,11 +218,7 @@ TEST(Finder, TlsLinksGiveTlsEntriesAndNntpLinksPlainOnes) {
 TEST(Finder, SpacesAndLatin1BytesInTheAddressAreSentPercentEncoded) {
   HttpServer http;
   http.Route("/open%20servers%e9.html", Page(Link("spaced.example")));
-  WindowFixture f;
-  MainWindow& w = OpenWith(f, {http.Url("/open servers\xe9.html")});
-  SearchToEnd(w, 0);
-  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"spaced.example"});
-  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
+  ExpectOneSearchFinds(http.Url("/open servers\xe9.html"), Lines{"spaced.example"});
 }
 
 TEST(Finder, APageWithoutLinksReportsTheUnchangedCount) {
@@ -230,11 +238,7 @@ TEST(Finder, APageWithoutLinksReportsTheUnchangedCount) {
 TEST(Finder, AnEmptyLinkIsAppendedOnceAsAnEmptyEntry) {
   HttpServer http;
   http.Route("/p", Page("<a href=\"news://\">x</a>\n<a href=\"news://\">y</a>\n"));
-  WindowFixture f;
-  MainWindow& w = OpenWith(f, {http.Url("/p")});
-  SearchToEnd(w, 0);
-  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{""});
-  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
+  ExpectOneSearchFinds(http.Url("/p"), Lines{""});
 }
 
 TEST(Finder, RedirectsAreFollowed) {
@@ -242,11 +246,7 @@ TEST(Finder, RedirectsAreFollowed) {
   http.Route("/page", Page(Link("moved.example")));
   http.Route("/relative", Redirect("/page"));
   http.Route("/absolute", Redirect(http.Url("/relative"), 301));
-  WindowFixture f;
-  MainWindow& w = OpenWith(f, {http.Url("/absolute")});
-  SearchToEnd(w, 0);
-  EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"moved.example"});
-  EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 1 servers");
+  ExpectOneSearchFinds(http.Url("/absolute"), Lines{"moved.example"});
   EXPECT_EQ(http.requests().size(), 3u);
 }
 
