@@ -12,6 +12,7 @@
 #include "app/history/history_store.h"
 #include "app/history/server_key.h"
 #include "tests/servers/article_finder_support.h"
+#include "tests/servers/support/add_server.h"
 #include "tests/servers/support/http_server.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/gui_test.h"
@@ -40,11 +41,6 @@ HttpRoute Page(std::string body) {
 
 std::string Link(const std::string& host) {
   return "<li><a href=\"news://" + host + "\">" + host + "</a></li>\r\n";
-}
-
-void AddServer(MainWindow& w, const std::string& text) {
-  w.findServersPage.serverField.setText(QString::fromStdString(text));
-  w.findServersPage.addServerButton.click();
 }
 
 TEST(BannedServers, TheWebPageFinderKeepsThemOutAndSaysWhich) {

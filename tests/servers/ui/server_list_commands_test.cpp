@@ -11,11 +11,13 @@
 #include <utility>
 
 #include "app/servers/ui/server_list.h"
+#include "tests/servers/support/add_server.h"
 #include "tests/support/gui_test.h"
 
 namespace orvandel {
 namespace {
 
+using testing::AddServer;
 using testing::ReadBytes;
 using testing::WindowFixture;
 using testing::WriteBytes;
@@ -30,12 +32,6 @@ Lines TableOf(MainWindow& w) {
 void ExpectServers(MainWindow& w, const Lines& expected) {
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(), expected);
   EXPECT_EQ(TableOf(w), expected);
-}
-
-void AddServer(MainWindow& w, const std::string& text) {
-  w.findServersPage.serverField.setText(
-      QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-  w.findServersPage.addServerButton.click();
 }
 
 void PressEnter(QWidget& field) {

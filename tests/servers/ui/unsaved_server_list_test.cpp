@@ -11,22 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/servers/support/add_server.h"
 #include "tests/support/gui_test.h"
 
 namespace orvandel {
 namespace {
 
+using testing::AddServer;
 using testing::ReadBytes;
 using testing::WindowFixture;
 using testing::WriteBytes;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kQuestion = "Save the changes to the server list?";
-
-void AddServer(MainWindow& w, const char* host) {
-  w.findServersPage.serverField.setText(host);
-  w.findServersPage.addServerButton.click();
-}
 
 // A window over servers.txt "a", "b" and another list other.txt "x".
 struct ListsFixture : WindowFixture {
