@@ -155,12 +155,6 @@ std::unique_ptr<HistoryStore> OpenHistory(std::string_view command) {
   return history;
 }
 
-int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 ScanRecord ScanRecordOf(const ScanResults& results) {
   ScanRecord scan;
   scan.when =

@@ -11,6 +11,7 @@
 
 #include "app/cli/scan_results.h"
 #include "app/history/history_store.h"
+#include "app/history/now_seconds.h"  // the commands date what they record with it
 
 namespace orvandel::cli {
 
@@ -19,9 +20,6 @@ inline constexpr char kHistoryFile[] = "history.sqlite";
 // The history for subcommand `command`, or nullptr after saying once on standard error why it
 // cannot be used (the file is left as it is).
 std::unique_ptr<HistoryStore> OpenHistory(std::string_view command);
-
-// The time now, in Unix seconds.
-int64_t NowSeconds();
 
 // What `results` found, as one scan of the history: every server that was asked.
 ScanRecord ScanRecordOf(const ScanResults& results);

@@ -5,27 +5,17 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <chrono>
 #include <optional>
 #include <utility>
 
 #include "app/history/banned_servers.h"
 #include "app/history/history_jobs.h"
+#include "app/history/now_seconds.h"
 #include "app/io/server_entry.h"
 #include "app/scan/probe_conversation.h"
 #include "app/scan/result_block.h"
 
 namespace orvandel {
-
-namespace {
-
-int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 // The claims and the finished probes, between the engine's loops and the GUI thread. Its lock
 // is a leaf: taken last, after the server list's and the scan state's, and nothing under it.

@@ -1,9 +1,9 @@
 #include "app/scan/ui/scan_history_log.h"
 
-#include <chrono>
 #include <cstdio>
 #include <utility>
 
+#include "app/history/now_seconds.h"
 #include "app/history/server_key.h"
 #include "app/io/server_entry.h"
 
@@ -77,9 +77,7 @@ ServerRecord ServerRecordOfProbe(const std::string& entry, const ProbeResult& re
 ScanHistoryLog::ScanHistoryLog(std::string path, int32_t connections, int32_t timeout_seconds,
                                std::vector<std::string> groups, HistoryJobs& jobs)
     : path_(std::move(path)), groups_(std::move(groups)), jobs_(jobs) {
-  scan_.when = std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+  scan_.when = NowSeconds();
   scan_.connections = connections;
   scan_.timeout_seconds = timeout_seconds;
   scan_.source = "window";
