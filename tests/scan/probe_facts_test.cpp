@@ -17,6 +17,7 @@
 #include "tests/support/engine_driver.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/fake_nntps_server.h"
+#include "tests/support/script_reply.h"
 #include "tests/support/temp_dir.h"
 
 namespace orvandel {
@@ -28,6 +29,7 @@ using testing::FakeLines;
 using testing::FakeNntpServer;
 using testing::FakeReply;
 using testing::NntpScript;
+using testing::WithReply;
 using Lines = std::vector<std::string>;
 
 const std::vector<std::string> kGroups = {"alt.test", "alt.none", "alt.zero"};
@@ -51,20 +53,6 @@ NntpScript Answering() {
   script.greeting = FakeLine("200 news.test ready");
   script.groups["alt.test"] = FakeLine("211 1500 1000 2622 alt.test");
   script.groups["alt.zero"] = FakeLine("211 0 1 0 alt.zero");
-  return script;
-}
-
-// Answers `command` (its first word, in any case) with `reply`, the rest as `script` does.
-NntpScript With(NntpScript script, const std::string& command, FakeReply reply) {
-  auto earlier = script.custom;
-  script.custom = [=](const std::string& line) -> std::optional<FakeReply> {
-    std::string verb = line.substr(0, line.find(' '));
-    for (char& c : verb)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (verb == command)
-      return reply;
-    return earlier ? earlier(line) : std::nullopt;
-  };
   return script;
 }
 
@@ -101,9 +89,9 @@ void ExpectSameCells(const ResultRow& row, const ResultRow& today) {
 
 TEST(ProbeFacts, AServerThatListsNothingKeepsTodaysRowAndGivesItsOldestDateByHead) {
   const NntpScript script =
-      With(Answering(), "head",
-           FakeLines({"221 1000 <a@b> head", "From: a@b", "Date: Tue, 22 Dec 2026 00:30:00 +0000",
-                      "Subject: first", "."}));
+      WithReply(Answering(), "head",
+                FakeLines({"221 1000 <a@b> head", "From: a@b",
+                           "Date: Tue, 22 Dec 2026 00:30:00 +0000", "Subject: first", "."}));
   const Probed today = Probe(script, false);
   const Probed probed = Probe(script);
   EXPECT_EQ(today.commands, (Lines{"group alt.test", "group alt.none", "group alt.zero", "list"}));
@@ -127,9 +115,10 @@ TEST(ProbeFacts, AServerThatListsNothingKeepsTodaysRowAndGivesItsOldestDateByHea
 }
 
 TEST(ProbeFacts, AListingServerIsAskedHdrAndPostsAsPostSays) {
-  NntpScript script = With(Answering(), "capabilities", FakeLines(kReaderCapabilities));
+  NntpScript script = WithReply(Answering(), "capabilities", FakeLines(kReaderCapabilities));
   script.greeting = FakeLine("201 news.test ready");  // POST listed outweighs the greeting
-  script = With(script, "hdr",
+  script =
+      WithReply(script, "hdr",
                 FakeLines({"225 headers follow", "1000 Tue, 22 Dec 2026 00:30:00 +0000", "."}));
   const Probed probed = Probe(script);
   EXPECT_EQ(probed.commands, (Lines{"capabilities", "group alt.test", "hdr Date", "group alt.none",
@@ -149,10 +138,10 @@ TEST(ProbeFacts, AListingServerIsAskedHdrAndPostsAsPostSays) {
 TEST(ProbeFacts, WithoutPostListedNoPostingAndWithoutADateTheHeadersAreRead) {
   Lines listed = kReaderCapabilities;
   listed.erase(std::find(listed.begin(), listed.end(), "POST"));
-  NntpScript script = With(Answering(), "capabilities", FakeLines(listed));
-  script = With(script, "hdr", FakeLines({"225 headers follow", "1000 not a date", "."}));
-  script = With(script, "head",
-                FakeLines({"221 1000 <a@b>", "Date: Tue, 22 Dec 2026", " 00:30:00 GMT", "."}));
+  NntpScript script = WithReply(Answering(), "capabilities", FakeLines(listed));
+  script = WithReply(script, "hdr", FakeLines({"225 headers follow", "1000 not a date", "."}));
+  script = WithReply(script, "head",
+                     FakeLines({"221 1000 <a@b>", "Date: Tue, 22 Dec 2026", " 00:30:00 GMT", "."}));
   const Probed probed = Probe(script);
   EXPECT_EQ(probed.commands,
             (Lines{"capabilities", "group alt.test", "hdr Date", "head 1000", "group alt.none",
@@ -195,14 +184,15 @@ TEST(ProbeFacts, LoginRequiredIsItsOwnOutcome) {
     NntpScript script;
     ProbeOutcome outcome;
   };
-  NntpScript transit =
-      With(Answering(), "capabilities", FakeLines({"101 list", "VERSION 2", "MODE-READER", "."}));
+  NntpScript transit = WithReply(Answering(), "capabilities",
+                                 FakeLines({"101 list", "VERSION 2", "MODE-READER", "."}));
   const Case cases[] = {
-      {"GroupAnswers480", With(Answering(), "group", FakeLine("480 authentication required")),
+      {"GroupAnswers480", WithReply(Answering(), "group", FakeLine("480 authentication required")),
        ProbeOutcome::kAnswered},
-      {"ModeReaderAnswers480", With(transit, "mode", FakeLine("480 authentication required")),
+      {"ModeReaderAnswers480", WithReply(transit, "mode", FakeLine("480 authentication required")),
        ProbeOutcome::kAnswered},
-      {"GreetingIs502", With(Answering(), "group", FakeLine("unused")), ProbeOutcome::kRefused},
+      {"GreetingIs502", WithReply(Answering(), "group", FakeLine("unused")),
+       ProbeOutcome::kRefused},
   };
   for (Case c : cases) {
     if (std::string(c.name) == "GreetingIs502")
@@ -218,7 +208,7 @@ TEST(ProbeFacts, AReplyOutOfStepEndsTheQuestionsAboutFactsNotTheProbe) {
   Lines endless = {"101 list"};
   for (int i = 0; i < 300; ++i)
     endless.push_back("X-LABEL-" + std::to_string(i));
-  const NntpScript script = With(Answering(), "capabilities", FakeLines(endless));
+  const NntpScript script = WithReply(Answering(), "capabilities", FakeLines(endless));
   const Probed probed = Probe(script);
   EXPECT_FALSE(probed.result.facts.capabilities.listed);
   // No HDR, XHDR or HEAD was sent: their replies could not be told from the list's lines.

@@ -17,25 +17,12 @@
 #include "app/history/server_key.h"
 #include "app/scan/ui/server_details_window.h"
 #include "tests/scan/scan_fixture.h"
+#include "tests/support/script_reply.h"
 
 namespace orvandel::testing {
 namespace {
 
 const std::vector<std::string> kGroups = {"alt.test", "comp.lang.c"};
-
-// Answers `command` (its first word, in any case) with `reply`, the rest as `script` does.
-NntpScript With(NntpScript script, const std::string& command, FakeReply reply) {
-  auto earlier = script.custom;
-  script.custom = [=](const std::string& line) -> std::optional<FakeReply> {
-    std::string verb = line.substr(0, line.find(' '));
-    for (char& c : verb)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (verb == command)
-      return reply;
-    return earlier ? earlier(line) : std::nullopt;
-  };
-  return script;
-}
 
 // Server 0 lists its capabilities (POST among them) and carries 5 and 2 articles, its oldest of
 // alt.test dated; 1 carries 3 of alt.test only; 2 wants a login (502); 3 greets with 201 (no
@@ -45,11 +32,11 @@ std::vector<NntpScript> Scripts(const std::string& alpha_banner = "alpha news") 
   alpha.greeting = FakeLine("200 " + alpha_banner);
   alpha.groups["alt.test"] = FakeLine("211 5 1 5 alt.test");
   alpha.groups["comp.lang.c"] = FakeLine("211 2 1 2 comp.lang.c");
-  alpha = With(alpha, "capabilities",
-               FakeLines({"101 Capability list:", "VERSION 2", "READER", "POST", "HDR",
-                          "LIST ACTIVE", "."}));
-  alpha = With(alpha, "hdr",
-               FakeLines({"225 headers follow", "1 Tue, 22 Dec 2026 00:30:00 +0000", "."}));
+  alpha = WithReply(alpha, "capabilities",
+                    FakeLines({"101 Capability list:", "VERSION 2", "READER", "POST", "HDR",
+                               "LIST ACTIVE", "."}));
+  alpha = WithReply(alpha, "hdr",
+                    FakeLines({"225 headers follow", "1 Tue, 22 Dec 2026 00:30:00 +0000", "."}));
   NntpScript beta;
   beta.greeting = FakeLine("200 beta news");
   beta.groups["alt.test"] = FakeLine("211 3 1 3 alt.test");
