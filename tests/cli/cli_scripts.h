@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/fake_nntp_server.h"
+#include "tests/support/report_servers.h"
 
 namespace orvandel::testing {
 
@@ -19,21 +20,6 @@ inline NntpScript Answering(const std::vector<std::string>& groups, const std::s
   script.list = FakeLines({"215", "."});
   script.list.delay_ms = 500;
   return script;
-}
-
-// A server of each kind a scan tells apart, in this order: one that answers alt.test and
-// alt.<b>& (its banner full of HTML's special characters), one whose only count is 0, one whose
-// listing breaks off, and one that refuses with its greeting.
-inline std::vector<NntpScript> FourKindsOfServers() {
-  NntpScript zero_counts = Answering({}, "empty");
-  zero_counts.greeting = FakeLine("201 empty");
-  zero_counts.groups["alt.test"] = FakeLine("211 0 1 0 alt.test");
-  NntpScript listing_fails = Answering({"alt.test"}, "fails later");
-  listing_fails.list = FakeReply{"215 list follows\r\nalt.", FakeEnd::kReset};
-  NntpScript refused;
-  refused.greeting = FakeLine("502 no");
-  return {Answering({"alt.test", "alt.<b>&"}, "Tom's <news> & co"), zero_counts, listing_fails,
-          refused};
 }
 
 // The bytes of a file of `lines`, each followed by CR LF.

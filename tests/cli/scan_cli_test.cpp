@@ -42,7 +42,7 @@ std::vector<std::string> PortArgs(const FakeNntpServer& server, std::vector<std:
 class FourServers : public ::testing::Test {
  protected:
   FourServers()
-      : server(FourKindsOfServers()),
+      : server(FourKindsOfServers(Answering)),
         folder({"127.0.0.1", "127.0.0.01", "127.0.0.001", "127.0.0.0001"},
                {"alt.test", "alt.none", "alt.<b>&"}) {}
 
@@ -65,7 +65,7 @@ TEST_F(FourServers, TextIsTheResultsListsBytes) {
                             "        alt.<b>&    1500 to 1622 articles", " "}));
   // Where the system refuses every thread, the servers are scanned on the main thread, one at a
   // time in list order: the same outcome, however many connections were asked for.
-  FakeNntpServer again(FourKindsOfServers());
+  FakeNntpServer again(FourKindsOfServers(Answering));
   const CliRun refused = RunCliRefusingThreads(
       cli::RunScanCommand, PortArgs(again, {"-c", "4", "-t", "5"}), folder.dir.path());
   EXPECT_EQ(refused.status, 0) << refused.err;

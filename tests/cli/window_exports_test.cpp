@@ -52,7 +52,7 @@ Exports ScanWithCli(const std::vector<std::string>& entries, const std::vector<s
 }
 
 TEST(CliBesideWindow, TextAndHtmlAreTheWindowsExportsOfTheSameScan) {
-  std::vector<NntpScript> scripts = FourKindsOfServers();
+  std::vector<NntpScript> scripts = FourKindsOfServers(Answering);
   scripts.push_back(Answering({"alt.test"}, "4"));
   // One connection in both runs, so the k-th server of a run gets the k-th script.
   ScanWindow scan(scripts);

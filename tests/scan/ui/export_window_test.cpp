@@ -6,6 +6,7 @@
 
 #include "tests/scan/scan_fixture.h"
 #include "tests/support/golden_report.h"
+#include "tests/support/report_servers.h"
 
 namespace orvandel::testing {
 namespace {
@@ -35,15 +36,7 @@ TEST(Report, RefusesBeforeAnyScanEndedAndWhenNothingIsShown) {
 }
 
 TEST(Report, WritesTheReportOfTheRowsAndOpensIt) {
-  NntpScript answers = AnsweringScript({"alt.test", "alt.<b>&"}, "Tom's <news> & co");
-  NntpScript zero_counts;
-  zero_counts.greeting = FakeLine("201 empty");
-  zero_counts.groups["alt.test"] = FakeLine("211 0 1 0 alt.test");
-  NntpScript listing_fails = AnsweringScript({"alt.test"}, "fails later");
-  listing_fails.list = FakeReply{"215 list follows\r\nalt.", FakeEnd::kReset};
-  NntpScript refused;
-  refused.greeting = FakeLine("502 no");
-  ScanWindow scan({answers, zero_counts, listing_fails, refused});
+  ScanWindow scan(FourKindsOfServers(AnsweringScript));
   const auto hosts = LoopbackNames(4);
   scan.Prepare(hosts, {"alt.test", "alt.none", "alt.<b>&"}, "1", "1");
   scan.Start();
