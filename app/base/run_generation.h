@@ -1,11 +1,11 @@
-// The runs of one kind of work (a scan, a discovery, a word search), so that workers of an
-// earlier run never take part in a newer one.
+// The runs of one kind of work (a scan, a discovery, a word search), so that the conversations
+// and workers of an earlier run never take part in a newer one.
 //
-// Starting a run makes every earlier run outdated. A worker carries the run it was started for.
-// It may look without a lock whether its run is still current, to stop early; but before every
-// claim or write it checks under its owner's lock, in the same step as the write. So once
-// Start() has returned (under that lock), no worker of an older run changes anything the owner
-// guards with it.
+// Starting a run makes every earlier run outdated. Each conversation or worker carries the run it
+// was started for. It may look without a lock whether its run is still current, to stop early;
+// but before every claim or write it checks under its owner's lock, in the same step as the
+// write. So once Start() has returned (under that lock), nothing of an older run changes
+// anything the owner guards with it.
 //
 // The owner's lock is named at each call (REQUIRES), so the analysis checks that a start and a
 // check-then-write happen under it.
@@ -34,7 +34,7 @@ class RunGeneration {
     return current_.fetch_add(1) + 1;
   }
   // Outdates the current run without starting another: from now on no run handed out is
-  // current (pruning renumbers the servers a stopped scan's workers may still report on).
+  // current (pruning renumbers the servers a stopped scan's conversations may still report on).
   void Outdate([[maybe_unused]] const Mutex& owner_lock) REQUIRES(owner_lock) {
     current_.fetch_add(1);
   }
@@ -53,7 +53,7 @@ class RunGeneration {
   bool AnyStarted() const { return current_.load() != kNoRun; }
 
  private:
-  // The current run's number. Outdate raises it too, to a number no worker carries. Written
+  // The current run's number. Outdate raises it too, to a number no run carries. Written
   // only under the owner's lock; read without it by LooksCurrent.
   std::atomic<Run> current_{kNoRun};
 };

@@ -1,7 +1,7 @@
-// The narrow things a worker writes to (and the one it reads back), without knowing the widgets
-// behind them: lines of a list box (a log, results, names found) and a status label. A worker is
-// handed these, never the window. Every implementation is thread-safe: any thread may call it,
-// and a change shows on the GUI thread later.
+// The narrow things a worker or a discovery's conversation writes to (and the one it reads
+// back), without knowing the widgets behind them: lines of a list box (a log, results, names
+// found) and a status label. Each is handed these, never the window. Every implementation is
+// thread-safe: any thread may call it, and a change shows on the GUI thread later.
 #pragma once
 
 #include <optional>

@@ -47,7 +47,7 @@ constexpr char kHelp[] =
     "3 the server could not be read (no connection, refused, a login wanted, lost),\n"
     "130 a second Ctrl-C.\n";
 
-constexpr int64_t kReadTimeoutMs = 10000;  // as the window's workers' default server time-out
+constexpr int64_t kReadTimeoutMs = 10000;  // as the window's default server time-out
 
 // Reads the Paths on a thread of its own, so that Ctrl-C can abort the connection at once.
 ArticlePathsResult ReadPaths(const ArticlePathsRequest& request, PathServerCollector& collector,

@@ -92,7 +92,7 @@ std::vector<OptionRule> OptionRules(NewgroupsCommandLine& line) {
   };
 }
 
-// The names found by every worker, in the order they came, and the counts the bar shows.
+// The names found by every conversation, in the order they came, and the counts the bar shows.
 class FoundGroups {
  public:
   FoundGroups() = default;

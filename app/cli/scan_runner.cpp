@@ -21,7 +21,7 @@ int64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// The results of one scan as its workers fill them.
+// The results of one scan as its conversations fill them.
 class ScanRecord {
  public:
   explicit ScanRecord(ScanResults& results) : results_(results) {}

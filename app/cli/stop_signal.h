@@ -1,6 +1,7 @@
-// Ctrl-C as "Stop": the first SIGINT asks the running command to stop (its workers end at their
-// next look, and what was found is still written); a second one ends the process at once with
-// status 130. The main thread waits on it, and workers wake that wait when they are done.
+// Ctrl-C as "Stop": the first SIGINT asks the running command to stop (its conversations or its
+// transfer end at their next look, and what was found is still written); a second one ends the
+// process at once with status 130. The main thread waits on it, and the work wakes that wait when
+// it is done.
 #pragma once
 
 #include <chrono>
@@ -9,7 +10,7 @@ namespace orvandel::cli {
 
 class StopSignal {
  public:
-  // Installs the handler, once for the process. REQUIRES: called before any worker starts.
+  // Installs the handler, once for the process. REQUIRES: called before any work starts.
   static StopSignal& Install();
 
   StopSignal(const StopSignal&) = delete;

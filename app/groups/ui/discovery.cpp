@@ -259,7 +259,7 @@ std::optional<std::string> Discovery::ClaimLocked(Run run) {
     ++asking_;
     return host;
   }
-  // The last worker to finish a server comes here too, so the run always ends.
+  // The last conversation to finish a server comes here too, so the run always ends.
   if (asking_ == 0)
     ended_ = true;
   return std::nullopt;

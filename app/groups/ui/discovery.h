@@ -57,7 +57,7 @@ class Discovery {
              const std::string& connections_text) EXCLUDES(mutex_);
   // Ends the run: the names listed stay, every connection of the run ends at once, "Stoped".
   void Stop() EXCLUDES(mutex_);
-  // The days and timeout fields as they change; the workers read these copies.
+  // The days and timeout fields as they change; the conversations read these copies.
   void KeepDaysText(std::string text) EXCLUDES(mutex_);
   void KeepTimeoutText(std::string text) EXCLUDES(mutex_);
 

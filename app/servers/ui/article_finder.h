@@ -40,7 +40,7 @@ struct ArticleSearch {
   ServerEntry root;                 // how it reads
   std::vector<std::string> groups;  // the newsgroups, read in order
   int64_t articles = 500;           // the newest articles read per group
-  int64_t read_timeout_ms = 10000;  // as the other workers' server time-out
+  int64_t read_timeout_ms = 10000;  // as the scan's and the discovery's server time-out
   std::vector<std::string> listed;  // the server list's entries at the start
   std::string history_file;         // holds the banned list; empty: nothing is banned
 };
