@@ -16,6 +16,7 @@
 #include "tests/cli/cli_in_process.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/usage_mistakes.h"
+#include "tests/servers/support/paths_server.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/temp_dir.h"
@@ -27,27 +28,13 @@ using Lines = std::vector<std::string>;
 
 // alt.test (three articles) and alt.two (one), answered by HDR about the group selected.
 NntpScript TwoGroups() {
-  NntpScript script;
-  script.groups["alt.test"] = FakeLine("211 3 1 3 alt.test");
-  script.groups["alt.two"] = FakeLine("211 1 7 7 alt.two");
-  auto selected = std::make_shared<std::string>();
-  script.custom = [selected](const std::string& command) -> std::optional<FakeReply> {
-    if (command.rfind("GROUP ", 0) == 0) {
-      *selected = command.substr(6);
-      return std::nullopt;
-    }
-    if (command.rfind("HDR Path ", 0) == 0 && *selected == "alt.test") {
-      return FakeLines({"225 Headers follow", "1 root.example!one.example!not-for-mail",
-                        "2 root.example!Kept.Example!192.168.1.1!not-for-mail",
-                        "3 root.example!two.example!.POSTED!x", "."});
-    }
-    if (command.rfind("HDR Path ", 0) == 0)
-      return FakeLines({"225 Headers follow", "7 root.example!three.example!one.example!x", "."});
-    if (command == "QUIT")
-      return FakeLine("205 bye", FakeEnd::kClose);
-    return std::nullopt;
-  };
-  return script;
+  return PathsServer(
+      {{"alt.test",
+        {"211 3 1 3 alt.test",
+         {"1 root.example!one.example!not-for-mail",
+          "2 root.example!Kept.Example!192.168.1.1!not-for-mail",
+          "3 root.example!two.example!.POSTED!x"}}},
+       {"alt.two", {"211 1 7 7 alt.two", {"7 root.example!three.example!one.example!x"}}}});
 }
 
 // Also where the system refuses the thread the Paths are read on: then they are read on the main
@@ -121,14 +108,7 @@ TEST(ArticlesCli, AServerThatCannotBeReadIsStatusThreeAndSaysWhy) {
 }
 
 TEST(ArticlesCli, CtrlCEndsTheConnectionAndWritesWhatWasFound) {
-  NntpScript script;
-  script.groups["alt.test"] = FakeLine("211 5 1 5 alt.test");
-  script.custom = [](const std::string& command) -> std::optional<FakeReply> {
-    if (command.rfind("HDR ", 0) == 0)
-      return FakeReply{"225 Headers follow\r\n1 root.example!one.example!x\r\n", FakeEnd::kStall};
-    return std::nullopt;
-  };
-  FakeNntpServer server(script);
+  FakeNntpServer server(SilentAtHdr());
   TempDir dir;
   CliSetup setup;
   setup.folder = dir.path();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/servers/article_finder_support.h"
+#include "tests/servers/support/paths_server.h"
 #include "tests/support/fake_nntp_server.h"
 
 namespace orvandel::testing {
@@ -25,34 +26,13 @@ using Lines = std::vector<std::string>;
 // alt.test with five articles, HDR answered; the Paths name root.example (at the head of each),
 // four other servers, and noise.
 NntpScript FiveArticles() {
-  NntpScript script;
-  script.groups["alt.test"] = FakeLine("211 5 1 5 alt.test");
-  script.custom = [](const std::string& command) -> std::optional<FakeReply> {
-    if (command.rfind("HDR Path ", 0) == 0) {
-      return FakeLines({"225 Headers follow", "1 root.example!one.example!not-for-mail",
-                        "2 root.example!Listed.Example!.POSTED!not-for-mail",
-                        "3 root.example!!two.example!news!not-for-mail",
-                        "4 root.example!three.example!10.0.0.5!not-for-mail",
-                        "5 root.example!one.example!x", "."});
-    }
-    if (command == "QUIT")
-      return FakeLine("205 bye", FakeEnd::kClose);
-    return std::nullopt;
-  };
-  return script;
-}
-
-// A server that greets and selects the group, then sends the first line of HDR's listing and
-// nothing more.
-NntpScript SilentAtHdr() {
-  NntpScript script;
-  script.groups["alt.test"] = FakeLine("211 5 1 5 alt.test");
-  script.custom = [](const std::string& command) -> std::optional<FakeReply> {
-    if (command.rfind("HDR ", 0) == 0)
-      return FakeReply{"225 Headers follow\r\n1 root.example!one.example!x\r\n", FakeEnd::kStall};
-    return std::nullopt;
-  };
-  return script;
+  return PathsServer(
+      {{"alt.test",
+        {"211 5 1 5 alt.test",
+         {"1 root.example!one.example!not-for-mail",
+          "2 root.example!Listed.Example!.POSTED!not-for-mail",
+          "3 root.example!!two.example!news!not-for-mail",
+          "4 root.example!three.example!10.0.0.5!not-for-mail", "5 root.example!one.example!x"}}}});
 }
 
 class ArticleFinderDialogTest : public ::testing::Test {
