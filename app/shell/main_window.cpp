@@ -23,11 +23,9 @@ MainWindow::MainWindow(MainWindowOptions options)
       settings_(options.settings),
       workers_(*options.threads),
       engine_(*options.threads),
-      interaction_(options.interaction) {
-  if (interaction_ == nullptr) {
-    own_interaction_ = std::make_unique<QtInteraction>(this);
-    interaction_ = own_interaction_.get();
-  }
+      own_interaction_(options.interaction != nullptr ? nullptr
+                                                      : std::make_unique<QtInteraction>(this)),
+      interaction_(options.interaction != nullptr ? *options.interaction : *own_interaction_) {
   try {
     Build();
   } catch (const std::exception& error) {
@@ -111,7 +109,7 @@ void MainWindow::BuildMenus() {
   findServersAction = projectMenu.addAction("&Find Servers");
   findServersAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
   findServersInArticlesAction = projectMenu.addAction("Find Servers in &Articles...", this, [this] {
-    FindServersInArticles(*this, findServersPage.serverList, *interaction_, nntp_port_,
+    FindServersInArticles(*this, findServersPage.serverList, interaction_, nntp_port_,
                           workers_.threads());
   });
   defineSearchAction = projectMenu.addAction("&Define Search");
@@ -215,7 +213,7 @@ void MainWindow::Exit() {
   // Changes of the server list not saved yet are settled first; "Cancel" keeps the window.
   if (!findServersPage.SettleUnsavedChanges())
     return;
-  interaction_->EndProcess(0);
+  interaction_.EndProcess(0);
 }
 void MainWindow::OpenServerList() {
   if (findServersPage.OpenServerList())
@@ -223,7 +221,7 @@ void MainWindow::OpenServerList() {
 }
 
 void MainWindow::ShowMessage(const std::string& text) {
-  interaction_->ShowMessage(text);
+  interaction_.ShowMessage(text);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -82,31 +82,38 @@ class MainWindow : public QWidget {
   void ShowMessage(const std::string& text);
 
  private:
-  // Declared before the pages, which are handed them (members are built in this order).
+  // Members are built in the order declared, and each is handed only what is declared above
+  // it, so nothing holds a reference to a part not built yet: first what every page shares
+  // (the files' folder, the port, the addresses, the worker set, the engine, whom to ask), then
+  // the pages in the order of what they hand on. The Find Servers page owns the server list and
+  // its list box; the Define page, the required list; the Search Servers page, built last, the
+  // scan's state, which registers as the server list's observer (ServerList::SetObserver), so the
+  // list need not know it when built. Torn down in reverse: the scan goes before the list.
   const std::string data_dir_;  // folder of the data files
   const uint16_t nntp_port_;    // port of every news server
   const Settings settings_;     // default addresses
   WorkerSet workers_;           // every worker started, joined when the window goes
   // The scan's and the discovery's conversations; ended, with them, when the window goes.
   SharedEngine engine_;
+  std::unique_ptr<Interaction> own_interaction_;  // the real one, when none was given
+  Interaction& interaction_;                      // whom the window and its pages ask
 
  public:
-  // ---- pages, in the order the window holds them (their stacking order) ----
-  // The Search Servers page: its controls, the scan's state and its probe workers. Built before
-  // the Find Servers page, whose server list tells the scan's state of its changes.
-  SearchServersPage searchServersPage{
-      {interaction_, engine_, findServersPage.serverList, findServersPage.serverListBox,
-       defineNewsgroupsPage.requiredList, findServersPage.finderStatusLabel},
-      data_dir_,
-      nntp_port_};
+  // ---- pages, in the order they are built (PlacePages stacks them) ----
   // The Find Servers page: its controls, the server list, the web-address list and the finder.
-  FindServersPage findServersPage{interaction_, workers_, searchServersPage.state(), data_dir_,
-                                  settings_};
+  FindServersPage findServersPage{interaction_, workers_, data_dir_, settings_};
   // The Define Newsgroup List page: its controls, the word search, the required list and the
   // Update groups dialog's parts; the discovery asks the servers of the server list box.
   DefineNewsgroupsPage defineNewsgroupsPage{
       interaction_, workers_,  engine_,  findServersPage.serverListBox,
       nntp_port_,   data_dir_, settings_};
+  // The Search Servers page: its controls, the scan's state and its conversations; the scan
+  // walks the server list and asks for the required list's groups.
+  SearchServersPage searchServersPage{
+      {interaction_, engine_, findServersPage.serverList, findServersPage.serverListBox,
+       defineNewsgroupsPage.requiredList, findServersPage.finderStatusLabel},
+      data_dir_,
+      nntp_port_};
 
   // ---- menus and the credits line ----
   QMenuBar menuBar;
@@ -148,10 +155,8 @@ class MainWindow : public QWidget {
   // Path of data file `name` in the data folder.
   std::string DataFile(const std::string& name) const;
 
-  std::unique_ptr<Interaction> own_interaction_;  // the real one, when none was given
   // The menus' keys and mnemonic cues; declared after the menus, so it goes before them.
   std::unique_ptr<MenuKeys> menu_keys_;
-  Interaction* interaction_;  // whom the window and its pages ask
 };
 
 }  // namespace orvandel

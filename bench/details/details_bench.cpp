@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,25 @@
 #include "bench/support/timing.h"
 
 namespace {
+
+// Opening the window asks nothing; a question would be a fault of the benchmark.
+class NoQuestions final : public orvandel::Interaction {
+ public:
+  void ShowMessage(const std::string& /*text*/) override {}
+  orvandel::SaveChoice AskSaveChanges(const std::string& /*question*/) override {
+    return orvandel::SaveChoice::kCancel;
+  }
+  std::optional<std::string> AskOpenFile(const std::string& /*title*/,
+                                         const std::string& /*dir*/) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> AskSaveFile(const std::string& /*title*/, const std::string& /*dir*/,
+                                         const std::string& /*name*/) override {
+    return std::nullopt;
+  }
+  bool OpenAddress(const std::string& /*address*/) override { return false; }
+  void EndProcess(int /*status*/) override {}
+};
 
 using orvandel::bench::Median;
 
@@ -88,7 +108,7 @@ struct OpenFigures {
 OpenFigures OpenDetails(const std::string& history_path, const std::string& data_folder,
                         bool& filled) {
   OpenFigures figures;
-  orvandel::Interaction* no_questions = nullptr;  // opening asks nothing
+  NoQuestions no_questions;
   orvandel::ServerDetails details;
   auto window = std::make_unique<orvandel::ServerDetailsWindow>(details, no_questions, data_folder,
                                                                 history_path);

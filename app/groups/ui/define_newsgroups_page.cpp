@@ -36,7 +36,7 @@ void StackFrontFirst(Widgets&... widgets) {
 
 }  // namespace
 
-DefineNewsgroupsPage::DefineNewsgroupsPage(Interaction* const& interaction, WorkerSet& workers,
+DefineNewsgroupsPage::DefineNewsgroupsPage(Interaction& interaction, WorkerSet& workers,
                                            SharedEngine& engine, const LineSource& servers,
                                            uint16_t nntp_port, std::string data_dir,
                                            Settings settings)
@@ -157,7 +157,7 @@ void DefineNewsgroupsPage::StartWordSearch() {
   try {
     wordSearch.Start(FromTyped(searchField.text()));
   } catch (const std::system_error& error) {
-    interaction_->ShowMessage(ThreadRefusedMessage(error));
+    interaction_.ShowMessage(ThreadRefusedMessage(error));
   }
 }
 
@@ -166,17 +166,17 @@ void DefineNewsgroupsPage::StopWordSearch() {
 }
 
 void DefineNewsgroupsPage::DownloadGroupList() {
-  if (interaction_->OpenAddress(settings_.group_zip))
+  if (interaction_.OpenAddress(settings_.group_zip))
     downloadHintPanel.setVisible(false);
 }
 
 void DefineNewsgroupsPage::OpenUpdateGroupsDialog() {
   if (servers_.Count() == 0) {
-    interaction_->ShowMessage(kNoServersMessage);
+    interaction_.ShowMessage(kNoServersMessage);
     return;
   }
   UpdateGroupsDialog dialog(*window(), updateGroups);
-  interaction_->ShowMessage("This is only an exsperimentle add-on!.");
+  interaction_.ShowMessage("This is only an exsperimentle add-on!.");
   dialog.exec();
 }
 

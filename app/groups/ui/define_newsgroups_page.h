@@ -30,10 +30,8 @@ class DefineNewsgroupsPage : public QWidget {
  public:
   // Builds the page's controls in their places; the window places the page itself. `servers`
   // is the server list, one host a line, which the discovery asks on `nntp_port`.
-  // REQUIRES: on the GUI thread; `workers`, `engine`, `servers` and the Interaction `*interaction`
-  // points to (which may be set only after this constructor, before the first command) outlive the
-  // page.
-  DefineNewsgroupsPage(Interaction* const& interaction, WorkerSet& workers, SharedEngine& engine,
+  // REQUIRES: on the GUI thread; `interaction`, `workers`, `engine` and `servers` outlive the page.
+  DefineNewsgroupsPage(Interaction& interaction, WorkerSet& workers, SharedEngine& engine,
                        const LineSource& servers, uint16_t nntp_port, std::string data_dir,
                        Settings settings);
   DefineNewsgroupsPage(const DefineNewsgroupsPage&) = delete;
@@ -103,10 +101,10 @@ class DefineNewsgroupsPage : public QWidget {
   // the program runs does not bring the hint back.
   void HideDownloadHintSoon();
 
-  Interaction* const& interaction_;  // whom the page asks (the window's, set once it is built)
-  const LineSource& servers_;        // the server list "Update NewsGroups" needs filled
-  const std::string data_dir_;       // folder of groups.txt and test.txt
-  const Settings settings_;          // the address of the master list's archive
+  Interaction& interaction_;    // whom the page asks
+  const LineSource& servers_;   // the server list "Update NewsGroups" needs filled
+  const std::string data_dir_;  // folder of groups.txt and test.txt
+  const Settings settings_;     // the address of the master list's archive
 };
 
 }  // namespace orvandel

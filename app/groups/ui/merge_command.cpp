@@ -39,7 +39,7 @@ void UpdateGroupsDialog::Parts::MergeFoundGroups(const std::function<void()>& cl
     newGroupsList.Clear();
     // The names found are gone with the list, so the user is told why the file did not change.
     if (result.status == MergeStatus::kTooManyLines)
-      interaction_->ShowMessage(AsSentence(TooManyMergedLinesText(master_list_)));
+      interaction_.ShowMessage(AsSentence(TooManyMergedLinesText(master_list_)));
     return;
   }
   newGroupsList.Append("saving.");

@@ -10,7 +10,7 @@
 
 namespace orvandel {
 
-UpdateGroupsDialog::Parts::Parts(const LineSource& servers, Interaction* const& interaction,
+UpdateGroupsDialog::Parts::Parts(const LineSource& servers, Interaction& interaction,
                                  SharedEngine& engine, uint16_t nntp_port, std::string master_list,
                                  QWidget& download_hint, std::string history_file)
     : discovery(servers, newGroupsList, discoveryStatusLabel, engine, nntp_port,
@@ -24,7 +24,7 @@ void UpdateGroupsDialog::Parts::StartDiscovery() {
     discovery.Start(FromNumberField(daysField.text()), FromNumberField(timeoutField.text()),
                     FromNumberField(connectionsField.text()));
   } catch (const std::system_error& error) {
-    interaction_->ShowMessage(ThreadRefusedMessage(error));
+    interaction_.ShowMessage(ThreadRefusedMessage(error));
   }
 }
 

@@ -37,10 +37,9 @@ class UpdateGroupsDialog : public QDialog {
     // `servers` is the server list, one host a line; `master_list` the path of groups.txt;
     // `download_hint` the panel that asks for the master list, hidden once a merge makes one;
     // `history_file` holds the banned list the discovery keeps out.
-    // REQUIRES: on the GUI thread; everything given, and the Interaction `*interaction` points to
-    // (which may be set only after this constructor, before the first command), outlives the
-    // parts (the window ends the engine's conversations before its controls go).
-    Parts(const LineSource& servers, Interaction* const& interaction, SharedEngine& engine,
+    // REQUIRES: on the GUI thread; everything given outlives the parts (the window ends the
+    // engine's conversations before its controls go).
+    Parts(const LineSource& servers, Interaction& interaction, SharedEngine& engine,
           uint16_t nntp_port, std::string master_list, QWidget& download_hint,
           std::string history_file = {});
     Parts(const Parts&) = delete;
@@ -65,9 +64,9 @@ class UpdateGroupsDialog : public QDialog {
     Discovery discovery;
 
    private:
-    Interaction* const& interaction_;  // whom the dialog asks (the window's)
-    const std::string master_list_;    // path of groups.txt
-    QWidget& download_hint_;           // hidden once groups.txt holds a list
+    Interaction& interaction_;       // whom the dialog asks (the window's)
+    const std::string master_list_;  // path of groups.txt
+    QWidget& download_hint_;         // hidden once groups.txt holds a list
   };
 
   // Builds the dialog over `window` with `parts` and sets the three fields to their defaults.

@@ -20,7 +20,7 @@ std::string SaveFailedMessage(const std::string& path, const std::string& reason
 }  // namespace
 
 void SearchServersPage::SaveHtmlReport() {
-  Interaction& interaction = *around_.interaction;
+  Interaction& interaction = around_.interaction;
   if (!state_.Halted()) {
     interaction.ShowMessage(kCompleteSearchFirstMessage);
     return;
@@ -48,7 +48,7 @@ void SearchServersPage::SaveHtmlReport() {
 }
 
 void SearchServersPage::SaveResultList() {
-  Interaction& interaction = *around_.interaction;
+  Interaction& interaction = around_.interaction;
   const auto path = interaction.AskSaveFile("Save As", data_dir_, "testresult.txt");
   if (!path)
     return;

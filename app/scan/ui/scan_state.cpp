@@ -5,8 +5,13 @@
 
 namespace orvandel {
 
-ScanState::ScanState(ServerList& servers, StatusSink& status)
-    : servers_(servers), status_(status) {}
+ScanState::ScanState(ServerList& servers, StatusSink& status) : servers_(servers), status_(status) {
+  servers_.SetObserver(this);
+}
+
+ScanState::~ScanState() {
+  servers_.SetObserver(nullptr);
+}
 
 ScanState::Run ScanState::Start(std::vector<std::string> groups) {
   {

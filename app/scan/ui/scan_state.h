@@ -42,9 +42,10 @@ class ScanState final : public ServerListObserver {
  public:
   using Run = RunGeneration::Run;
 
-  // REQUIRES: `servers` and `status` (the scan status label) outlive the state; it only keeps the
-  // references (it may be constructed before them).
+  // Registers as `servers`' observer until it goes.
+  // REQUIRES: `servers` and `status` (the scan status label) outlive the state.
   ScanState(ServerList& servers, StatusSink& status);
+  ~ScanState() override;
   ScanState(const ScanState&) = delete;
   ScanState& operator=(const ScanState&) = delete;
 

@@ -122,7 +122,7 @@ void SearchServersPage::StartScan() {
   if (!timeout || !connections)
     return;
   if (around_.server_list_box.Count() == 0) {
-    around_.interaction->ShowMessage(kNoServersMessage);
+    around_.interaction.ShowMessage(kNoServersMessage);
     return;
   }
   auto run = std::make_shared<ScanRun>();
@@ -137,7 +137,7 @@ void SearchServersPage::StartScan() {
   if (engine == nullptr) {
     // The scan ends as "Stop" ends it: the servers reported so far stay.
     StopScan();
-    around_.interaction->ShowMessage(ThreadRefusedMessage(std::system_error(refusal)));
+    around_.interaction.ShowMessage(ThreadRefusedMessage(std::system_error(refusal)));
     return;
   }
   state_.Resume();
@@ -160,7 +160,7 @@ void SearchServersPage::StartScan() {
   state_.ShowTesting(run->generation);
   // Said once the scan runs, which goes on without the file's logins.
   if (!netrc_problem.empty())
-    around_.interaction->ShowMessage(netrc_problem + ". No logins are given in this scan.");
+    around_.interaction.ShowMessage(netrc_problem + ". No logins are given in this scan.");
 }
 
 void SearchServersPage::StopScan() {
@@ -183,20 +183,20 @@ void SearchServersPage::OpenSelectedResult() {
 
 void SearchServersPage::OpenResultLine(int index) {
   if (const std::optional<std::string> address = state_.AddressOfLine(index))
-    around_.interaction->OpenAddress(*address);
+    around_.interaction.OpenAddress(*address);
 }
 
 void SearchServersPage::PruneUnresponsiveServers() {
   if (!state_.Halted()) {
-    around_.interaction->ShowMessage(kCompleteSearchFirstMessage);
+    around_.interaction.ShowMessage(kCompleteSearchFirstMessage);
     return;
   }
   const PruneResult pruned = state_.PruneUnresponsive();
   EndOutdatedConversations();
   const size_t kept = pruned.kept.size();
   around_.server_count_label.SetText(FoundServersText(static_cast<int32_t>(kept)));
-  around_.interaction->ShowMessage(" Deleted " + std::to_string(pruned.dropped) +
-                                   " servers : " + std::to_string(kept) + " severs left");
+  around_.interaction.ShowMessage(" Deleted " + std::to_string(pruned.dropped) +
+                                  " servers : " + std::to_string(kept) + " severs left");
 }
 
 }  // namespace orvandel

@@ -33,16 +33,14 @@ namespace orvandel {
 
 class SearchServersPage : public QWidget {
  public:
-  // What the page reads and writes beyond its own controls. The page only keeps the references,
-  // so each may still be under construction when the page is built; none is used before the
-  // first command.
+  // What the page reads and writes beyond its own controls, each built before the page.
   struct Surroundings {
-    Interaction* const& interaction;  // whom the page asks (set once the window is built)
-    SharedEngine& engine;             // where the scan's conversations run
-    ServerList& servers;              // the list the scan walks
-    ListBox& server_list_box;         // its list box: "Start" needs a line in it
-    ListBox& required_list;           // the wanted newsgroups
-    SyncLabel& server_count_label;    // pruning shows the servers left there
+    Interaction& interaction;       // whom the page asks
+    SharedEngine& engine;           // where the scan's conversations run
+    ServerList& servers;            // the list the scan walks
+    ListBox& server_list_box;       // its list box: "Start" needs a line in it
+    ListBox& required_list;         // the wanted newsgroups
+    SyncLabel& server_count_label;  // pruning shows the servers left there
   };
 
   // Builds the page's controls in their places; the window places the page itself.

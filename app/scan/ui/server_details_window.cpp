@@ -5,23 +5,17 @@
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
 
-#include <chrono>
 #include <climits>
 #include <set>
 #include <utility>
 
+#include "app/history/now_seconds.h"
 #include "app/history/server_key.h"
 #include "app/io/lines_file.h"
 
 namespace orvandel {
 
 namespace {
-
-int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 std::string FileName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -30,7 +24,7 @@ std::string FileName(const std::string& path) {
 
 }  // namespace
 
-ServerDetailsWindow::ServerDetailsWindow(ServerDetails& details, Interaction* const& interaction,
+ServerDetailsWindow::ServerDetailsWindow(ServerDetails& details, Interaction& interaction,
                                          std::string data_dir, std::string history_path)
     : model(details),
       interaction_(interaction),
@@ -244,7 +238,7 @@ void ServerDetailsWindow::ReadHistory() {
 
 void ServerDetailsWindow::ShowHistory(HistoryReading reading) {
   if (reading.change_error)
-    interaction_->ShowMessage("Could not change the banned servers: " + *reading.change_error);
+    interaction_.ShowMessage("Could not change the banned servers: " + *reading.change_error);
   else if (!reading.change_done.empty())
     statusLabel.setText(QString::fromStdString(reading.change_done));
   if (reading.error) {
@@ -262,13 +256,13 @@ void ServerDetailsWindow::ShowHistory(HistoryReading reading) {
 void ServerDetailsWindow::SaveMatchedServers() {
   const std::vector<std::string> entries = model.ShownEntries();
   const std::optional<std::string> path =
-      interaction_->AskSaveFile("Save matched servers", data_dir_, "matched-servers.txt");
+      interaction_.AskSaveFile("Save matched servers", data_dir_, "matched-servers.txt");
   if (!path)
     return;
   const WriteResult written = WriteLinesFile(*path, entries);
   if (!written.ok) {
-    interaction_->ShowMessage("Could not save the matched servers to " + *path + ": " +
-                              written.error);
+    interaction_.ShowMessage("Could not save the matched servers to " + *path + ": " +
+                             written.error);
     return;
   }
   statusLabel.setText(QString::fromStdString("Saved " + std::to_string(entries.size()) +

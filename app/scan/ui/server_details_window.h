@@ -30,9 +30,8 @@ namespace orvandel {
 class ServerDetailsWindow : public QWidget {
  public:
   // A window over `details`, whose history is the file `history_path`; saves open in `data_dir`.
-  // REQUIRES: on the GUI thread; `details` and `interaction` outlive the window (`interaction`
-  // may be set once the main window is built, before the first command).
-  ServerDetailsWindow(ServerDetails& details, Interaction* const& interaction, std::string data_dir,
+  // REQUIRES: on the GUI thread; `details` and `interaction` outlive the window.
+  ServerDetailsWindow(ServerDetails& details, Interaction& interaction, std::string data_dir,
                       std::string history_path);
   ServerDetailsWindow(const ServerDetailsWindow&) = delete;
   ServerDetailsWindow& operator=(const ServerDetailsWindow&) = delete;
@@ -90,11 +89,11 @@ class ServerDetailsWindow : public QWidget {
   void ChangeBans(bool ban);
   void ShowHistory(HistoryReading reading);
 
-  Interaction* const& interaction_;  // whom the window asks
-  const std::string data_dir_;       // where saves open
-  const std::string history_path_;   // the scan history's file
-  std::string history_error_said_;   // the history's last failure shown; empty: none
-  HistoryReader reader_;             // last: goes first, while the model exists
+  Interaction& interaction_;        // whom the window asks
+  const std::string data_dir_;      // where saves open
+  const std::string history_path_;  // the scan history's file
+  std::string history_error_said_;  // the history's last failure shown; empty: none
+  HistoryReader reader_;            // last: goes first, while the model exists
 };
 
 }  // namespace orvandel

@@ -44,10 +44,9 @@ constexpr const char* kAlreadyListedMessage = "Blimey! You've got this one alrea
 
 }  // namespace
 
-FindServersPage::FindServersPage(Interaction* const& interaction, WorkerSet& workers,
-                                 ServerListObserver& observer, std::string data_dir,
+FindServersPage::FindServersPage(Interaction& interaction, WorkerSet& workers, std::string data_dir,
                                  Settings settings)
-    : serverList(serverListBox, observer),
+    : serverList(serverListBox),
       messages(interaction),
       interaction_(interaction),
       workers_(workers),
@@ -165,7 +164,7 @@ void FindServersPage::SaveWebAddresses() {
 bool FindServersPage::OpenServerList() {
   if (!SettleUnsavedChanges())
     return false;
-  const std::optional<std::string> path = interaction_->AskOpenFile("Open server list", data_dir_);
+  const std::optional<std::string> path = interaction_.AskOpenFile("Open server list", data_dir_);
   if (!path)
     return false;
   LinesRead read = ReadLinesFile(*path);
@@ -179,13 +178,13 @@ bool FindServersPage::OpenServerList() {
 
 bool FindServersPage::SaveServerList() {
   const std::optional<std::string> path =
-      interaction_->AskSaveFile("Save As", data_dir_, "servers.txt");
+      interaction_.AskSaveFile("Save As", data_dir_, "servers.txt");
   if (!path)
     return false;
   std::vector<std::string> entries = serverList.Entries();
   const WriteResult written = WriteLinesFile(*path, entries);
   if (!written.ok) {
-    interaction_->ShowMessage(SaveFailedText(*path, written.error));
+    interaction_.ShowMessage(SaveFailedText(*path, written.error));
     return false;
   }
   finderStatusLabel.SetText(SavedText(entries.size(), *path));
@@ -196,7 +195,7 @@ bool FindServersPage::SaveServerList() {
 bool FindServersPage::SettleUnsavedChanges() {
   if (!serverList.HasUnsavedChanges())
     return true;
-  switch (interaction_->AskSaveChanges(kSaveChangesQuestion)) {
+  switch (interaction_.AskSaveChanges(kSaveChangesQuestion)) {
     case SaveChoice::kSave:
       return SaveServerList();
     case SaveChoice::kDiscard:
@@ -213,7 +212,7 @@ void FindServersPage::AddServer() {
   struct stat st {};
   if (::lstat(serverList.history_file().c_str(), &st) != 0 && errno == ENOENT) {
     if (!serverList.AppendIfNew(host))
-      interaction_->ShowMessage(kAlreadyListedMessage);
+      interaction_.ShowMessage(kAlreadyListedMessage);
     return;
   }
   const bool posted = HistoryJobs::Shared().Post(
@@ -230,7 +229,7 @@ void FindServersPage::AddServer() {
   // Without a thread to read the banned list nothing is added, as a command without a thread
   // does nothing.
   if (!posted)
-    interaction_->ShowMessage(ThreadRefusedMessage(
+    interaction_.ShowMessage(ThreadRefusedMessage(
         std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again))));
 }
 
@@ -261,7 +260,7 @@ void FindServersPage::AddWebAddress() {
 void FindServersPage::RemoveSelectedWebAddress() {
   const int selected = webAddressList.SelectedIndex();
   if (selected < 0) {
-    interaction_->ShowMessage("Please select a web address to remove.");
+    interaction_.ShowMessage("Please select a web address to remove.");
     return;
   }
   webAddressList.RemoveAt(selected);
@@ -273,7 +272,7 @@ void FindServersPage::VisitSelectedWebAddress() {
   if (selected < 0)
     return;
   if (const std::optional<std::string> address = webAddressList.LineAt(selected)) {
-    interaction_->OpenAddress(*address);  // a failure is silent
+    interaction_.OpenAddress(*address);  // a failure is silent
   }
 }
 

@@ -28,10 +28,9 @@ namespace orvandel {
 class FindServersPage : public QWidget {
  public:
   // Builds the page's controls in their places; the window places the page itself.
-  // REQUIRES: on the GUI thread; `workers`, `observer` and the Interaction `*interaction` points
-  // to (which may be set only after this constructor, before the first command) outlive the page.
-  FindServersPage(Interaction* const& interaction, WorkerSet& workers, ServerListObserver& observer,
-                  std::string data_dir, Settings settings);
+  // REQUIRES: on the GUI thread; `interaction` and `workers` outlive the page.
+  FindServersPage(Interaction& interaction, WorkerSet& workers, std::string data_dir,
+                  Settings settings);
   // Waits for an "Add" that is deciding (never for the history file).
   ~FindServersPage() override;
   FindServersPage(const FindServersPage&) = delete;
@@ -86,7 +85,7 @@ class FindServersPage : public QWidget {
   QPushButton saveServersButton;
   SyncLabel finderStatusLabel;
 
-  // The server list shown in serverListBox. Any thread.
+  // The server list shown in serverListBox; the scan's state observes it once built. Any thread.
   ServerList serverList;
   // Messages other threads have for the user (banned servers kept out).
   QueuedMessages messages;
@@ -113,11 +112,11 @@ class FindServersPage : public QWidget {
     FindServersPage* page GUARDED_BY(mutex) = nullptr;  // null once the page has gone
   };
 
-  Interaction* const& interaction_;  // whom the page asks (the window's, set once it is built)
-  WorkerSet& workers_;               // keeps every finder started until the window goes
-  const std::string data_dir_;       // folder of websites.txt and servers.txt
-  const Settings settings_;          // the default web addresses
-  bool finder_started_ = false;      // a "Search" has started a finder
+  Interaction& interaction_;                   // whom the page asks
+  WorkerSet& workers_;                         // keeps every finder started until the window goes
+  const std::string data_dir_;                 // folder of websites.txt and servers.txt
+  const Settings settings_;                    // the default web addresses
+  bool finder_started_ = false;                // a "Search" has started a finder
   std::weak_ptr<ServerFinder> newest_finder_;  // the newest "Search"'s finder; GUI thread only
   std::shared_ptr<AddTarget> add_target_;      // this page, for the "Add"s deciding
 };

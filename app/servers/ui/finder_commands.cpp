@@ -11,14 +11,14 @@ void FindServersPage::SearchSelectedPage() {
   const std::optional<std::string> address =
       selected < 0 ? std::nullopt : webAddressList.LineAt(selected);
   if (!address) {
-    interaction_->ShowMessage("Please select a web address to search.");
+    interaction_.ShowMessage("Please select a web address to search.");
     return;
   }
   std::shared_ptr<ServerFinder> finder;
   try {
     finder = ServerFinder::Start(serverList, finderStatusLabel, *address, workers_.threads());
   } catch (const std::system_error& error) {
-    interaction_->ShowMessage(ThreadRefusedMessage(error));
+    interaction_.ShowMessage(ThreadRefusedMessage(error));
     return;
   }
   newest_finder_ = finder;

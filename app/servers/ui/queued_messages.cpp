@@ -6,7 +6,7 @@
 
 namespace orvandel {
 
-QueuedMessages::QueuedMessages(Interaction* const& interaction) : interaction_(interaction) {
+QueuedMessages::QueuedMessages(Interaction& interaction) : interaction_(interaction) {
   timer_.setSingleShot(true);
   timer_.setInterval(0);
   QObject::connect(&timer_, &QTimer::timeout, [this] { ShowQueued(); });
@@ -34,7 +34,7 @@ void QueuedMessages::ShowQueued() {
     posted_ = false;
   }
   for (const std::string& text : shown)
-    interaction_->ShowMessage(text);
+    interaction_.ShowMessage(text);
 }
 
 }  // namespace orvandel

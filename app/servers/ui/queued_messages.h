@@ -18,9 +18,8 @@ namespace orvandel {
 
 class QueuedMessages final : public LineSink {
  public:
-  // REQUIRES: on the GUI thread; the Interaction `*interaction` points to (which may be set only
-  // after this constructor) outlives the messages.
-  explicit QueuedMessages(Interaction* const& interaction);
+  // REQUIRES: on the GUI thread; `interaction` outlives the messages.
+  explicit QueuedMessages(Interaction& interaction);
   QueuedMessages(const QueuedMessages&) = delete;
   QueuedMessages& operator=(const QueuedMessages&) = delete;
 
@@ -32,9 +31,9 @@ class QueuedMessages final : public LineSink {
   // Shows every message written so far. GUI thread.
   void ShowQueued() EXCLUDES(mutex_);
 
-  Interaction* const& interaction_;  // whom the page asks
-  QTimer timer_;                     // started by name from any thread; fires on the GUI thread
-  Mutex mutex_;                      // a leaf
+  Interaction& interaction_;  // whom the page asks
+  QTimer timer_;              // started by name from any thread; fires on the GUI thread
+  Mutex mutex_;               // a leaf
   std::vector<std::string> queued_ GUARDED_BY(mutex_);  // written, not shown yet
   bool posted_ GUARDED_BY(mutex_) = false;              // a start of timer_ is on its way
 };

@@ -7,8 +7,29 @@
 
 namespace orvandel {
 
-ServerList::ServerList(ListBox& list_box, ServerListObserver& observer)
-    : list_box_(list_box), observer_(observer) {}
+namespace {
+
+// Where changes go while no observer is registered.
+class NoObserver final : public ServerListObserver {
+ public:
+  void EntryLeaving(size_t /*position*/) override {}
+  void AllEntriesLeaving() override {}
+  void ListChanged(int32_t /*count*/) override {}
+};
+
+ServerListObserver& Nobody() {
+  static NoObserver nobody;
+  return nobody;
+}
+
+}  // namespace
+
+ServerList::ServerList(ListBox& list_box) : list_box_(list_box), observer_(&Nobody()) {}
+
+void ServerList::SetObserver(ServerListObserver* observer) {
+  MutexLock lock(mutex_);
+  observer_ = observer != nullptr ? observer : &Nobody();
+}
 
 void ServerList::KeepOutBanned(std::string history_file, LineSink& notices) {
   history_file_ = std::move(history_file);
@@ -67,7 +88,7 @@ void ServerList::Replace(std::vector<std::string> hosts) {
 void ServerList::ReplaceLocked(std::vector<std::string> hosts) {
   StoreEntriesLocked(hosts);
   list_box_.Replace(std::move(hosts));
-  observer_.ListChanged(Count());
+  observer_->ListChanged(Count());
 }
 
 void ServerList::ReplaceAndShow(std::vector<std::string> hosts, StatusSink& status,
@@ -83,13 +104,13 @@ bool ServerList::RemoveAt(int index) {
     return false;
   const auto position = static_cast<size_t>(index);
   if (position < entries_.size()) {
-    observer_.EntryLeaving(position);
+    observer_->EntryLeaving(position);
     index_.Remove(entries_[position].host);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
     count_.store(static_cast<int32_t>(entries_.size()));
   }
   list_box_.RemoveAt(index);
-  observer_.ListChanged(Count());
+  observer_->ListChanged(Count());
   return true;
 }
 
@@ -145,7 +166,7 @@ void ServerList::AppendLocked(std::string host) {
 }
 
 void ServerList::StoreEntriesLocked(const std::vector<std::string>& hosts) {
-  observer_.AllEntriesLeaving();
+  observer_->AllEntriesLeaving();
   entries_.clear();
   entries_.reserve(hosts.size());
   index_.Clear();

@@ -30,7 +30,9 @@ namespace orvandel {
 
 // Told of changes that move or drop entries, so that what a running scan keeps per position
 // stays aligned with the list. Called with the list's mutex held (see ServerList); an
-// implementation takes only locks ordered after it and never calls back into the list.
+// implementation takes only locks ordered after it and never calls back into the list. It
+// registers itself once both exist (ServerList::SetObserver), so neither is made before the
+// other is built.
 class ServerListObserver {
  public:
   virtual ~ServerListObserver() = default;
@@ -53,11 +55,14 @@ class ServerList {
   // What a change shows in a status label, made from the count the change leaves.
   using CountText = std::string (*)(int32_t count);
 
-  // REQUIRES: `list_box` and `observer` outlive the list; the list only keeps the references
-  // (it may be constructed before them).
-  ServerList(ListBox& list_box, ServerListObserver& observer);
+  // A list without an observer until one registers. REQUIRES: `list_box` outlives the list.
+  explicit ServerList(ListBox& list_box);
   ServerList(const ServerList&) = delete;
   ServerList& operator=(const ServerList&) = delete;
+
+  // From now on `observer` is told of every change (nullptr: nobody is). REQUIRES: `observer`
+  // stays until it is replaced or unset here.
+  void SetObserver(ServerListObserver* observer) EXCLUDES(mutex_);
 
   // The lock of the ...Locked methods, for callers that make several of them one step.
   Mutex& mutex() RETURN_CAPABILITY(mutex_) { return mutex_; }
@@ -135,11 +140,12 @@ class ServerList {
   void StoreEntriesLocked(const std::vector<std::string>& hosts) REQUIRES(mutex_);
   uint64_t NewKeyLocked() REQUIRES(mutex_) { return ++last_key_; }
 
-  std::string history_file_;      // holds the banned list; set once, then only read
-  LineSink* notices_ = nullptr;   // tells the user of a banned server kept out
-  ListBox& list_box_;             // the server list box, changed only here
-  ServerListObserver& observer_;  // the running scan's bookkeeping
-  Mutex mutex_;                   // makes each change of the list one step
+  std::string history_file_;     // holds the banned list; set once, then only read
+  LineSink* notices_ = nullptr;  // tells the user of a banned server kept out
+  ListBox& list_box_;            // the server list box, changed only here
+  Mutex mutex_;                  // makes each change of the list one step
+  // The running scan's bookkeeping; a do-nothing observer while none is registered.
+  ServerListObserver* observer_ GUARDED_BY(mutex_);
   std::vector<Entry> entries_ GUARDED_BY(mutex_);  // the list's entries, in order
   ServerIndex index_ GUARDED_BY(mutex_);           // occurrences of each host among entries_
   uint64_t last_key_ GUARDED_BY(mutex_) = 0;       // the key given to the newest entry

@@ -80,8 +80,8 @@ struct StateFixture {
 
   ListBox box;
   RecordingStatus status;
+  ServerList servers{box};
   ScanState state{servers, status};
-  ServerList servers{box, state};
 };
 
 TEST(ScanState, AScanOfOneWorkerClaimsEachServerOnceAndCompletes) {
@@ -145,6 +145,36 @@ TEST(ScanState, DelKeepsMarksAndResultRowsAlignedWithTheList) {
   const PruneResult pruned = f.state.PruneUnresponsive();
   EXPECT_TRUE(pruned.kept.empty());  // both marks moved with their servers
   EXPECT_EQ(pruned.dropped, 2u);
+}
+
+// The state observes the list it is given from its making until it goes; the list then changes
+// without it (the window's Search Servers page, and its state, go before the server list).
+TEST(ScanState, ObservesTheServerListUntilItGoes) {
+  ListBox box;
+  ServerList servers{box};
+  servers.Replace({"a.example", "b.example"});
+  {
+    RecordingStatus status;
+    ScanState state{servers, status};
+    const ScanState::Run run = state.Start({});
+    state.Resume();
+    {
+      MutexLock list_lock(servers.mutex());
+      MutexLock lock(state.mutex());
+      ASSERT_EQ(state.NextPositionLocked(run), 0u);
+      state.ClaimLocked(0);
+      ASSERT_EQ(state.NextPositionLocked(run), 1u);
+      state.ClaimLocked(1);
+      state.StoreRowLocked(1, ResultRow{"b.example"});
+    }
+    EXPECT_TRUE(servers.RemoveAt(0));
+    // Told of the server that left: b's row moved up with it.
+    ASSERT_EQ(state.Rows().size(), 1u);
+    EXPECT_EQ(state.Rows()[0], ResultRow{"b.example"});
+  }
+  EXPECT_TRUE(servers.RemoveAt(0));
+  servers.Replace({"c.example"});
+  EXPECT_EQ(servers.Entries(), Lines{"c.example"});
 }
 
 // Servers appended after "Start" (a finder still running) have no mark or row: "Del" of one

@@ -46,9 +46,10 @@ std::string CountOnly(int32_t count) {
 
 // A server list over a list box of its own.
 struct ListFixture {
+  ListFixture() { list.SetObserver(&observer); }
   ListBox box;
   RecordingObserver observer;
-  ServerList list{box, observer};
+  ServerList list{box};
 };
 
 // The list box and the entries are `expected`, and each of `duplicates` (default: `expected`)
@@ -150,6 +151,24 @@ TEST(ServerList, AReplacedListForgetsTheHostsItNoLongerHolds) {
 
 // What the scan hears: each entry that leaves, before the later ones move up, then the count
 // left; appends move nothing and tell nothing.
+// The observer registers once both are built and is told of nothing after it is unset; a list
+// without one changes as any other.
+TEST(ServerList, OnlyTheRegisteredObserverIsTold) {
+  ListBox box;
+  ServerList list{box};
+  list.AppendAll({"a", "b"});
+  EXPECT_TRUE(list.RemoveAt(0));
+  RecordingObserver observer;
+  list.SetObserver(&observer);
+  EXPECT_TRUE(list.RemoveAt(0));
+  EXPECT_EQ(observer.Take(), (Lines{"leaving 0", "changed 0"}));
+  list.SetObserver(nullptr);
+  list.Replace({"x", "y"});
+  EXPECT_EQ(observer.Take(), Lines{});
+  EXPECT_EQ(list.Entries(), (Lines{"x", "y"}));
+  EXPECT_EQ(box.Lines(), (Lines{"x", "y"}));
+}
+
 TEST(ServerList, TheObserverHearsOfEveryEntryThatLeaves) {
   ListFixture f;
   f.list.AppendAll({"a", "b"});
