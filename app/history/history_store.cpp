@@ -82,6 +82,22 @@ bool Migrate(sqlite3* db, HistoryError& error) {
   }
 }
 
+// Runs `sql` once with `values` bound to its parameters in order; false, with `error` told as
+// `what`, where SQLite refuses it.
+template <typename... Values>
+bool RunOnce(sqlite3* db, const char* sql, const char* what, HistoryError& error,
+             const Values&... values) {
+  Statement statement(db, sql);
+  if (statement.ok()) {
+    int parameter = 0;
+    (statement.Bind(++parameter, values), ...);
+    if (statement.StepOnce())
+      return true;
+  }
+  error.message = ErrorOf(db, what);  // while the statement lives: its error is the latest
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, HistoryError& error,
@@ -233,28 +249,13 @@ std::optional<int64_t> HistoryStore::ForgetOlderThan(int64_t before, HistoryErro
   Transaction transaction(db_, error);
   if (!transaction.begun())
     return std::nullopt;
-  Statement forget(db_, "DELETE FROM scans WHERE started < ?");
-  if (!forget.ok()) {
-    error.message = ErrorOf(db_, "cannot trim the history");
+  constexpr char kTrim[] = "cannot trim the history";
+  if (!RunOnce(db_, "DELETE FROM scans WHERE started < ?", kTrim, error, before))
     return std::nullopt;
-  }
-  forget.Bind(1, before);
-  if (!forget.StepOnce()) {
-    error.message = ErrorOf(db_, "cannot trim the history");
-    return std::nullopt;
-  }
   const int64_t removed = sqlite3_changes(db_);
   // The servers seen before `before` are summarized anew from the probes left, if any.
-  Statement stale(db_, "DELETE FROM server_summaries WHERE first_seen < ?");
-  if (!stale.ok()) {
-    error.message = ErrorOf(db_, "cannot trim the history");
+  if (!RunOnce(db_, "DELETE FROM server_summaries WHERE first_seen < ?", kTrim, error, before))
     return std::nullopt;
-  }
-  stale.Bind(1, before);
-  if (!stale.StepOnce()) {
-    error.message = ErrorOf(db_, "cannot trim the history");
-    return std::nullopt;
-  }
   if (!history_sql::RebuildMissingSummaries(db_, error) || !transaction.Commit(error))
     return std::nullopt;
   return removed;
@@ -262,32 +263,13 @@ std::optional<int64_t> HistoryStore::ForgetOlderThan(int64_t before, HistoryErro
 
 bool HistoryStore::Ban(const std::string& key, const std::string& entry, int64_t when,
                        HistoryError& error) {
-  Statement ban(db_, "INSERT OR IGNORE INTO banned VALUES(?, ?, ?)");
-  if (!ban.ok()) {
-    error.message = ErrorOf(db_, "cannot ban");
-    return false;
-  }
-  ban.Bind(1, key);
-  ban.Bind(2, entry);
-  ban.Bind(3, when);
-  if (!ban.StepOnce()) {
-    error.message = ErrorOf(db_, "cannot ban");
-    return false;
-  }
-  return true;
+  return RunOnce(db_, "INSERT OR IGNORE INTO banned VALUES(?, ?, ?)", "cannot ban", error, key,
+                 entry, when);
 }
 
 std::optional<bool> HistoryStore::Unban(const std::string& key, HistoryError& error) {
-  Statement unban(db_, "DELETE FROM banned WHERE key = ?");
-  if (!unban.ok()) {
-    error.message = ErrorOf(db_, "cannot unban");
+  if (!RunOnce(db_, "DELETE FROM banned WHERE key = ?", "cannot unban", error, key))
     return std::nullopt;
-  }
-  unban.Bind(1, key);
-  if (!unban.StepOnce()) {
-    error.message = ErrorOf(db_, "cannot unban");
-    return std::nullopt;
-  }
   return sqlite3_changes(db_) > 0;
 }
 

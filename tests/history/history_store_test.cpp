@@ -297,6 +297,40 @@ TEST(HistoryStoreTest, LockedPastTheTimeOutFailsTheScanOnly) {
   EXPECT_TRUE(waiting->RecordScan(Scan(kStart, {Failed("news.example")}), error));
 }
 
+// Bans that another writer's lock keeps out, and a trim whose second step SQLite refuses: each
+// fails with what it could not do and why, and the file keeps what it held.
+TEST(HistoryStoreTest, ChangesTheFileRefusesSayWhyAndLoseNothing) {
+  TempDir dir;
+  const std::string path = dir.File("history.sqlite");
+  Record(*OpenHistoryOrFail(path), Scan(kStart, {Failed("news.example")}));
+  HistoryError error;
+  auto store = HistoryStore::Open(path, error, 50);
+  ASSERT_NE(store, nullptr) << error.message;
+  ASSERT_TRUE(store->Ban("banned.example", "banned.example", kStart, error)) << error.message;
+  {
+    SqlConnection holder(path);
+    ASSERT_TRUE(holder.Run("BEGIN IMMEDIATE"));
+    EXPECT_FALSE(store->Ban("other.example", "other.example", kStart, error));
+    EXPECT_EQ(error.message.rfind("cannot ban", 0), 0u) << error.message;
+    EXPECT_NE(error.message.find("locked"), std::string::npos) << error.message;
+    error = {};
+    EXPECT_EQ(store->Unban("banned.example", error), std::nullopt);
+    EXPECT_EQ(error.message.rfind("cannot unban", 0), 0u) << error.message;
+    EXPECT_NE(error.message.find("locked"), std::string::npos) << error.message;
+  }
+  {
+    SqlConnection file(path);
+    ASSERT_TRUE(file.Run("DROP TABLE server_summaries"));
+  }
+  error = {};
+  EXPECT_EQ(store->ForgetOlderThan(kStart + kDay, error), std::nullopt);
+  EXPECT_EQ(error.message.rfind("cannot trim the history", 0), 0u) << error.message;
+  EXPECT_NE(error.message.find("server_summaries"), std::string::npos) << error.message;
+  EXPECT_EQ(SqlNumber(path, "SELECT count(*) FROM scans"), 1);  // the trim's first step undone
+  EXPECT_EQ(SqlFirstRow(path, "SELECT group_concat(key) FROM banned"),
+            std::vector<std::string>{"banned.example"});
+}
+
 // A process killed inside its transaction: the file stays valid with the earlier scans.
 TEST(HistoryStoreTest, KilledMidScanLosesOnlyThatScan) {
   TempDir dir;
