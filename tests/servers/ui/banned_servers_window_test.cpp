@@ -14,6 +14,7 @@
 #include "tests/servers/article_finder_support.h"
 #include "tests/servers/support/add_server.h"
 #include "tests/servers/support/http_server.h"
+#include "tests/servers/support/paths_server.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/gui_test.h"
 
@@ -97,18 +98,10 @@ TEST(BannedServers, AHistoryThatCannotBeUsedBansNothing) {
 
 // Paths naming root.example, one.example and two.example.
 NntpScript TwoNamesInPaths() {
-  NntpScript script;
-  script.groups["alt.test"] = FakeLine("211 2 1 2 alt.test");
-  script.custom = [](const std::string& command) -> std::optional<FakeReply> {
-    if (command.rfind("HDR Path ", 0) == 0) {
-      return FakeLines({"225 Headers follow", "1 root.example!one.example!not-for-mail",
-                        "2 root.example!Two.Example!not-for-mail", "."});
-    }
-    if (command == "QUIT")
-      return FakeLine("205 bye", FakeEnd::kClose);
-    return std::nullopt;
-  };
-  return script;
+  return PathsServer(
+      {{"alt.test",
+        {"211 2 1 2 alt.test",
+         {"1 root.example!one.example!not-for-mail", "2 root.example!Two.Example!not-for-mail"}}}});
 }
 
 TEST(BannedServers, AddToListInTheArticleFinderKeepsThemOut) {
