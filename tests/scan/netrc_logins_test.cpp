@@ -25,6 +25,13 @@ std::optional<std::string> UserFor(const std::string& text, const std::string& h
   return login->user + ":" + login->password;
 }
 
+// A netrc file in `dir` that holds one login, for news.test; its path.
+std::string OneLoginNetrc(const testing::TempDir& dir) {
+  const std::string path = dir.File("netrc");
+  testing::WriteBytes(path, "machine news.test login ann password s\n");
+  return path;
+}
+
 TEST(NetrcLogins, FindsTheEntryOfTheHost) {
   struct Case {
     const char* text;
@@ -57,8 +64,7 @@ TEST(NetrcLogins, FindsTheEntryOfTheHost) {
 
 TEST(NetrcLogins, ReadsOnlyTheUsersOwnFileThatNobodyElseMayRead) {
   testing::TempDir dir;
-  const std::string path = dir.File("netrc");
-  testing::WriteBytes(path, "machine news.test login ann password s\n");
+  const std::string path = OneLoginNetrc(dir);
   struct Case {
     mode_t mode;
     bool refused;
@@ -113,8 +119,7 @@ TEST(NetrcLogins, AScanGivesEachHostOnlyTheEntryNamingItAndItsInClearYes) {
 
 TEST(NetrcLogins, AScanReadsItsLoginsOrSaysWhyNot) {
   testing::TempDir dir;
-  const std::string path = dir.File("netrc");
-  testing::WriteBytes(path, "machine news.test login ann password s\n");
+  const std::string path = OneLoginNetrc(dir);
   struct Case {
     mode_t mode;
     std::string name;
