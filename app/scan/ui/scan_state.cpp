@@ -16,14 +16,14 @@ ScanState::~ScanState() {
 ScanState::Run ScanState::Start(std::vector<std::string> groups) {
   {
     MutexLock lock(mutex_);
-    halted_.store(true);  // workers of a scan still running end at their next look
+    halted_.store(true);  // conversations of a scan still running end at their next look
   }
   MutexLock servers(servers_.mutex());
-  // Workers of an earlier run claim nothing meanwhile: a claim takes the server list's lock
+  // Conversations of an earlier run claim nothing meanwhile: a claim takes the server list's lock
   // first. The observer (this state) is told every entry leaves.
   servers_.TakeListBoxLinesLocked();
   MutexLock lock(mutex_);
-  // A new run: workers still busy with the earlier one write nothing from now on.
+  // A new run: conversations still busy with the earlier one write nothing from now on.
   const Run run = runs_.Start(mutex_);
   const auto count = static_cast<size_t>(servers_.Count());
   marks_.assign(count, 0);
@@ -43,7 +43,7 @@ void ScanState::Resume() {
 
 void ScanState::ShowTesting(Run run) {
   MutexLock lock(mutex_);
-  // A worker that already completed the scan has the last word on the label.
+  // A report that already completed the scan has the last word on the label.
   if (!halted_.load() && runs_.IsCurrentLocked(run, mutex_))
     status_.SetText("Testing " + std::to_string(servers_.Count()) + " servers");
 }

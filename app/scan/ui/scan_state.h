@@ -1,6 +1,6 @@
 // What a scan keeps while it runs and after: the unresponsive mark and the result row of each
-// server position, the count of servers tested, the run whose workers may still write, and the
-// address each results line opens.
+// server position, the count of servers tested, the run whose conversations may still write, and
+// the address each results line opens.
 //
 // Lock order of the scan and the server list (the compiler checks it: ACQUIRED_AFTER below,
 // scripts/thread-safety):
@@ -54,20 +54,20 @@ class ScanState final : public ServerListObserver {
   Mutex& server_list_mutex() RETURN_CAPABILITY(servers_.mutex()) { return servers_.mutex(); }
 
   // ---- the page's commands (GUI thread) ----
-  // "Start", first step: the running scan's workers end at their next look; the server list box's
-  // lines become the entries (the box is left as it is); a new run begins, every mark 0 and every
-  // row empty with a cell for each of `groups`; the label reads "Searching... ". The run's
-  // workers claim nothing until Resume.
+  // "Start", first step: the running scan's conversations end at their next look; the server
+  // list box's lines become the entries (the box is left as it is); a new run begins, every mark 0
+  // and every row empty with a cell for each of `groups`; the label reads "Searching... ". The
+  // run's conversations claim nothing until Resume.
   Run Start(std::vector<std::string> groups) EXCLUDES(servers_.mutex(), mutex_);
-  // "Start", once the earlier workers are told to end: the new run's workers may claim servers.
+  // "Start", once the earlier conversations are told to end: the new run's may claim servers.
   void Resume() EXCLUDES(mutex_);
-  // "Start", last step: the label reads "Testing N servers", unless a worker of `run` has
+  // "Start", last step: the label reads "Testing N servers", unless a report of `run` has
   // completed it meanwhile or a newer run began.
   void ShowTesting(Run run) EXCLUDES(mutex_);
   // "Stop": claims end, the label reads "Stopped ".
   void Stop() EXCLUDES(mutex_);
   // Drops the servers marked unresponsive from the server list; the others keep their order and
-  // rows, every mark becomes 0, and no worker of an earlier run writes by the old positions.
+  // rows, every mark becomes 0, and nothing of an earlier run writes by the old positions.
   // REQUIRES: Halted().
   PruneResult PruneUnresponsive() EXCLUDES(servers_.mutex(), mutex_);
 
@@ -84,18 +84,18 @@ class ScanState final : public ServerListObserver {
   // "Clear": the results lines are gone. REQUIRES: the results list box emptied in the same step.
   void ForgetResultLines();
 
-  // ---- for the probe workers ----
-  // Whether a worker of `run` must stop: halted or a newer run. Without a lock, only for stopping
-  // early: a write decided on this alone may land in a newer run.
+  // ---- for the scan's conversations (claims) and its reports (GUI thread) ----
+  // Whether a conversation of `run` must stop: halted or a newer run. Without a lock, only for
+  // stopping early: a write decided on this alone may land in a newer run.
   bool LooksStopped(Run run) const { return halted_.load() || !runs_.LooksCurrent(run); }
   bool IsCurrentLocked(Run run) const REQUIRES(mutex_) {
     return runs_.IsCurrentLocked(run, mutex_);
   }
-  // The position a worker of `run` claims next; nothing when halted or not current. Raised only
-  // by ClaimLocked, so it never passes the server list's count.
+  // The position a conversation of `run` claims next; nothing when halted or not current. Raised
+  // only by ClaimLocked, so it never passes the server list's count.
   std::optional<size_t> NextPositionLocked(Run run) const REQUIRES(mutex_);
-  // A worker takes `position` (NextPositionLocked, an entry there): the next claim takes the one
-  // after it, and its row is emptied so nothing an earlier probe left there is shown.
+  // A conversation takes `position` (NextPositionLocked, an entry there): the next claim takes the
+  // one after it, and its row is emptied so nothing an earlier probe left there is shown.
   void ClaimLocked(size_t position) REQUIRES(mutex_);
   void StoreRowLocked(size_t position, ResultRow row) REQUIRES(mutex_);
   // Marks `position` and counts it as tested; returns how many servers are left to test.
