@@ -77,7 +77,6 @@ void MainWindow::BuildWindow() {
   findServersPage.setVisible(true);
   defineNewsgroupsPage.setVisible(false);
   aboutPage.setVisible(false);
-  helpPage.setVisible(false);
   WireMenus();
   menuBar.raise();
 }
@@ -148,7 +147,16 @@ void MainWindow::PlacePages() {
   PlacePage(defineNewsgroupsPage, *this, {4, 23, 612, 407}, QColor(192, 192, 216),
             SystemControlColour());
   aboutPage.setParent(this);
-  helpPage.setParent(this);
+}
+
+HelpPage& MainWindow::helpPage() {
+  if (!help_page_) {
+    help_page_ = std::make_unique<HelpPage>(settings_.home_page);
+    help_page_->setParent(this);
+    help_page_->setVisible(false);
+    help_page_->stackUnder(&menuBar);  // the frontmost page, as if placed with the others
+  }
+  return *help_page_;
 }
 
 void MainWindow::WireMenus() {
@@ -183,7 +191,8 @@ void MainWindow::HideAllPages() {
   defineNewsgroupsPage.setVisible(false);
   searchServersPage.setVisible(false);
   aboutPage.setVisible(false);
-  helpPage.setVisible(false);
+  if (help_page_)
+    help_page_->setVisible(false);
 }
 
 void MainWindow::ShowPage(QWidget& page) {
@@ -204,7 +213,7 @@ void MainWindow::ShowServerDetails() {
   searchServersPage.ShowServerDetails();
 }
 void MainWindow::ShowHelpPage() {
-  ShowPage(helpPage);
+  ShowPage(helpPage());
 }
 void MainWindow::ShowAboutPage() {
   ShowPage(aboutPage);

@@ -139,7 +139,9 @@ class MainWindow : public QWidget {
 
   // ---- the About and Help Topics pages ----
   AboutPage aboutPage;
-  HelpPage helpPage{settings_.home_page};
+  // The Help Topics page, made when it is first shown or used (its text area and font cost the
+  // start ~0.7 ms before the first paint, for a page the start does not show).
+  HelpPage& helpPage();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -157,6 +159,7 @@ class MainWindow : public QWidget {
 
   // The menus' keys and mnemonic cues; declared after the menus, so it goes before them.
   std::unique_ptr<MenuKeys> menu_keys_;
+  std::unique_ptr<HelpPage> help_page_;  // made by helpPage(); null until then
 };
 
 }  // namespace orvandel

@@ -72,7 +72,7 @@ std::vector<Named> Controls(MainWindow& w) {
       {"findServersPage", &w.findServersPage},
       {"defineNewsgroupsPage", &w.defineNewsgroupsPage},
       {"aboutPage", &w.aboutPage},
-      {"helpPage", &w.helpPage},
+      {"helpPage", &w.helpPage()},
       {"titleLabel", &w.findServersPage.titleLabel},
       {"webAddressHint", &w.findServersPage.webAddressHint},
       {"webAddressField", &w.findServersPage.webAddressField},
@@ -135,8 +135,8 @@ std::vector<Named> Controls(MainWindow& w) {
       {"productLabel", &w.aboutPage.productLabel},
       {"descriptionLabel", &w.aboutPage.descriptionLabel},
       {"logoCanvas", &w.aboutPage.logoCanvas},
-      {"titleLabel", &w.helpPage.titleLabel},
-      {"helpTextArea", &w.helpPage.helpTextArea},
+      {"titleLabel", &w.helpPage().titleLabel},
+      {"helpTextArea", &w.helpPage().helpTextArea},
   };
 }
 

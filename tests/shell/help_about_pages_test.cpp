@@ -44,12 +44,39 @@ TEST(HelpPage, AreaIsReadOnlyWithBothScrollBars) {
   WindowFixture f;
   MainWindow& w = f.Open();
   w.helpTopicsAction->trigger();
-  EXPECT_TRUE(w.helpPage.helpTextArea.isReadOnly());
+  EXPECT_TRUE(w.helpPage().helpTextArea.isReadOnly());
   // The fixture's window has the default addresses.
-  EXPECT_EQ(w.helpPage.helpTextArea.toPlainText().toStdString(), HelpText(Settings{}.home_page));
-  EXPECT_EQ(w.helpPage.helpTextArea.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(w.helpPage.helpTextArea.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(w.helpPage.helpTextArea.font().pixelSize(), 14);
+  EXPECT_EQ(w.helpPage().helpTextArea.toPlainText().toStdString(), HelpText(Settings{}.home_page));
+  EXPECT_EQ(w.helpPage().helpTextArea.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(w.helpPage().helpTextArea.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(w.helpPage().helpTextArea.font().pixelSize(), 14);
+}
+
+// The start does not show the Help Topics page, so it is made at its first showing: in front
+// of the other pages and under the menu bar, as the pages placed at the start are.
+TEST(HelpPage, MadeAtItsFirstShowingInFrontOfThePages) {
+  WindowFixture f;
+  MainWindow& w = f.Open();
+  // The window's own pages, by the names they give readers.
+  auto help_pages = [&w] {
+    QList<QWidget*> pages;
+    for (QWidget* child : w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->accessibleName() == "Help Topics")
+        pages.push_back(child);
+    }
+    return pages;
+  };
+  EXPECT_TRUE(help_pages().isEmpty());
+  w.helpTopicsAction->trigger();
+  ASSERT_EQ(help_pages().size(), 1);
+  QWidget* page = help_pages().front();
+  EXPECT_EQ(page, &w.helpPage());
+  EXPECT_TRUE(page->isVisible());
+  const QObjectList& children = w.children();  // back to front
+  EXPECT_GT(children.indexOf(page), children.indexOf(&w.aboutPage));
+  EXPECT_LT(children.indexOf(page), children.indexOf(&w.menuBar));
+  w.findServersAction->trigger();
+  EXPECT_FALSE(page->isVisible());
 }
 
 TEST(AboutPage, LogoRules) {

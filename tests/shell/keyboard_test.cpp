@@ -59,7 +59,7 @@ TEST(MenuKeys, AltAndALetterOpenEachMenuAndALetterPicksItsItem) {
   const Case cases[] = {{'P', &w.projectMenu, 'D', &w.defineNewsgroupsPage},
                         {'P', &w.projectMenu, 'S', &w.searchServersPage},
                         {'H', &w.helpMenu, 'A', &w.aboutPage},
-                        {'H', &w.helpMenu, 'H', &w.helpPage},
+                        {'H', &w.helpMenu, 'H', &w.helpPage()},
                         {'P', &w.projectMenu, 'F', &w.findServersPage}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.menu_key) + std::string(1, c.item_key));
@@ -136,10 +136,10 @@ TEST(Shortcuts, PagesAndCommandsHaveKeysShownInTheMenus) {
   };
   const Case pages[] = {{QKeySequence("Ctrl+2"), &w.defineNewsgroupsPage},
                         {QKeySequence("Ctrl+3"), &w.searchServersPage},
-                        {QKeySequence("Ctrl+4"), &w.helpPage},
+                        {QKeySequence("Ctrl+4"), &w.helpPage()},
                         {QKeySequence("Ctrl+5"), &w.aboutPage},
                         {QKeySequence("Ctrl+1"), &w.findServersPage},
-                        {QKeySequence("F1"), &w.helpPage}};
+                        {QKeySequence("F1"), &w.helpPage()}};
   for (const Case& c : pages) {
     SCOPED_TRACE(c.keys.toString().toStdString());
     QTest::keySequence(Focused(w), c.keys);

@@ -215,7 +215,7 @@ TEST(PaletteContrast, TheLayoutsColoursStayUnderEachPalette) {
     for (QWidget* field : std::initializer_list<QWidget*>{
              &w.findServersPage.webAddressField, &w.findServersPage.webAddressList,
              &w.findServersPage.serverListBox, &w.defineNewsgroupsPage.requiredList,
-             &w.helpPage.helpTextArea}) {
+             &w.helpPage().helpTextArea}) {
       EXPECT_EQ(field->palette().color(QPalette::Text), black);
       EXPECT_EQ(field->palette().color(QPalette::Base), white);
     }

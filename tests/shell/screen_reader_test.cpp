@@ -66,7 +66,7 @@ std::vector<Captioned> CaptionedControls(MainWindow& w) {
       {&search.resultsList, &search.resultsCaption},
       {&search.timeoutField, &search.timeoutCaption},
       {&search.connectionsField, &search.connectionsCaption},
-      {&w.helpPage.helpTextArea, &w.helpPage.titleLabel},
+      {&w.helpPage().helpTextArea, &w.helpPage().titleLabel},
   };
 }
 

@@ -61,7 +61,7 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
     QWidget* page;
   } cases[] = {{w.searchServersAction, &w.searchServersPage},
                {w.defineSearchAction, &w.defineNewsgroupsPage},
-               {w.helpTopicsAction, &w.helpPage},
+               {w.helpTopicsAction, &w.helpPage()},
                {w.aboutAction, &w.aboutPage},
                {w.findServersAction, &w.findServersPage}};
   for (const auto& c : cases) {
@@ -69,7 +69,7 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
     EXPECT_EQ(testing::VisiblePage(w), c.page) << c.item->text().toStdString();
     int visible = 0;
     QWidget* const pages[] = {&w.findServersPage, &w.defineNewsgroupsPage, &w.searchServersPage,
-                              &w.aboutPage, &w.helpPage};
+                              &w.aboutPage, &w.helpPage()};
     for (QWidget* page : pages)
       visible += page->isVisibleTo(&w);
     EXPECT_EQ(visible, 1);
@@ -114,7 +114,7 @@ TEST(Window, ControlsStandWhereTheyBelong) {
       {&w.findServersPage, &w, {3, 20, 612, 410}},
       {&w.defineNewsgroupsPage, &w, {4, 23, 612, 407}},
       {&w.aboutPage, &w, {97, 88, 427, 235}},
-      {&w.helpPage, &w, {5, 21, 611, 410}},
+      {&w.helpPage(), &w, {5, 21, 611, 410}},
       {&w.creditsLabel, &w, {144, 407, 362, 25}},
       {&w.findServersPage.webAddressField, &w.findServersPage, {10, 69, 251, 19}},
       {&w.findServersPage.serverListBox, &w.findServersPage, {356, 112, 247, 256}},
@@ -129,7 +129,7 @@ TEST(Window, ControlsStandWhereTheyBelong) {
       {&w.searchServersPage.resultsList, &w.searchServersPage, {260, 54, 344, 322}},
       {&w.searchServersPage.pruneButton, &w.searchServersPage, {10, 329, 242, 20}},
       {&w.searchServersPage.scanStatusLabel, &w.searchServersPage, {9, 393, 251, 15}},
-      {&w.helpPage.helpTextArea, &w.helpPage, {25, 71, 526, 324}},
+      {&w.helpPage().helpTextArea, &w.helpPage(), {25, 71, 526, 324}},
       {&w.aboutPage.logoCanvas, &w.aboutPage, {0, 0, 600, 600}},
   };
   for (const auto& c : cases) {

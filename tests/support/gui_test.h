@@ -35,7 +35,7 @@ struct WindowFixture {
 // The page of `window` that is visible, or nullptr when none is.
 inline QWidget* VisiblePage(MainWindow& window) {
   QWidget* const pages[] = {&window.findServersPage, &window.defineNewsgroupsPage,
-                            &window.searchServersPage, &window.aboutPage, &window.helpPage};
+                            &window.searchServersPage, &window.aboutPage, &window.helpPage()};
   for (QWidget* page : pages) {
     if (page->isVisibleTo(&window))
       return page;
