@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/history/history_store.h"
+#include "app/history/server_key.h"
 
 namespace orvandel::testing {
 
@@ -22,6 +23,16 @@ inline std::unique_ptr<HistoryStore> OpenHistoryOrFail(const std::string& path) 
   std::unique_ptr<HistoryStore> store = HistoryStore::Open(path, error);
   EXPECT_NE(store, nullptr) << error.message;
   return store;
+}
+
+// Bans each of `entries` (under its history key, since 1) in the history at `path`, made if
+// new; the test fails, and the bans stop, where one cannot be set.
+inline void BanInHistory(const std::string& path, const std::vector<std::string>& entries) {
+  std::unique_ptr<HistoryStore> store = OpenHistoryOrFail(path);
+  ASSERT_NE(store, nullptr);
+  HistoryError error;
+  for (const std::string& entry : entries)
+    ASSERT_TRUE(store->Ban(HistoryKeyOf(entry), entry, 1, error)) << entry << ": " << error.message;
 }
 
 // A scan from `source` started at `started` of one server, `key` (its entry alike), that failed.

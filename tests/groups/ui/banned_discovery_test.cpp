@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/history/history_store.h"
-#include "app/history/server_key.h"
 #include "tests/groups/discovery_support.h"
+#include "tests/support/history_file.h"
 
 namespace orvandel {
 namespace {
@@ -19,12 +18,7 @@ using testing::NewGroupsScript;
 
 TEST_F(DiscoveryTest, ABannedServerIsNeverAskedForNewGroups) {
   Open({NewGroupsScript()});
-  {
-    HistoryError error;
-    auto store = HistoryStore::Open(File("history.sqlite"), error);
-    ASSERT_NE(store, nullptr) << error.message;
-    ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.01"), "127.0.0.01", 1, error)) << error.message;
-  }
+  ASSERT_NO_FATAL_FAILURE(testing::BanInHistory(File("history.sqlite"), {"127.0.0.01"}));
   // Every line names the fake server; the banned one in two forms.
   window().findServersPage.serverList.Replace({"news://127.0.0.01/", "127.0.0.1", "127.0.0.01"});
   InDialog([&](UpdateGroupsDialog& dialog) {

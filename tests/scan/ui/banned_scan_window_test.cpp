@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/history/history_store.h"
-#include "app/history/server_key.h"
 #include "tests/scan/scan_fixture.h"
 #include "tests/support/history_file.h"
 
@@ -19,12 +17,7 @@ using Lines = std::vector<std::string>;
 TEST(BannedScanWindow, ABannedEntryIsSkippedAndLoggedAndTheScanCompletes) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
   const std::string path = scan.fixture.dir.File("history.sqlite");
-  {
-    auto store = OpenHistoryOrFail(path);
-    ASSERT_NE(store, nullptr);
-    HistoryError error;
-    ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.2"), "127.0.0.2", 1, error)) << error.message;
-  }
+  ASSERT_NO_FATAL_FAILURE(BanInHistory(path, {"127.0.0.2"}));
   // Banned in another form than it is listed; listed between two answering servers.
   scan.Prepare({LoopbackName(0), "news://127.0.0.2/", LoopbackName(1)}, {"alt.test"}, "5", "1");
   scan.Start();
@@ -47,13 +40,8 @@ TEST(BannedScanWindow, ABannedEntryIsSkippedAndLoggedAndTheScanCompletes) {
 // Every entry banned: nothing is asked, and the scan completes all the same.
 TEST(BannedScanWindow, AScanOfBannedEntriesOnlyCompletes) {
   ScanWindow scan({AnsweringScript({"alt.test"})});
-  {
-    auto store = OpenHistoryOrFail(scan.fixture.dir.File("history.sqlite"));
-    ASSERT_NE(store, nullptr);
-    HistoryError error;
-    ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.2"), "127.0.0.2", 1, error));
-    ASSERT_TRUE(store->Ban(HistoryKeyOf("127.0.0.3"), "127.0.0.3", 1, error));
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      BanInHistory(scan.fixture.dir.File("history.sqlite"), {"127.0.0.2", "127.0.0.3"}));
   scan.Prepare({"127.0.0.2", "127.0.0.3:8119"}, {"alt.test"}, "5", "3");
   scan.Start();
   ASSERT_TRUE(scan.WaitStopped());

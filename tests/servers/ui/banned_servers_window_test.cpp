@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/history/history_store.h"
-#include "app/history/server_key.h"
 #include "tests/servers/article_finder_support.h"
 #include "tests/servers/support/add_server.h"
 #include "tests/servers/support/http_server.h"
 #include "tests/servers/support/paths_server.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/history_file.h"
 
 namespace orvandel::testing {
 namespace {
@@ -24,15 +23,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr const char* kBlimey = "Blimey! You've got this one already, mate!";
-
-// Bans each of `entries` in the history of `folder`.
-void Ban(const TempDir& folder, const Lines& entries) {
-  HistoryError error;
-  auto store = HistoryStore::Open(folder.File("history.sqlite"), error);
-  ASSERT_NE(store, nullptr) << error.message;
-  for (const std::string& entry : entries)
-    ASSERT_TRUE(store->Ban(HistoryKeyOf(entry), entry, 1, error)) << error.message;
-}
 
 HttpRoute Page(std::string body) {
   HttpRoute route;
@@ -50,7 +40,7 @@ TEST(BannedServers, TheWebPageFinderKeepsThemOutAndSaysWhich) {
                                    "news://BANNED.example:119/ \"x\"\n" + Link("news.two.example") +
                                    Link("banned.example")));
   WindowFixture f;
-  Ban(f.dir, {"banned.example"});
+  BanInHistory(f.dir.File("history.sqlite"), {"banned.example"});
   WriteBytes(f.dir.File("websites.txt"), http.Url("/servers.html") + "\r\n");
   WriteBytes(f.dir.File("servers.txt"), "old.example\r\n");
   MainWindow& w = f.Open();
@@ -70,7 +60,7 @@ TEST(BannedServers, TheWebPageFinderKeepsThemOutAndSaysWhich) {
 
 TEST(BannedServers, AddRefusesABannedServerInAnyFormAndAddsTheOthers) {
   WindowFixture f;
-  Ban(f.dir, {"nntps://Banned.Example:563/"});
+  BanInHistory(f.dir.File("history.sqlite"), {"nntps://Banned.Example:563/"});
   WriteBytes(f.dir.File("servers.txt"), "old.example\r\n");
   MainWindow& w = f.Open();
   AddServer(w, "banned.example");
@@ -107,7 +97,7 @@ NntpScript TwoNamesInPaths() {
 TEST(BannedServers, AddToListInTheArticleFinderKeepsThemOut) {
   FakeNntpServer server({TwoNamesInPaths()});
   WindowFixture f(server.port());
-  Ban(f.dir, {"two.example:119"});
+  BanInHistory(f.dir.File("history.sqlite"), {"two.example:119"});
   MainWindow& w = f.Open();
   InArticleFinderDialog(w, [&](ArticleFinderDialog& dialog) {
     FindInArticlesAndWait(dialog, "127.0.0.1:" + std::to_string(server.port()));
