@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   if (argc > 2) {
     bool known = false;
-    for (const orvandel::testing::NamedPalette& named : orvandel::testing::TriedPalettes()) {
+    for (const orvandel::test_support::NamedPalette& named :
+         orvandel::test_support::TriedPalettes()) {
       if (named.name == argv[2]) {
         QApplication::setPalette(named.palette);
         known = true;
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(out);
-  orvandel::testing::RecordingInteraction ui;
+  orvandel::test_support::RecordingInteraction ui;
   orvandel::MainWindowOptions options;
   options.interaction = &ui;
   auto window = orvandel::MainWindow::CreateAndShow({}, options);
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const auto& page : pages) {
     page.item->trigger();
-    orvandel::testing::Pump(300);
+    orvandel::test_support::Pump(300);
     const QString file = out + "/" + page.name + ".png";
     if (!window->grab().save(file))
       ++failures;
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   {  // the Update groups dialog, shown without running its modal loop
     orvandel::UpdateGroupsDialog dialog(*window, window->defineNewsgroupsPage.updateGroups);
     dialog.show();
-    orvandel::testing::Pump(300);
+    orvandel::test_support::Pump(300);
     const QString file = out + "/update-groups.png";
     if (!dialog.grab().save(file))
       ++failures;
@@ -82,14 +83,14 @@ int main(int argc, char** argv) {
     orvandel::ArticleFinderDialog dialog(*window, window->findServersPage.serverList, ui,
                                          options.nntp_port);
     dialog.show();
-    orvandel::testing::Pump(300);
+    orvandel::test_support::Pump(300);
     const QString file = out + "/find-servers-in-articles.png";
     if (!dialog.grab().save(file))
       ++failures;
     std::printf("%s\n", file.toLocal8Bit().constData());
   }
   {  // groups.txt unpacked while the window runs, then a search: its matches, the hint gone
-    orvandel::testing::WriteBytes(
+    orvandel::test_support::WriteBytes(
         "groups.txt",
         "alt.comp.lang.learn.c-c++\r\ncomp.lang.c\r\ncomp.lang.c++\r\ncomp.lang.java.help\r\n"
         "comp.lang.python\r\ncomp.os.linux.misc\r\nde.comp.lang.java\r\nsci.lang\r\n");
@@ -97,11 +98,11 @@ int main(int argc, char** argv) {
     orvandel::DefineNewsgroupsPage& page = window->defineNewsgroupsPage;
     page.searchField.setText("comp lang");
     page.searchButton.click();
-    orvandel::testing::WaitUntil([&] {
+    orvandel::test_support::WaitUntil([&] {
       const auto last = page.matchList.LineAt(page.matchList.Count() - 1);
-      return last && *last == orvandel::testing::kFinishedSearching;
+      return last && *last == orvandel::test_support::kFinishedSearching;
     });
-    orvandel::testing::Pump(300);
+    orvandel::test_support::Pump(300);
     const QString file = out + "/define-newsgroup-list-unpacked-after-start.png";
     if (!window->grab().save(file))
       ++failures;
@@ -110,18 +111,18 @@ int main(int argc, char** argv) {
   {  // a scan of a plain and a TLS server whose greetings are wider than the lists: the rows as
      // they come, the results and the log scrolled to their ends, and a cut banner in its tooltip
     const std::vector<std::string> groups = {"alt.test", "comp.lang.c"};
-    orvandel::testing::NntpScript plain;
-    plain.greeting = orvandel::testing::FakeLine(
+    orvandel::test_support::NntpScript plain;
+    plain.greeting = orvandel::test_support::FakeLine(
         "200 inn-peer.test InterNetNews NNRP server INN 2.7.1 ready "
         "(posting ok)");
-    orvandel::testing::NntpsScript tls;
+    orvandel::test_support::NntpsScript tls;
     tls.greeting = "200 news.tls-peer.test NNRP server ready, TLS from the first byte (posting ok)";
     for (const std::string& group : groups) {
-      plain.groups[group] = orvandel::testing::FakeLine("211 1500 1000 2622 " + group);
+      plain.groups[group] = orvandel::test_support::FakeLine("211 1500 1000 2622 " + group);
       tls.groups[group] = "211 800 200 1000 " + group;
     }
-    orvandel::testing::FakeNntpServer plain_server(plain);
-    orvandel::testing::FakeNntpsServer tls_server(tls);
+    orvandel::test_support::FakeNntpServer plain_server(plain);
+    orvandel::test_support::FakeNntpsServer tls_server(tls);
     window->findServersPage.serverList.Replace(
         {"127.0.0.1:" + std::to_string(plain_server.port()),
          "nntps://127.0.0.1:" + std::to_string(tls_server.port())});
@@ -130,8 +131,9 @@ int main(int argc, char** argv) {
     orvandel::SearchServersPage& page = window->searchServersPage;
     page.timeoutField.setText("5");
     page.startButton.click();
-    orvandel::testing::WaitUntil([&] { return page.scanStatusLabel.Text() == "Stopped "; }, 20000);
-    orvandel::testing::Pump(300);
+    orvandel::test_support::WaitUntil([&] { return page.scanStatusLabel.Text() == "Stopped "; },
+                                      20000);
+    orvandel::test_support::Pump(300);
     const auto save = [&](const QPixmap& picture, const char* name) {
       const QString file = out + "/" + name;
       if (!picture.save(file))
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
     save(window->grab(), "search-servers-wide-rows.png");
     for (orvandel::ListBox* list : {&page.resultsList, &page.serverLogList})
       list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
-    orvandel::testing::Pump(300);
+    orvandel::test_support::Pump(300);
     save(window->grab(), "search-servers-wide-rows-scrolled.png");
     // The tooltip is a window of its own: the screen shows it over the main window.
     for (orvandel::ListBox* list : {&page.resultsList, &page.serverLogList})
@@ -151,12 +153,12 @@ int main(int argc, char** argv) {
     while (banner + 1 < static_cast<int>(results.size()) &&
            results[static_cast<size_t>(banner)].find("InterNetNews") == std::string::npos)
       ++banner;
-    orvandel::testing::Pump(100);
+    orvandel::test_support::Pump(100);
     QWidget& rows = *page.resultsList.viewport();
     const QPoint at(60, banner * page.resultsList.RowHeight() + page.resultsList.RowHeight() / 2);
     QHelpEvent help(QEvent::ToolTip, at, rows.mapToGlobal(at));
     QApplication::sendEvent(&rows, &help);
-    orvandel::testing::Pump(500);
+    orvandel::test_support::Pump(500);
     QRect shown = window->frameGeometry();
     for (QWidget* tip : QApplication::topLevelWidgets()) {
       if (tip->inherits("QLabel") && tip->isVisible())
@@ -170,14 +172,15 @@ int main(int argc, char** argv) {
      // does not verify, one that lists its capabilities, one that wants a login, one without
      // posting and one that carries one newsgroup; then the servers matching alt.test >= 3 and
      // comp.lang.c >= 1
-    using orvandel::testing::FakeLine;
-    using orvandel::testing::FakeLines;
+    using orvandel::test_support::FakeLine;
+    using orvandel::test_support::FakeLines;
     const std::vector<std::string> groups = {"alt.test", "comp.lang.c"};
-    orvandel::testing::NntpScript listing;
+    orvandel::test_support::NntpScript listing;
     listing.greeting = FakeLine("200 news.listing.test InterNetNews NNRP server INN 2.7.1 ready");
     listing.groups["alt.test"] = FakeLine("211 4200 1000 5199 alt.test");
     listing.groups["comp.lang.c"] = FakeLine("211 38 1 38 comp.lang.c");
-    listing.custom = [](const std::string& line) -> std::optional<orvandel::testing::FakeReply> {
+    listing.custom =
+        [](const std::string& line) -> std::optional<orvandel::test_support::FakeReply> {
       if (line.rfind("capabilities", 0) == 0 || line.rfind("CAPABILITIES", 0) == 0)
         return FakeLines({"101 Capability list:", "VERSION 2", "IMPLEMENTATION INN 2.7.1", "READER",
                           "POST", "AUTHINFO USER", "HDR", "OVER", "LIST ACTIVE COUNTS", "STARTTLS",
@@ -187,21 +190,21 @@ int main(int argc, char** argv) {
             {"225 headers follow", line.substr(9) + " Mon, 02 Nov 2026 09:15:00 +0000", "."});
       return std::nullopt;
     };
-    orvandel::testing::NntpScript login;
+    orvandel::test_support::NntpScript login;
     login.greeting = FakeLine("502 news.members.test: a login is needed");
-    orvandel::testing::NntpScript readonly;
+    orvandel::test_support::NntpScript readonly;
     readonly.greeting = FakeLine("201 news.readonly.test ready (no posting)");
     readonly.groups["alt.test"] = FakeLine("211 12 1 12 alt.test");
     readonly.groups["comp.lang.c"] = FakeLine("211 3 5 7 comp.lang.c");
-    orvandel::testing::NntpScript small;
+    orvandel::test_support::NntpScript small;
     small.greeting = FakeLine("200 news.small.test ready");
     small.groups["alt.test"] = FakeLine("211 2 1 2 alt.test");
-    orvandel::testing::NntpsScript tls;
+    orvandel::test_support::NntpsScript tls;
     tls.greeting = "200 news.tls.test ready";
     tls.groups["alt.test"] = "211 800 200 1000 alt.test";
     tls.groups["comp.lang.c"] = "211 150 10 160 comp.lang.c";
-    orvandel::testing::FakeNntpServer plain_servers({listing, login, readonly, small});
-    orvandel::testing::FakeNntpsServer tls_server(tls);
+    orvandel::test_support::FakeNntpServer plain_servers({listing, login, readonly, small});
+    orvandel::test_support::FakeNntpsServer tls_server(tls);
     const std::string port = std::to_string(plain_servers.port());
     window->findServersPage.serverList.Replace(
         {"127.0.0.1:" + port, "127.0.0.01:" + port, "127.0.0.001:" + port, "127.0.0.0001:" + port,
@@ -214,16 +217,16 @@ int main(int argc, char** argv) {
     orvandel::ServerDetailsWindow& details = page.serverDetailsWindow();
     for (int scan = 0; scan < 2; ++scan) {
       page.startButton.click();
-      orvandel::testing::WaitUntil([&] { return page.scanStatusLabel.Text() == "Stopped "; },
-                                   20000);
-      orvandel::testing::Pump(300);
+      orvandel::test_support::WaitUntil([&] { return page.scanStatusLabel.Text() == "Stopped "; },
+                                        20000);
+      orvandel::test_support::Pump(300);
     }
     window->serverDetailsAction->trigger();
-    orvandel::testing::WaitUntil([&] { return !details.ReadingHistory(); }, 20000);
+    orvandel::test_support::WaitUntil([&] { return !details.ReadingHistory(); }, 20000);
     details.resize(1500, 420);
     details.FitColumns();
     details.detailsTable.selectRow(0);
-    orvandel::testing::Pump(300);
+    orvandel::test_support::Pump(300);
     const auto save = [&](const char* name) {
       const QString file = out + "/" + name;
       if (!details.grab().save(file))
@@ -234,12 +237,12 @@ int main(int argc, char** argv) {
     details.minimumCountFields[0]->setValue(3);
     details.minimumCountFields[1]->setValue(1);
     details.detailsTable.sortByColumn(10, Qt::DescendingOrder);  // alt.test, most first
-    orvandel::testing::Pump(300);
+    orvandel::test_support::Pump(300);
     save("server-details-matched.png");
     // The newsgroups' and the history's columns, at the table's right end.
     details.detailsTable.horizontalScrollBar()->setValue(
         details.detailsTable.horizontalScrollBar()->maximum());
-    orvandel::testing::Pump(300);
+    orvandel::test_support::Pump(300);
     save("server-details-matched-scrolled.png");
     details.hide();
   }

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   const std::string page_path = folder + "/page.html";
   const std::string page = ReadAll(page_path);
 
-  orvandel::testing::RecordingInteraction ui;
+  orvandel::test_support::RecordingInteraction ui;
   orvandel::MainWindowOptions options;
   options.data_dir = folder;
   options.interaction = &ui;

@@ -71,13 +71,13 @@ std::vector<std::string> MakePaths(int64_t count) {
   return paths;
 }
 
-orvandel::testing::NntpScript ServerOf(const std::string& listing) {
-  orvandel::testing::NntpScript script;
-  script.groups["alt.test"] = orvandel::testing::FakeLine("211 100000 1 100000 alt.test");
+orvandel::test_support::NntpScript ServerOf(const std::string& listing) {
+  orvandel::test_support::NntpScript script;
+  script.groups["alt.test"] = orvandel::test_support::FakeLine("211 100000 1 100000 alt.test");
   script.custom =
-      [&listing](const std::string& command) -> std::optional<orvandel::testing::FakeReply> {
+      [&listing](const std::string& command) -> std::optional<orvandel::test_support::FakeReply> {
     if (command.rfind("HDR Path ", 0) == 0)
-      return orvandel::testing::FakeReply{listing};
+      return orvandel::test_support::FakeReply{listing};
     return std::nullopt;
   };
   return script;
@@ -162,11 +162,11 @@ int main(int argc, char** argv) {
     lines += line + "\n";
   }
   listing += ".\r\n";
-  orvandel::testing::TempDir dir;
+  orvandel::test_support::TempDir dir;
   const std::string headers = dir.File("headers.txt");
   std::ofstream(headers, std::ios::binary) << lines;
 
-  orvandel::testing::FakeNntpServer server(ServerOf(listing));
+  orvandel::test_support::FakeNntpServer server(ServerOf(listing));
   std::vector<double> core, grep;
   Read last;
   for (int i = 0; i < runs; ++i) {
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
       static_cast<double>(listing.size()) / 1e6, Median(core), Median(core) / 1000, last.servers,
       Median(grep), Median(core) / Median(grep));
 
-  orvandel::testing::RecordingInteraction ui;
+  orvandel::test_support::RecordingInteraction ui;
   orvandel::MainWindowOptions options;
   options.data_dir = dir.path();
   options.interaction = &ui;

@@ -167,7 +167,7 @@ double Median(std::vector<double> values) {
 // Milliseconds of one probe of `request`; ends the process when the server did not answer.
 double ProbeMs(orvandel::ConversationEngine& engine, const orvandel::ProbeRequest& request) {
   const auto start = Clock::now();
-  const orvandel::ProbeResult result = orvandel::testing::ProbeOnEngine(engine, request);
+  const orvandel::ProbeResult result = orvandel::test_support::ProbeOnEngine(engine, request);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (result.outcome != orvandel::ProbeOutcome::kAnswered || result.found != 5 ||
       (request.learn_facts && !result.facts.groups.back().oldest_date)) {

@@ -191,7 +191,7 @@ int SilentMain(int argc, char** argv, const std::vector<std::string>& args) {
   const std::string timeout = args[1];
   const int servers = std::atoi(args[2].c_str());
   const int percent = std::atoi(args[3].c_str());
-  const orvandel::testing::SilentAddress silent;
+  const orvandel::test_support::SilentAddress silent;
   if (!silent.Silent()) {
     std::fprintf(stderr, "the silent address answers: no silent case on this machine\n");
     return 1;
@@ -216,7 +216,7 @@ int SilentMain(int argc, char** argv, const std::vector<std::string>& args) {
     timer.setInterval(5);
     int most_threads = 0;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      most_threads = std::max(most_threads, orvandel::testing::ThreadsOfThisProcess());
+      most_threads = std::max(most_threads, orvandel::test_support::ThreadsOfThisProcess());
       if (window.searchServersPage.scanStatusLabel.Text() == "Stopped ")
         loop.quit();
     });
@@ -226,7 +226,7 @@ int SilentMain(int argc, char** argv, const std::vector<std::string>& args) {
     loop.exec();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    orvandel::testing::WriteBytes(scan.fixture.dir.File("peer_servers.txt"), list);
+    orvandel::test_support::WriteBytes(scan.fixture.dir.File("peer_servers.txt"), list);
     const orvandel::bench::PeerFigures peer =
         orvandel::bench::RunAsyncioPeer(scan.fixture.dir.path(), "peer_servers.txt", port, timeout);
     std::printf(

@@ -148,12 +148,12 @@ ScanFigures CliStartAndEnd() {
 
 // A scan through orvandel-cli, from its start to its end.
 ScanFigures CliScan(Kind kind, uint16_t port, int servers, int workers) {
-  orvandel::testing::TempDir dir;
+  orvandel::test_support::TempDir dir;
   std::string list;
   for (int k = 0; k < servers; ++k)
     list += Entry(kind, port) + "\r\n";
-  orvandel::testing::WriteBytes(dir.File("servers.txt"), list);
-  orvandel::testing::WriteBytes(dir.File("test.txt"), "alt.test\r\n");
+  orvandel::test_support::WriteBytes(dir.File("servers.txt"), list);
+  orvandel::test_support::WriteBytes(dir.File("test.txt"), "alt.test\r\n");
   const std::string connections = std::to_string(workers), plain_port = std::to_string(port);
   // Started with posix_spawn: a fork of this process would copy the window's address space
   // first, a cost that a shell or cron starting the tool does not pay.
@@ -166,7 +166,7 @@ ScanFigures CliScan(Kind kind, uint16_t port, int servers, int workers) {
   int status = 0;
   ScanFigures figures = RunTool(argv, &actions, &status);
   posix_spawn_file_actions_destroy(&actions);
-  const std::string json = orvandel::testing::ReadBytes(dir.File("out.json"));
+  const std::string json = orvandel::test_support::ReadBytes(dir.File("out.json"));
   figures.own = JsonNumber(json, "elapsed_ms") / 1000;
   const double answered = JsonNumber(json, "answered");
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || answered != servers) {

@@ -87,7 +87,7 @@ Run Spawn(const std::vector<std::string>& args, const std::string& folder,
   run.wall = std::chrono::duration<double>(Clock::now() - start).count();
   run.cpu = orvandel::bench::CpuSeconds(usage);
   run.peak_kb = usage.ru_maxrss;
-  run.output = orvandel::testing::ReadBytes(output);
+  run.output = orvandel::test_support::ReadBytes(output);
   return run;
 }
 
@@ -98,12 +98,12 @@ double JsonNumber(const std::string& json, const std::string& key) {
 
 // orvandel-cli's scan of `servers` entries of the server on `port`, all at once.
 Run ScanAll(const std::string& entry, uint16_t port, int servers) {
-  orvandel::testing::TempDir dir;
+  orvandel::test_support::TempDir dir;
   std::string list;
   for (int k = 0; k < servers; ++k)
     list += entry + "\r\n";
-  orvandel::testing::WriteBytes(dir.File("servers.txt"), list);
-  orvandel::testing::WriteBytes(dir.File("test.txt"), "alt.test\r\n");
+  orvandel::test_support::WriteBytes(dir.File("servers.txt"), list);
+  orvandel::test_support::WriteBytes(dir.File("test.txt"), "alt.test\r\n");
   return Spawn({ORVANDEL_CLI_PATH, "scan", "-q", "-c", std::to_string(servers), "-t", "60",
                 "--port", std::to_string(port), "--format", "json"},
                dir.path(), dir.File("out.json"));
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
   const int servers = std::atoi(argv[3]);
   const int percent = std::atoi(argv[4]);
   const orvandel::bench::ServerChild child(delay_ms);  // before any thread of this process
-  const orvandel::testing::SilentAddress silent;
+  const orvandel::test_support::SilentAddress silent;
   if (!silent.Silent()) {
     std::fprintf(stderr, "the silent address answers: no silent case on this machine\n");
     return 1;
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
   for (int k = 5; k < argc; ++k) {
     const std::string connections = argv[k];
     const uint16_t port = child.FreshServer();
-    orvandel::testing::TempDir dir;
+    orvandel::test_support::TempDir dir;
     std::string list;
     int answering = 0;
     for (int entry = 0; entry < servers; ++entry) {
@@ -231,8 +231,8 @@ int main(int argc, char** argv) {
         ++answering;
       }
     }
-    orvandel::testing::WriteBytes(dir.File("servers.txt"), list);
-    orvandel::testing::WriteBytes(dir.File("test.txt"), "alt.test\r\n");
+    orvandel::test_support::WriteBytes(dir.File("servers.txt"), list);
+    orvandel::test_support::WriteBytes(dir.File("test.txt"), "alt.test\r\n");
     const Run cli = Spawn({ORVANDEL_CLI_PATH, "scan", "-q", "-c", connections, "-t", timeout,
                            "--port", std::to_string(port), "--format", "json"},
                           dir.path(), dir.File("out.json"));

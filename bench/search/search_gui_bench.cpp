@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const std::string folder = argv[1];
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-  orvandel::testing::RecordingInteraction ui;
+  orvandel::test_support::RecordingInteraction ui;
   orvandel::MainWindowOptions options;
   options.data_dir = folder;
   options.interaction = &ui;

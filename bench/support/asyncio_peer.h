@@ -47,7 +47,7 @@ inline PeerFigures RunAsyncioPeer(const std::string& folder, const std::string& 
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  const std::string text = testing::ReadBytes(out);
+  const std::string text = test_support::ReadBytes(out);
   PeerFigures figures;
   figures.wall = std::atof(text.c_str());
   const size_t blank = text.find(' ');

@@ -52,7 +52,7 @@ inline double ConversationSeconds(const ProbeRequest& request, int probes) {
   ConversationEngine engine(SystemResolve, 1);
   const auto start = Clock::now();
   for (int k = 0; k < probes; ++k) {
-    if (testing::ProbeOnEngine(engine, request).outcome != ProbeOutcome::kAnswered) {
+    if (test_support::ProbeOnEngine(engine, request).outcome != ProbeOutcome::kAnswered) {
       std::fprintf(stderr, "reference probe failed\n");
       std::exit(1);
     }

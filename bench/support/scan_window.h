@@ -31,8 +31,8 @@ struct ScanWindow {
   ScanWindow(const ScanWindow&) = delete;
   ScanWindow& operator=(const ScanWindow&) = delete;
 
-  testing::WindowFixture fixture;  // owns the window, its data folder and its stand-in dialogs
-  MainWindow& window;              // fixture's window
+  test_support::WindowFixture fixture;  // owns the window, its data folder and its stand-in dialogs
+  MainWindow& window;                   // fixture's window
 };
 
 }  // namespace orvandel::bench

@@ -30,7 +30,8 @@ namespace server_child_detail {
 // the child.
 [[noreturn]] inline void Serve(int commands, int ports, int delay_ms) {
   constexpr int kServingThreads = 8;
-  const testing::ServerContext tls = testing::MakeServerContext(testing::MakeCertificate({}));
+  const test_support::ServerContext tls =
+      test_support::MakeServerContext(test_support::MakeCertificate({}));
   char command;
   while (::read(commands, &command, 1) == 1) {
     SSL_CTX* const context = command == static_cast<char>(ServerKind::kTls) ? tls.get() : nullptr;

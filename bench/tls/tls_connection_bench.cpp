@@ -42,13 +42,14 @@ void Serve(Stream& stream) {
 
 // Serves conversations on 127.0.0.1 until killed; writes its plain and TLS ports to `ports`.
 [[noreturn]] void ServeInChild(int ports) {
-  const auto identity = orvandel::testing::MakeCertificate({});
-  const auto context = orvandel::testing::MakeServerContext(identity);
-  orvandel::testing::LoopbackServer plain([](orvandel::testing::Peer& peer) { Serve(peer); });
-  orvandel::testing::LoopbackServer tls([&](orvandel::testing::Peer& peer) {
+  const auto identity = orvandel::test_support::MakeCertificate({});
+  const auto context = orvandel::test_support::MakeServerContext(identity);
+  orvandel::test_support::LoopbackServer plain(
+      [](orvandel::test_support::Peer& peer) { Serve(peer); });
+  orvandel::test_support::LoopbackServer tls([&](orvandel::test_support::Peer& peer) {
     int one = 1;
     ::setsockopt(peer.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    orvandel::testing::TlsPeer stream(peer, context.get());
+    orvandel::test_support::TlsPeer stream(peer, context.get());
     if (stream.Accept())
       Serve(stream);
   });

@@ -14,7 +14,7 @@
 #include "tests/support/process_memory.h"
 #include "tests/support/program_threads.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 TEST(ProcessFigures, TheThreadCountFollowsThreadsStartedAndJoined) {
@@ -52,4 +52,4 @@ TEST(ProcessFigures, AFieldThatIsMissingOrHoldsNoNumberIsNothing) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

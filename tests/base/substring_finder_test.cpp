@@ -64,7 +64,7 @@ TEST(SubstringFinder, FindsTheFirstOccurrenceFromAStart) {
 // needle of 1 to 7 bytes, every start: the same answer as std::string_view::find, and the
 // overlapping count.
 TEST(SubstringFinder, AgreesWithPlainFindEverywhere) {
-  testing::SeededRandom next(88172645463325252u);
+  test_support::SeededRandom next(88172645463325252u);
   for (int round = 0; round < 3000; ++round) {
     std::string text(next() % 71, 'a');
     for (auto& c : text)

@@ -22,9 +22,9 @@
 namespace orvandel {
 namespace {
 
-using testing::Eventually;
-using testing::ProgramThreadCount;
-using testing::RefusableThreads;
+using test_support::Eventually;
+using test_support::ProgramThreadCount;
+using test_support::RefusableThreads;
 
 // Holds bodies until opened.
 class Gate {

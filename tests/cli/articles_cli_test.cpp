@@ -21,7 +21,7 @@
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -186,4 +186,4 @@ TEST(ArticlesCli, MistakesAreStatusTwoWithAMessageNamingThem) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

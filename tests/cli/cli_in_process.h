@@ -14,7 +14,7 @@
 #include "tests/cli/cli_process.h"
 #include "tests/support/thread_refusal.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // A subcommand's entry that is handed what it starts threads through (app/cli/commands.h).
 using CliCommand = int (*)(std::span<const std::string> args, ThreadStarter& threads);
@@ -39,4 +39,4 @@ inline CliRun RunCliRefusingThreads(CliCommand command, const std::vector<std::s
   return run;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

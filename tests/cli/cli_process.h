@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 struct CliRun {
   int status = -1;  // the exit status, or 128 + the signal that ended it
@@ -167,4 +167,4 @@ inline CliRun RunCli(const std::vector<std::string>& args, const std::string& fo
   return CliProcess(args, setup).Finish();
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -7,7 +7,7 @@
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/report_servers.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // A server that answers every wanted newsgroup of `groups`. Its listing, four characters, comes
 // after half a second, so its speed text is "0.00" on any machine (4 characters over 500 ms to
@@ -30,4 +30,4 @@ inline std::string Lines(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

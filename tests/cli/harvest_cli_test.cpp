@@ -11,7 +11,7 @@
 #include "tests/servers/support/http_server.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 HttpRoute Page(const std::string& body) {
@@ -165,4 +165,4 @@ TEST(HarvestCli, CtrlCAbortsAPageThatNeverAnswersAndKeepsWhatWasFound) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

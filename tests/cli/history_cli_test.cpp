@@ -17,7 +17,7 @@
 #include "tests/support/test_certificates.h"
 #include "tests/support/tls_peer.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 // The first row of `sql` over the history in `folder`, its columns as texts ("NULL" for none).
@@ -253,4 +253,4 @@ TEST_F(HistoryFolder, CommandLineMistakesAreStatusTwo) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

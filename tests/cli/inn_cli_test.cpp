@@ -9,7 +9,7 @@
 #include "tests/inn/inn_server.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 TEST(CliAgainstInn, ScanGivesEveryGroupsEstimate) {
@@ -114,4 +114,4 @@ TEST(CliAgainstInn, NewgroupsAsksTlsAndHostPortEntries) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -11,7 +11,7 @@
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 // A server that announces NEWGROUPS and sends `help` and `newgroups` as its replies.
@@ -59,4 +59,4 @@ TEST(NewgroupsCli, RepliesWithoutEndEndTheirServerAsFailed) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -14,7 +14,7 @@
 #include "tests/support/silent_address.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 // A server whose help announces NEWGROUPS with a six-digit date and that lists `names`.
@@ -152,4 +152,4 @@ TEST(NewgroupsCli, SilentAddressesArePassedOverAtTheTimeOut) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

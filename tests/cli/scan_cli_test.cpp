@@ -21,7 +21,7 @@
 #include "tests/support/silent_address.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 struct ScanFolder {
@@ -530,4 +530,4 @@ TEST(ScanCli, ASilentAddressFailsAtTheTimeOutWithoutHoldingAConnection) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

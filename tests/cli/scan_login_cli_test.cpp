@@ -20,7 +20,7 @@
 #include "tests/support/login_server.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 constexpr char kPassword[] = "s3cret-pw";
@@ -218,4 +218,4 @@ TEST_F(RequiredGroups, ARequiredGroupMustBeAWantedOne) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

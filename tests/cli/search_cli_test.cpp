@@ -6,7 +6,7 @@
 #include "tests/cli/cli_process.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 TEST(SearchCli, WritesTheLinesHoldingEveryWordInListOrder) {
@@ -57,4 +57,4 @@ TEST(SearchCli, AWordStartingWithADashComesAfterTheDoubleDash) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -9,7 +9,7 @@
 #include "tests/cli/usage_mistakes.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 TEST(UsageCli, MistakesAreStatusTwoWithAMessageNamingThem) {
@@ -159,4 +159,4 @@ TEST(UsageCli, HelpOfEveryCommand) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -9,7 +9,7 @@
 
 #include "tests/cli/cli_process.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 struct UsageMistake {
   std::vector<std::string> args;  // the words after the program's name
@@ -27,4 +27,4 @@ inline void ExpectUsageMistakes(std::span<const UsageMistake> mistakes, const st
   }
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -10,7 +10,7 @@
 #include "tests/scan/scan_fixture.h"
 #include "tests/support/fake_nntps_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 // The window's text export and HTML report after a scan of `entries` for `groups`, one
@@ -94,4 +94,4 @@ TEST(CliBesideWindow, TlsAndHostPortEntriesGiveTheWindowsExportsToo) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

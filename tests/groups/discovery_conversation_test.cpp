@@ -22,10 +22,10 @@ namespace orvandel {
 namespace {
 
 using Lines = std::vector<std::string>;
-using testing::FakeLine;
-using testing::FakeLines;
-using testing::FakeNntpServer;
-using testing::NntpScript;
+using test_support::FakeLine;
+using test_support::FakeLines;
+using test_support::FakeNntpServer;
+using test_support::NntpScript;
 
 // A server that knows NEWGROUPS with six-digit dates and reports two new groups.
 NntpScript NewGroupsScript() {
@@ -54,7 +54,7 @@ std::string Padded(const std::string& text, size_t bytes) {
 // A help text of `lines` lines before its dot line, the NEWGROUPS line among them, whose lines
 // hold `bytes` bytes in all (without line ends), spread over the lines after those two.
 // REQUIRES: lines > 2; each line stays within the line limit.
-testing::FakeReply HelpOf(size_t lines, size_t bytes) {
+test_support::FakeReply HelpOf(size_t lines, size_t bytes) {
   std::vector<std::string> help{"100 help", "  newgroups yymmdd hhmmss"};
   const size_t fillers = lines - help.size();
   const size_t left = bytes - help[0].size() - help[1].size();
@@ -96,11 +96,12 @@ class RecordingListener : public DiscoveryListener {
 void Ask(uint16_t port, DiscoveryListener& listener) {
   // An engine of its own: one kept for the whole run would keep its threads into other tests.
   ConversationEngine engine(SystemResolve, 2);
-  testing::RunOnEngine<bool>(engine, [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
-    const ServerEntry server{"127.0.0.1", port, false};
-    co_await AskForNewGroupsOn(connection, server, 5000, listener);
-    co_return true;
-  });
+  test_support::RunOnEngine<bool>(engine,
+                                  [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
+                                    const ServerEntry server{"127.0.0.1", port, false};
+                                    co_await AskForNewGroupsOn(connection, server, 5000, listener);
+                                    co_return true;
+                                  });
 }
 
 struct ConversationCase {
@@ -292,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Discovery, ConversationTable, ::testing::ValuesIn(kCase
 NntpScript Flooding(const std::string& verb, const std::string& unit) {
   NntpScript script = NewGroupsScript();
   (verb == "help" ? script.help : script.newgroups) =
-      testing::FakeReply{unit, testing::FakeEnd::kRepeat};
+      test_support::FakeReply{unit, test_support::FakeEnd::kRepeat};
   return script;
 }
 
@@ -338,7 +339,7 @@ TEST(DiscoveryConversation, AListingOfMoreNamesThanTheMergeTakesEndsTheServer) {
       listing += "alt.n" + std::to_string(k) + "\r\n";
     listing += ".\r\n";
     NntpScript script = NewGroupsScript();
-    script.newgroups = testing::FakeReply{listing};
+    script.newgroups = test_support::FakeReply{listing};
     FakeNntpServer server(script);
     RecordingListener listener;
     listener.names_allowed = 1 << 30;
@@ -363,16 +364,17 @@ TEST(DiscoveryConversation, NoServerAsksNothing) {
 // On the engine the server time-out bounds the connection attempt too: a server whose address
 // never answers is passed over once it has passed, asked nothing.
 TEST(DiscoveryConversation, OnTheEngineASilentAddressIsPassedOverAtTheTimeOut) {
-  testing::SilentAddress silent;
+  test_support::SilentAddress silent;
   ASSERT_TRUE(silent.Silent());
   RecordingListener listener;
   ConversationEngine engine(SystemResolve, 1);
   const auto start = std::chrono::steady_clock::now();
-  testing::RunOnEngine<bool>(engine, [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
-    const ServerEntry server{"127.0.0.1", silent.port(), false};
-    co_await AskForNewGroupsOn(connection, server, 500, listener);
-    co_return true;
-  });
+  test_support::RunOnEngine<bool>(engine,
+                                  [&](AsyncLineConnection& connection) -> asio::awaitable<bool> {
+                                    const ServerEntry server{"127.0.0.1", silent.port(), false};
+                                    co_await AskForNewGroupsOn(connection, server, 500, listener);
+                                    co_return true;
+                                  });
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(480));
   EXPECT_LT(took, std::chrono::seconds(4));

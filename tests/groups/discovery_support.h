@@ -19,7 +19,7 @@
 #include "tests/support/gui_test.h"
 #include "tests/support/program_threads.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The script of a server that knows NEWGROUPS with six-digit dates and reports two new groups.
 inline NntpScript NewGroupsScript() {
@@ -140,4 +140,4 @@ class DiscoveryTest : public ::testing::Test {
   std::string thread_list_at_open_;  // ThreadList() at NoteThreads
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

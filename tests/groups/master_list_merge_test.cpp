@@ -14,8 +14,8 @@ namespace orvandel {
 namespace {
 
 using Lines = std::vector<std::string>;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 TEST(SortByCollation, UsesUsEnglishCollationNotByteOrder) {
   const std::vector<std::pair<std::string, std::string>> before = {

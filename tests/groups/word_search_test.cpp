@@ -20,8 +20,8 @@ namespace orvandel {
 namespace {
 
 using Lines = std::vector<std::string>;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 TEST(ParseSearchText, NineWordsFitATenthDoesNot) {
   EXPECT_EQ(ParseSearchText("1 2 3 4 5 6 7 8 9")->size(), 9u);
@@ -223,16 +223,16 @@ TEST(SearchMasterList, SpecialFilesAreNotSearchedAndHugeLinesNotHeld) {
       {"zero.txt", SearchEnd::kCannotOpen},
       {"sparse.txt", SearchEnd::kLineTooLong},
   };
-  testing::RunawayGuard guard("searching special files");
+  test_support::RunawayGuard guard("searching special files");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::PeakGrowth growth;
+    const test_support::PeakGrowth growth;
     Recorder recorder;
     // "\0" is in every line of zeros: the search has to look at each one.
     EXPECT_EQ(SearchMasterList(dir.File(c.name), WordMatcher({std::string(1, '\0')}), recorder),
               c.end);
     EXPECT_TRUE(recorder.matches.empty());
-    EXPECT_LT(growth.GrowthBytes(), 32 * testing::kMiB);
+    EXPECT_LT(growth.GrowthBytes(), 32 * test_support::kMiB);
   }
 }
 

@@ -21,12 +21,12 @@
 namespace orvandel {
 namespace {
 
-using testing::OneFailedServerScan;
-using testing::OpenHistoryOrFail;
-using testing::SqlConnection;
-using testing::SqlFirstRow;
-using testing::SqlNumber;
-using testing::TempDir;
+using test_support::OneFailedServerScan;
+using test_support::OpenHistoryOrFail;
+using test_support::SqlConnection;
+using test_support::SqlFirstRow;
+using test_support::SqlNumber;
+using test_support::TempDir;
 
 TEST(HistoryJobs, RunInOrderOffTheCallerAndTheirEndWaitsForThem) {
   std::mutex mutex;

@@ -20,13 +20,13 @@
 namespace orvandel {
 namespace {
 
-using testing::OpenHistoryOrFail;
-using testing::ReadBytes;
-using testing::SqlConnection;
-using testing::SqlFirstRow;
-using testing::SqlNumber;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::OpenHistoryOrFail;
+using test_support::ReadBytes;
+using test_support::SqlConnection;
+using test_support::SqlFirstRow;
+using test_support::SqlNumber;
+using test_support::TempDir;
+using test_support::WriteBytes;
 
 constexpr int64_t kDay = 86400;
 constexpr int64_t kStart = 1'700'000'000;

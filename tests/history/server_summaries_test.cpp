@@ -15,9 +15,9 @@
 namespace orvandel {
 namespace {
 
-using testing::OpenHistoryOrFail;
-using testing::SqlConnection;
-using testing::TempDir;
+using test_support::OpenHistoryOrFail;
+using test_support::SqlConnection;
+using test_support::TempDir;
 
 constexpr int64_t kDay = 86400;
 constexpr int64_t kStart = 1'700'000'000;

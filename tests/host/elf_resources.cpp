@@ -8,7 +8,7 @@
 
 #include "host/win32/resource_table.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using orvandel::win32::ResourceTableEntry;
@@ -107,4 +107,4 @@ std::optional<std::vector<ResourceRecord>> ReadElfResources(const std::string& p
   return records;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

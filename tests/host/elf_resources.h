@@ -9,11 +9,11 @@
 
 #include "tests/host/cases/resource_summary.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The executable's resources, or nothing (and why, in *error) when the file is not a 64-bit
 // little-endian ELF file with that symbol and a table inside it.
 std::optional<std::vector<ResourceRecord>> ReadElfResources(const std::string& path,
                                                             std::string* error);
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

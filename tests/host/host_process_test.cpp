@@ -13,7 +13,7 @@
 #include "tests/host/process_runner.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 std::string ExecutableOf(const HostVariant& variant) {
@@ -74,4 +74,4 @@ TEST(RealProgram, StartsTheApplicationFromItsOwnArchive) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

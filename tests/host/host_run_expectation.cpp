@@ -4,7 +4,7 @@
 
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 void ExpectHostRun(const HostRunCase& c, Platform platform, int pointer_bits,
                    const ProcessResult& result) {
@@ -38,4 +38,4 @@ void MakeCaseFiles(const HostRunCase& c, const std::string& folder) {
     WriteBytes(folder + "/" + name, "");
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

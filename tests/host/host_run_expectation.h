@@ -8,7 +8,7 @@
 #include "tests/host/cases/routines.h"
 #include "tests/host/process_runner.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // Expects the run's output and exit code of the case on platform, by a build with pointers of
 // pointer_bits.
@@ -22,4 +22,4 @@ void PrintTo(const RoutineCase& c, std::ostream* out);
 // Makes the case's files, empty, in folder.
 void MakeCaseFiles(const HostRunCase& c, const std::string& folder);
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
@@ -138,4 +138,4 @@ bool RunningProcess::Alive() {
   return true;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

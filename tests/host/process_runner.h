@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 struct ProcessResult {
   int exit_code = -1;  // -1 when it did not exit normally (killed, timed out)
@@ -46,4 +46,4 @@ class RunningProcess {
   int exit_status_;  // from waitpid once reaped
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

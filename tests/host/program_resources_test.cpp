@@ -6,7 +6,7 @@
 #include "tests/host/elf_resources.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 TEST(ProgramResources, AreTheStringBlockTheMainClassAndTheArchive) {
@@ -19,4 +19,4 @@ TEST(ProgramResources, AreTheStringBlockTheMainClassAndTheArchive) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

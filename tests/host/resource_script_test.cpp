@@ -9,8 +9,8 @@
 
 namespace {
 
-using orvandel::testing::TempDir;
-using orvandel::testing::WriteBytes;
+using orvandel::test_support::TempDir;
+using orvandel::test_support::WriteBytes;
 using orvandel::tools::CompileResourceScript;
 using orvandel::tools::ScriptResult;
 

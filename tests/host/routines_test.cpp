@@ -5,7 +5,7 @@
 #include "tests/host/cases/routine_run.h"
 #include "tests/host/cases/routines.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 class Routines : public ::testing::TestWithParam<RoutineCase> {};
@@ -21,4 +21,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, Routines, ::testing::ValuesIn(RoutineCases()),
                          });
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

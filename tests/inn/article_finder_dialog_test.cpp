@@ -15,7 +15,7 @@
 #include "tests/inn/inn_server.h"
 #include "tests/servers/article_finder_support.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -78,4 +78,4 @@ TEST_F(InnArticleFinderDialog, ListsExactlyTheFortyServersAndAddsTheNewOnesToSer
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

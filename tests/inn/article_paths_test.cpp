@@ -19,7 +19,7 @@
 #include "tests/inn/inn_server.h"
 #include "tests/support/loopback_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -219,4 +219,4 @@ TEST_F(InnArticlePaths, EmptyAndMissingGroups) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

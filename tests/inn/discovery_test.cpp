@@ -10,7 +10,7 @@
 #include "tests/groups/discovery_support.h"
 #include "tests/inn/inn_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -70,4 +70,4 @@ TEST_F(InnDiscovery, FindsTheGroupsCreatedSinceTheStartDateOnEveryServerAndMerge
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -13,7 +13,7 @@
 #include "tests/groups/discovery_support.h"
 #include "tests/inn/inn_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -195,4 +195,4 @@ TEST_F(InnEntryForms, DiscoveryFindsTheNewGroupThroughEachForm) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

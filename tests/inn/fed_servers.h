@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The names in the order of the file, in lower case.
 inline std::vector<std::string> FedServers() {
@@ -27,4 +27,4 @@ inline std::vector<std::string> Sorted(std::vector<std::string> names) {
   return names;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // What the set-up script feeds; it states the same numbers (tests/inn/inn-server).
 namespace inn {
@@ -121,4 +121,4 @@ inline InnServer ReadInnServer() {
       GTEST_SKIP() << (server).why_not(); \
   } while (false)
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

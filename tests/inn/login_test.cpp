@@ -19,7 +19,7 @@
 #include "tests/support/engine_probe.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 // alt.test's first article's Date, Sat, 01 Jun 2024 12:00:00 +0000, in seconds since 1970.
@@ -141,4 +141,4 @@ TEST_F(InnLogin, OverPlainNntpThePasswordIsWithheldUnlessAllowedAndThenINNWantsT
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

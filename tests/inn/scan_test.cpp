@@ -12,7 +12,7 @@
 #include "tests/inn/inn_server.h"
 #include "tests/support/gui_test.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 const std::vector<std::string> kWanted = {inn::kBusyGroup, inn::kGappedGroup, inn::kEmptyGroup,
@@ -157,4 +157,4 @@ TEST_F(InnScan, SavesTheResultListAndTheHtmlReport) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

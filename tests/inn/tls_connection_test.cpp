@@ -13,7 +13,7 @@
 #include "tests/inn/inn_server.h"
 #include "tests/support/loopback_resolver.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 class InnTls : public ::testing::Test {
@@ -131,4 +131,4 @@ TEST_F(InnTls, PlainEntriesWithAPortConversePlainly) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -20,9 +20,9 @@
 namespace orvandel {
 namespace {
 
-using testing::LoopbackResolver;
-using testing::LoopbackServer;
-using testing::Peer;
+using test_support::LoopbackResolver;
+using test_support::LoopbackServer;
+using test_support::Peer;
 using Clock = std::chrono::steady_clock;
 
 TEST(LineConnection, ReadsLinesOfEveryEndStyleAndALastLineWithoutEnd) {

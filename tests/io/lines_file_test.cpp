@@ -14,9 +14,9 @@
 namespace orvandel {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 
 struct SplitCase {
@@ -80,7 +80,7 @@ TEST(LinesFile, OnlyRegularFilesAreReadAndNothingElseBlocks) {
       {"missing.txt", true}, {"dangling.txt", true}, {"loop.txt", false},    {"folder.txt", false},
       {"fifo.txt", false},   {"zero.txt", false},    {"urandom.txt", false},
   };
-  testing::RunawayGuard guard("reading special files");
+  test_support::RunawayGuard guard("reading special files");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const LinesRead read = ReadLinesFile(dir.File(c.name));
@@ -140,13 +140,13 @@ TEST(LinesFile, AHugeFileWithoutLineEndsIsReadInBoundedMemory) {
     ASSERT_TRUE(fd.valid());
     ASSERT_EQ(::ftruncate(fd.get(), off_t{2} << 30), 0);
   }
-  testing::RunawayGuard guard("reading a 2 GB line");
-  const testing::PeakGrowth growth;
+  test_support::RunawayGuard guard("reading a 2 GB line");
+  const test_support::PeakGrowth growth;
   const LinesRead read = ReadLinesFile(dir.File("sparse.txt"));
   EXPECT_EQ(read.status, ReadStatus::kReadError);
   EXPECT_TRUE(read.line_too_long);
   EXPECT_TRUE(read.lines.empty());
-  EXPECT_LT(growth.GrowthBytes(), 32 * testing::kMiB);
+  EXPECT_LT(growth.GrowthBytes(), 32 * test_support::kMiB);
 }
 
 TEST(LinesFile, WritesCrLfAfterEveryLineAndRoundTripsBytes) {
@@ -199,7 +199,7 @@ namespace orvandel {
 namespace {
 
 TEST(LinesFile, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const mode_t old_mask = ::umask(022);
   ASSERT_TRUE(WriteLinesFile(dir.File("new.txt"), {"a"}).ok);
   ::umask(old_mask);

@@ -30,9 +30,9 @@ pid_t EndedChild(std::chrono::milliseconds timeout) {
 // A program started while the system refuses the thread that would reap it still runs, and a
 // later start reaps it, so it does not stay a zombie holding a process slot.
 TEST(SpawnDetached, StartsAProgramWithoutAReapingThreadAndReapsItLater) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string mark = dir.File("ran");
-  testing::RefusableThreads refusing;
+  test_support::RefusableThreads refusing;
   refusing.RefuseAfter(0);
   ASSERT_TRUE(SpawnDetached({"touch", mark}, refusing));
   const pid_t ended = EndedChild(std::chrono::seconds(10));

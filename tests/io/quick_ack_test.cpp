@@ -24,9 +24,9 @@
 namespace orvandel {
 namespace {
 
-using testing::LoopbackServer;
-using testing::Peer;
-using testing::TlsPeer;
+using test_support::LoopbackServer;
+using test_support::Peer;
+using test_support::TlsPeer;
 using Read = LineConnection::Read;
 
 constexpr int kReplies = 3;
@@ -71,20 +71,21 @@ void SetQuickAck(int fd, bool on) {
 // A test authority, its certificate for localhost and a client context trusting only it.
 struct TestPki {
   TestPki()
-      : authority(testing::MakeAuthority()), server(testing::MakeCertificate({}, &authority)) {
-    testing::WriteBytes(dir.File("authority.pem"), authority.CertificatePem());
+      : authority(test_support::MakeAuthority()),
+        server(test_support::MakeCertificate({}, &authority)) {
+    test_support::WriteBytes(dir.File("authority.pem"), authority.CertificatePem());
     trusting = TlsContext::TrustingFile(dir.File("authority.pem"));
   }
-  testing::TempDir dir;
-  testing::KeyAndCertificate authority;
-  testing::KeyAndCertificate server;
+  test_support::TempDir dir;
+  test_support::KeyAndCertificate authority;
+  test_support::KeyAndCertificate server;
   std::shared_ptr<const TlsContext> trusting;
 };
 
 TEST(QuickAck, EveryReadOfBothKindsOfConnectionAcknowledgesAtOnce) {
   TestPki pki;
   ASSERT_NE(pki.trusting, nullptr);
-  const auto server_context = testing::MakeServerContext(pki.server);
+  const auto server_context = test_support::MakeServerContext(pki.server);
   for (const bool tls : {false, true}) {
     SCOPED_TRACE(tls ? "inside TLS" : "plain");
     std::promise<uint16_t> client_port;

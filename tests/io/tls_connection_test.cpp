@@ -20,10 +20,10 @@
 namespace orvandel {
 namespace {
 
-using testing::KeyAndCertificate;
-using testing::LoopbackServer;
-using testing::Peer;
-using testing::TlsPeer;
+using test_support::KeyAndCertificate;
+using test_support::LoopbackServer;
+using test_support::Peer;
+using test_support::TlsPeer;
 using Clock = std::chrono::steady_clock;
 using Read = LineConnection::Read;
 
@@ -31,14 +31,15 @@ using Read = LineConnection::Read;
 // context that trusts only that authority.
 struct TestPki {
   TestPki()
-      : authority(testing::MakeAuthority()), server(testing::MakeCertificate({}, &authority)) {
-    testing::WriteBytes(dir.File("authority.pem"), authority.CertificatePem());
+      : authority(test_support::MakeAuthority()),
+        server(test_support::MakeCertificate({}, &authority)) {
+    test_support::WriteBytes(dir.File("authority.pem"), authority.CertificatePem());
     trusting = TlsContext::TrustingFile(dir.File("authority.pem"));
     if (!trusting)
       throw std::runtime_error("the test authority cannot be trusted");
   }
 
-  testing::TempDir dir;
+  test_support::TempDir dir;
   KeyAndCertificate authority;
   KeyAndCertificate server;
   std::shared_ptr<const TlsContext> trusting;
@@ -68,7 +69,7 @@ TEST(TlsConnection, ReadsAndSendsLinesInsideTls) {
   for (const bool alert : {true, false}) {
     SCOPED_TRACE(alert ? "the server ends with TLS's closing alert" : "the server just closes");
     TestPki pki;
-    const auto context = testing::MakeServerContext(pki.server);
+    const auto context = test_support::MakeServerContext(pki.server);
     std::promise<std::string> received;
     std::promise<bool> closed_with_alert;
     LoopbackServer server([&](Peer& peer) {
@@ -110,23 +111,23 @@ TEST(TlsConnection, ReadsAndSendsLinesInsideTls) {
 
 TEST(TlsConnection, TheVerdictSaysWhetherAndForWhichNameTheCertificateVerified) {
   TestPki pki;
-  const KeyAndCertificate self_signed = testing::MakeCertificate({});
-  testing::WriteBytes(pki.dir.File("self-signed.pem"), self_signed.CertificatePem());
+  const KeyAndCertificate self_signed = test_support::MakeCertificate({});
+  test_support::WriteBytes(pki.dir.File("self-signed.pem"), self_signed.CertificatePem());
   const auto trusting_self_signed = TlsContext::TrustingFile(pki.dir.File("self-signed.pem"));
   ASSERT_NE(trusting_self_signed, nullptr);
-  testing::CertificateDetails expired_spec;
+  test_support::CertificateDetails expired_spec;
   expired_spec.valid_from_s = -3 * 86400;
   expired_spec.valid_until_s = -86400;
-  testing::CertificateDetails future_spec;
+  test_support::CertificateDetails future_spec;
   future_spec.valid_from_s = 86400;
   future_spec.valid_until_s = 2 * 86400;
-  testing::CertificateDetails elsewhere_spec;
+  test_support::CertificateDetails elsewhere_spec;
   elsewhere_spec.common_name = "news.example.org";
   elsewhere_spec.alt_names = "DNS:news.example.org";
-  const KeyAndCertificate expired = testing::MakeCertificate(expired_spec, &pki.authority);
-  const KeyAndCertificate future = testing::MakeCertificate(future_spec, &pki.authority);
-  const KeyAndCertificate elsewhere = testing::MakeCertificate(elsewhere_spec, &pki.authority);
-  const KeyAndCertificate bad_all_round = testing::MakeCertificate(
+  const KeyAndCertificate expired = test_support::MakeCertificate(expired_spec, &pki.authority);
+  const KeyAndCertificate future = test_support::MakeCertificate(future_spec, &pki.authority);
+  const KeyAndCertificate elsewhere = test_support::MakeCertificate(elsewhere_spec, &pki.authority);
+  const KeyAndCertificate bad_all_round = test_support::MakeCertificate(
       {"news.example.org", "DNS:news.example.org", -3 * 86400, -86400, false});
 
   struct Case {
@@ -165,7 +166,7 @@ TEST(TlsConnection, TheVerdictSaysWhetherAndForWhichNameTheCertificateVerified) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto context = testing::MakeServerContext(c.certificate);
+    const auto context = test_support::MakeServerContext(c.certificate);
     LoopbackServer server([&](Peer& peer) {
       TlsPeer tls(peer, context.get());
       if (tls.Accept()) {
@@ -191,7 +192,7 @@ TEST(TlsConnection, TheVerdictSaysWhetherAndForWhichNameTheCertificateVerified) 
 
 TEST(TlsConnection, TheVerdictNamesTheVersionSpoken) {
   TestPki pki;
-  const auto context = testing::MakeServerContext(pki.server, TLS1_2_VERSION);
+  const auto context = test_support::MakeServerContext(pki.server, TLS1_2_VERSION);
   LoopbackServer server([&](Peer& peer) {
     TlsPeer tls(peer, context.get());
     if (tls.Accept())
@@ -291,7 +292,7 @@ TEST(TlsConnection, TheTimeOutBoundsTheWholeLine) {
       {"three bytes that complete the line in time", 3, Read::kLine},
   };
   TestPki pki;
-  const auto context = testing::MakeServerContext(pki.server);
+  const auto context = test_support::MakeServerContext(pki.server);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::atomic<bool> done{false};
@@ -323,7 +324,7 @@ TEST(TlsConnection, TheTimeOutBoundsTheWholeLine) {
 
 TEST(TlsConnection, AbortEndsABlockedRead) {
   TestPki pki;
-  const auto context = testing::MakeServerContext(pki.server);
+  const auto context = test_support::MakeServerContext(pki.server);
   std::atomic<bool> done{false};
   LoopbackServer server([&](Peer& peer) {
     TlsPeer tls(peer, context.get());
@@ -365,7 +366,7 @@ TEST(TlsConnection, ALineOverOneMebibyteFailsTheRead) {
       {"at the limit", std::string(kLimit, 'x') + "\r\n", Read::kLine},
   };
   TestPki pki;
-  const auto context = testing::MakeServerContext(pki.server);
+  const auto context = test_support::MakeServerContext(pki.server);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoopbackServer server([&](Peer& peer) {
@@ -387,7 +388,7 @@ TEST(TlsConnection, ALineOverOneMebibyteFailsTheRead) {
 // fails without ending the process.
 TEST(TlsConnection, AResetFailsEveryLaterRead) {
   TestPki pki;
-  const auto context = testing::MakeServerContext(pki.server);
+  const auto context = test_support::MakeServerContext(pki.server);
   LoopbackServer server([&](Peer& peer) {
     TlsPeer tls(peer, context.get());
     if (!tls.Accept())

@@ -20,9 +20,9 @@ namespace orvandel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDir;
+using test_support::WriteBytes;
 using Names = std::set<std::string>;
 
 // Every name in `folder`.
@@ -185,9 +185,9 @@ TEST(WriteThrough, EveryLinkOfAChainIsLookedAtInItsOwnFolder) {
   // What a write would leave beside the file is not looked for through a refused link either.
   WriteBytes(dir.File("store/.list.txt.tmp1"), "left over");
   RemoveLeftOverTemporaries(dir.File("shared/others.txt"));
-  EXPECT_TRUE(testing::Exists(dir.File("store/.list.txt.tmp1")));
+  EXPECT_TRUE(test_support::Exists(dir.File("store/.list.txt.tmp1")));
   RemoveLeftOverTemporaries(dir.File("shared/own/theirs.txt"));
-  EXPECT_FALSE(testing::Exists(dir.File("store/.list.txt.tmp1")));
+  EXPECT_FALSE(test_support::Exists(dir.File("store/.list.txt.tmp1")));
 }
 
 // A descriptor's link in /proc (as /dev/stdin redirected from a file is) names what the
@@ -245,7 +245,7 @@ TEST(LeftOverTemporaries, OnlyTheTemporariesOfTheFileAreRemoved) {
   WriteBytes(dir.File(".groups.txt.tmp5"), "beside the link");
   RemoveLeftOverTemporaries(dir.File("groups.txt"));
   EXPECT_EQ(NamesIn(dir.File("store")), kept);
-  EXPECT_TRUE(testing::Exists(dir.File(".groups.txt.tmp5")));
+  EXPECT_TRUE(test_support::Exists(dir.File(".groups.txt.tmp5")));
 }
 
 // A child process that saves `path` over and over until it is killed.

@@ -24,12 +24,12 @@
 namespace orvandel {
 namespace {
 
-using testing::EngineConversation;
-using testing::LoopbackOnly;
-using testing::LoopbackServer;
-using testing::Peer;
-using testing::RunOnEngine;
-using testing::SilentAddress;
+using test_support::EngineConversation;
+using test_support::LoopbackOnly;
+using test_support::LoopbackServer;
+using test_support::Peer;
+using test_support::RunOnEngine;
+using test_support::SilentAddress;
 using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
 
@@ -281,7 +281,7 @@ TEST(AsyncLineConnection, OnlyEntriesThatCouldNameAHostAreLookedUpAndOffTheLoop)
         std::lock_guard<std::mutex> lock(mutex);
         asked.push_back(host);
         threads.push_back(std::this_thread::get_id());
-        return testing::LoopbackOnly(host, port);
+        return test_support::LoopbackOnly(host, port);
       },
       1);
   LoopbackServer server([](Peer& peer) { peer.Send("200 hi\r\n"); });

@@ -20,9 +20,9 @@
 namespace orvandel {
 namespace {
 
-using testing::FakeNntpServer;
-using testing::NntpScript;
-using testing::SilentAddress;
+using test_support::FakeNntpServer;
+using test_support::NntpScript;
+using test_support::SilentAddress;
 using Clock = std::chrono::steady_clock;
 
 // Probes a list of ports on 127.0.0.1 as a batch and records what happened.
@@ -128,7 +128,7 @@ TEST(ConversationBatch, StopEndsEveryConversationAtOnceAlsoWhileConnecting) {
   SilentAddress silent;
   ASSERT_TRUE(silent.Silent());
   NntpScript stalling;
-  stalling.greeting = testing::FakeSilence();
+  stalling.greeting = test_support::FakeSilence();
   FakeNntpServer stalled(stalling);
   std::vector<uint16_t> ports(20, silent.port());
   ports.insert(ports.begin() + 3, 2, stalled.port());

@@ -11,7 +11,7 @@
 
 #include "app/io/line_connection.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using Read = LineConnection::Read;
@@ -151,4 +151,4 @@ TEST(FakeNntpServer, EndsStalledConnectionsWhenDestroyed) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -26,9 +26,9 @@ std::optional<std::string> UserFor(const std::string& text, const std::string& h
 }
 
 // A netrc file in `dir` that holds one login, for news.test; its path.
-std::string OneLoginNetrc(const testing::TempDir& dir) {
+std::string OneLoginNetrc(const test_support::TempDir& dir) {
   const std::string path = dir.File("netrc");
-  testing::WriteBytes(path, "machine news.test login ann password s\n");
+  test_support::WriteBytes(path, "machine news.test login ann password s\n");
   return path;
 }
 
@@ -63,7 +63,7 @@ TEST(NetrcLogins, FindsTheEntryOfTheHost) {
 }
 
 TEST(NetrcLogins, ReadsOnlyTheUsersOwnFileThatNobodyElseMayRead) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = OneLoginNetrc(dir);
   struct Case {
     mode_t mode;
@@ -118,7 +118,7 @@ TEST(NetrcLogins, AScanGivesEachHostOnlyTheEntryNamingItAndItsInClearYes) {
 }
 
 TEST(NetrcLogins, AScanReadsItsLoginsOrSaysWhyNot) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = OneLoginNetrc(dir);
   struct Case {
     mode_t mode;

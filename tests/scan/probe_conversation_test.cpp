@@ -26,15 +26,15 @@
 namespace orvandel {
 namespace {
 
-using testing::FakeEnd;
-using testing::FakeLine;
-using testing::FakeListing;
-using testing::FakeNntpServer;
-using testing::FakeNntpsServer;
-using testing::FakeReply;
-using testing::FakeSilence;
-using testing::NntpScript;
-using testing::NntpsScript;
+using test_support::FakeEnd;
+using test_support::FakeLine;
+using test_support::FakeListing;
+using test_support::FakeNntpServer;
+using test_support::FakeNntpsServer;
+using test_support::FakeReply;
+using test_support::FakeSilence;
+using test_support::NntpScript;
+using test_support::NntpsScript;
 using Clock = std::chrono::steady_clock;
 using namespace std::string_literals;
 
@@ -53,7 +53,7 @@ ProbeRequest RequestFor(uint16_t port, bool tls, int64_t timeout_ms) {
 
 ProbeResult ProbeOnEngine(ConversationEngine& engine, const ProbeRequest& request,
                           bool halted = false) {
-  return testing::ProbeOnEngine(engine, request, halted);
+  return test_support::ProbeOnEngine(engine, request, halted);
 }
 
 using Cells = std::vector<std::optional<std::string>>;
@@ -343,31 +343,33 @@ TEST_P(ProbeOfAScriptedTlsServer, GivesItsResultAndVerdict) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ProbeOfAScriptedTlsServer,
-    ::testing::Values(
-        TlsCase{"Answers", AnsweringInTls(), kAnsweredInTls, true},
-        // Refused inside TLS, the row is empty but for the verdict.
-        TlsCase{"Refuses",
-                AnsweringInTls([](NntpsScript& s) { s.greeting = "502 no readers here"; }),
-                {ProbeOutcome::kRefused, kEmptyRow, 0, "no readers here"},
-                true},
-        TlsCase{"LongListing", AnsweringInTls([](NntpsScript& s) {
-                  s.listing = "215 list follows\r\n";
-                  for (int k = 0; k < 300; ++k)
-                    s.listing += "group." + std::to_string(k) + " 10 1 y\r\n";
-                  s.listing += ".\r\n";
-                }),
-                kAnsweredInTls, true},
-        TlsCase{"StalledHandshake", AnsweringInTls([](NntpsScript& s) {
-                  s.handshake = testing::FakeHandshake::kStall;
-                }),
-                kFailedAtOnce, false, 300},
-        TlsCase{"JunkForAHandshake",
-                AnsweringInTls([](NntpsScript& s) { s.handshake = testing::FakeHandshake::kJunk; }),
-                kFailedAtOnce, false},
-        TlsCase{"ResetInTheHandshake", AnsweringInTls([](NntpsScript& s) {
-                  s.handshake = testing::FakeHandshake::kReset;
-                }),
-                kFailedAtOnce, false}),
+    ::testing::Values(TlsCase{"Answers", AnsweringInTls(), kAnsweredInTls, true},
+                      // Refused inside TLS, the row is empty but for the verdict.
+                      TlsCase{"Refuses",
+                              AnsweringInTls([](NntpsScript& s) {
+                                s.greeting = "502 no readers here";
+                              }),
+                              {ProbeOutcome::kRefused, kEmptyRow, 0, "no readers here"},
+                              true},
+                      TlsCase{"LongListing", AnsweringInTls([](NntpsScript& s) {
+                                s.listing = "215 list follows\r\n";
+                                for (int k = 0; k < 300; ++k)
+                                  s.listing += "group." + std::to_string(k) + " 10 1 y\r\n";
+                                s.listing += ".\r\n";
+                              }),
+                              kAnsweredInTls, true},
+                      TlsCase{"StalledHandshake", AnsweringInTls([](NntpsScript& s) {
+                                s.handshake = test_support::FakeHandshake::kStall;
+                              }),
+                              kFailedAtOnce, false, 300},
+                      TlsCase{"JunkForAHandshake", AnsweringInTls([](NntpsScript& s) {
+                                s.handshake = test_support::FakeHandshake::kJunk;
+                              }),
+                              kFailedAtOnce, false},
+                      TlsCase{"ResetInTheHandshake", AnsweringInTls([](NntpsScript& s) {
+                                s.handshake = test_support::FakeHandshake::kReset;
+                              }),
+                              kFailedAtOnce, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A status line (the greeting, a GROUP reply, the LIST reply's first line) far longer than
@@ -416,7 +418,7 @@ TEST(ProbeOnTheEngine, AStatusLineFarOverNntpsBoundFailsTheProbe) {
 // cannot be reached.
 TEST(ProbeOnTheEngine, ASilentAddressFailsAtTheTimeOutAsAnUnreachableServerDoes) {
   ConversationEngine engine(SystemResolve, 1);
-  testing::SilentAddress silent;
+  test_support::SilentAddress silent;
   ASSERT_TRUE(silent.Silent());
   const auto start = Clock::now();
   const ProbeResult result = ProbeOnEngine(engine, RequestFor(silent.port(), false, 500));

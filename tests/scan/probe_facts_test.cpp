@@ -23,13 +23,13 @@
 namespace orvandel {
 namespace {
 
-using testing::FakeEnd;
-using testing::FakeLine;
-using testing::FakeLines;
-using testing::FakeNntpServer;
-using testing::FakeReply;
-using testing::NntpScript;
-using testing::WithReply;
+using test_support::FakeEnd;
+using test_support::FakeLine;
+using test_support::FakeLines;
+using test_support::FakeNntpServer;
+using test_support::FakeReply;
+using test_support::NntpScript;
+using test_support::WithReply;
 using Lines = std::vector<std::string>;
 
 const std::vector<std::string> kGroups = {"alt.test", "alt.none", "alt.zero"};
@@ -69,9 +69,10 @@ Probed Probe(const NntpScript& script, bool learn_facts = true) {
   request.learn_facts = learn_facts;
   ConversationEngine engine(SystemResolve, 1);
   Probed probed;
-  probed.result = testing::RunOnEngine<ProbeResult>(engine, [&](AsyncLineConnection& connection) {
-    return ProbeOn(connection, request, [] { return false; });
-  });
+  probed.result =
+      test_support::RunOnEngine<ProbeResult>(engine, [&](AsyncLineConnection& connection) {
+        return ProbeOn(connection, request, [] { return false; });
+      });
   EXPECT_TRUE(server.WaitAllClosed());
   probed.commands = server.commands();
   return probed;
@@ -247,9 +248,10 @@ Probed ProbeWithLogin(const NntpScript& script, const std::string& password, boo
   request.password_in_clear = in_clear;
   ConversationEngine engine(SystemResolve, 1);
   Probed probed;
-  probed.result = testing::RunOnEngine<ProbeResult>(engine, [&](AsyncLineConnection& connection) {
-    return ProbeOn(connection, request, [] { return false; });
-  });
+  probed.result =
+      test_support::RunOnEngine<ProbeResult>(engine, [&](AsyncLineConnection& connection) {
+        return ProbeOn(connection, request, [] { return false; });
+      });
   EXPECT_TRUE(server.WaitAllClosed());
   probed.commands = server.commands();
   return probed;
@@ -283,13 +285,13 @@ TEST(ProbeFacts, APasswordIsNotSentOverPlainNntpUnlessTheUserSaidYes) {
 }
 
 TEST(ProbeFacts, InsideTlsThePasswordGoesOnlyWhereTheCertificateVerified) {
-  testing::NntpsScript script;
+  test_support::NntpsScript script;
   script.groups["alt.test"] = "480 authentication required";
   script.replies["authinfo user ann"] = "381 password required";
   script.replies["authinfo pass secret"] = "281 welcome";
-  testing::TempDir dir;
-  testing::WriteBytes(dir.File("server.pem"),
-                      testing::FakeNntpsServer::SelfSigned().CertificatePem());
+  test_support::TempDir dir;
+  test_support::WriteBytes(dir.File("server.pem"),
+                           test_support::FakeNntpsServer::SelfSigned().CertificatePem());
   struct Case {
     bool trusted;
     bool in_clear;
@@ -299,7 +301,7 @@ TEST(ProbeFacts, InsideTlsThePasswordGoesOnlyWhereTheCertificateVerified) {
                         {false, false, LoginAttempt::kWithheld},
                         {false, true, LoginAttempt::kAccepted}};
   for (const Case& c : cases) {
-    testing::FakeNntpsServer server(script);
+    test_support::FakeNntpsServer server(script);
     ProbeRequest request =
         ProbeRequestFor("nntps://127.0.0.1", ServerEntry{"127.0.0.1", server.port(), /*tls=*/true});
     request.read_timeout_ms = 2000;
@@ -310,7 +312,7 @@ TEST(ProbeFacts, InsideTlsThePasswordGoesOnlyWhereTheCertificateVerified) {
       request.tls_context = TlsContext::TrustingFile(dir.File("server.pem"));
     ConversationEngine engine(SystemResolve, 1);
     const ProbeResult result =
-        testing::RunOnEngine<ProbeResult>(engine, [&](AsyncLineConnection& connection) {
+        test_support::RunOnEngine<ProbeResult>(engine, [&](AsyncLineConnection& connection) {
           return ProbeOn(connection, request, [] { return false; });
         });
     EXPECT_EQ(result.outcome, ProbeOutcome::kAnswered) << c.trusted << c.in_clear;

@@ -20,14 +20,14 @@
 namespace orvandel {
 namespace {
 
-using testing::FakeEnd;
-using testing::FakeLine;
-using testing::FakeLines;
-using testing::FakeListing;
-using testing::FakeNntpServer;
-using testing::FakeReply;
-using testing::FakeSilence;
-using testing::NntpScript;
+using test_support::FakeEnd;
+using test_support::FakeLine;
+using test_support::FakeLines;
+using test_support::FakeListing;
+using test_support::FakeNntpServer;
+using test_support::FakeReply;
+using test_support::FakeSilence;
+using test_support::NntpScript;
 
 const std::vector<std::string> kGroups = {"alt.test", "alt.none"};
 
@@ -54,7 +54,7 @@ ProbeRequest PlainRequest(uint16_t port, int64_t timeout_ms = 1000) {
 // tests.
 ProbeResult ProbeOnItsEngine(const ProbeRequest& request, bool halted = false) {
   ConversationEngine engine(SystemResolve, 1);
-  return testing::ProbeOnEngine(engine, request, halted);
+  return test_support::ProbeOnEngine(engine, request, halted);
 }
 
 ProbeResult RunProbe(const NntpScript& script, int64_t timeout_ms = 1000, bool halted = false,

@@ -12,7 +12,7 @@
 #include "tests/support/gui_test.h"
 #include "tests/support/program_threads.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // A distinct spelling of 127.0.0.1 for each `k` (leading zeros of the last part), so that the
 // servers of a list can be told apart while every connection goes to the loopback address.
@@ -169,4 +169,4 @@ class ScanWindow {
   int threads_at_open_;  // the program's threads before any worker started
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -328,5 +328,55 @@ TEST(ServerDetails, TellsItsObserverOfEachChange) {
   details.SetObserver(nullptr);
 }
 
+// Rows a scan reports in one go are told of together at the end of the outermost hold.
+TEST(ServerDetails, RowsAddedWhileTellingIsHeldAreToldTogether) {
+  struct Recorder : ServerDetailsObserver {
+    void DetailsCleared() override { told.push_back("cleared"); }
+    void DetailsRowAdded(size_t index) override { told.push_back("row " + std::to_string(index)); }
+    void DetailsRowsAdded(size_t first, size_t count) override {
+      told.push_back("rows " + std::to_string(first) + "+" + std::to_string(count));
+    }
+    void DetailsScanOver() override { told.push_back("over"); }
+    std::vector<std::string> told;
+  } recorder;
+  ServerDetails details;
+  details.SetObserver(&recorder);
+  details.Clear(kGroups);
+  details.Add("news.a", {}, kReported);
+  {
+    const ServerDetails::TellingHeld outer(details);
+    details.Add("news.b", {}, kReported);
+    {
+      const ServerDetails::TellingHeld inner(details);
+      details.Add("news.c", {}, kReported);
+    }
+    EXPECT_EQ(details.rows().size(), 3u);  // kept at once
+    details.Add("news.d", {}, kReported);
+  }
+  { const ServerDetails::TellingHeld nothing_added(details); }
+  details.Add("news.e", {}, kReported);
+  EXPECT_EQ(recorder.told, (std::vector<std::string>{"cleared", "row 0", "rows 1+3", "row 4"}));
+  details.SetObserver(nullptr);
+}
+
+// An observer that takes rows one by one is told of a batch's rows one by one, in order.
+TEST(ServerDetails, ABatchReachesAnObserverOfSingleRowsRowByRow) {
+  struct Recorder : ServerDetailsObserver {
+    void DetailsCleared() override {}
+    void DetailsRowAdded(size_t index) override { rows.push_back(index); }
+    void DetailsScanOver() override {}
+    std::vector<size_t> rows;
+  } recorder;
+  ServerDetails details;
+  details.SetObserver(&recorder);
+  {
+    const ServerDetails::TellingHeld held(details);
+    details.Add("news.a", {}, kReported);
+    details.Add("news.b", {}, kReported);
+  }
+  EXPECT_EQ(recorder.rows, (std::vector<size_t>{0, 1}));
+  details.SetObserver(nullptr);
+}
+
 }  // namespace
 }  // namespace orvandel

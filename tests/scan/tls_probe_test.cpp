@@ -24,8 +24,8 @@
 namespace orvandel {
 namespace {
 
-using testing::FakeNntpsServer;
-using testing::NntpsScript;
+using test_support::FakeNntpsServer;
+using test_support::NntpsScript;
 using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> kGroups = {"alt.test", "alt.none"};
@@ -47,7 +47,7 @@ ProbeRequest TlsRequest(uint16_t port, int64_t timeout_ms = 5000) {
 }
 
 // The SHA-256 of the certificate's DER bytes, in lowercase hex.
-std::string Sha256HexOfDer(const testing::KeyAndCertificate& identity) {
+std::string Sha256HexOfDer(const test_support::KeyAndCertificate& identity) {
   unsigned char* der = nullptr;
   const int size = i2d_X509(identity.certificate.get(), &der);
   unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -66,7 +66,7 @@ TEST(TlsProbe, HoldsTheSameConversationInsideTlsAndKeepsTheVerdict) {
   FakeNntpsServer server(Answering());
   ConversationEngine engine(SystemResolve, 1);
   const ProbeRequest request = TlsRequest(server.port());
-  const ProbeResult result = testing::ProbeOnEngine(engine, request);
+  const ProbeResult result = test_support::ProbeOnEngine(engine, request);
   ASSERT_EQ(result.outcome, ProbeOutcome::kAnswered);
   EXPECT_EQ(result.found, 1);
   EXPECT_EQ(result.row[kHostCell], request.entry);  // the entry as written
@@ -86,14 +86,14 @@ TEST(TlsProbe, HoldsTheSameConversationInsideTlsAndKeepsTheVerdict) {
 }
 
 TEST(TlsProbe, VerifiesWithTheAuthoritiesItIsGiven) {
-  testing::TempDir dir;
-  testing::WriteBytes(dir.File("server.pem"), FakeNntpsServer::SelfSigned().CertificatePem());
+  test_support::TempDir dir;
+  test_support::WriteBytes(dir.File("server.pem"), FakeNntpsServer::SelfSigned().CertificatePem());
   FakeNntpsServer server(Answering());
   ConversationEngine engine(SystemResolve, 1);
   ProbeRequest request = TlsRequest(server.port());
   request.tls_context = TlsContext::TrustingFile(dir.File("server.pem"));
   ASSERT_NE(request.tls_context, nullptr);
-  const ProbeResult result = testing::ProbeOnEngine(engine, request);
+  const ProbeResult result = test_support::ProbeOnEngine(engine, request);
   ASSERT_EQ(result.outcome, ProbeOutcome::kAnswered);
   ASSERT_TRUE(result.row.tls.has_value());
   EXPECT_TRUE(result.row.tls->verified);
@@ -104,19 +104,19 @@ TEST(TlsProbe, VerifiesWithTheAuthoritiesItIsGiven) {
 // read time-out has passed, or at once when its connection is aborted ("Stop").
 TEST(TlsProbe, AStalledHandshakeEndsAtTheTimeOutOrAtOnceOnAbort) {
   NntpsScript stalling;
-  stalling.handshake = testing::FakeHandshake::kStall;
+  stalling.handshake = test_support::FakeHandshake::kStall;
   FakeNntpsServer server(stalling);
   ConversationEngine engine(SystemResolve, 1);
   {
     const auto start = Clock::now();
-    const ProbeResult result = testing::ProbeOnEngine(engine, TlsRequest(server.port(), 300));
+    const ProbeResult result = test_support::ProbeOnEngine(engine, TlsRequest(server.port(), 300));
     EXPECT_EQ(result.outcome, ProbeOutcome::kFailed);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
     EXPECT_FALSE(result.row.tls.has_value());
   }
   // Without a time-out only the abort ends it.
   const ProbeRequest unbounded = TlsRequest(server.port(), 0);
-  testing::EngineConversation<ProbeResult> probe(engine, testing::ProbeBody(unbounded));
+  test_support::EngineConversation<ProbeResult> probe(engine, test_support::ProbeBody(unbounded));
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (server.accepted() < 2 && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

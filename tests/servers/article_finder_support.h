@@ -13,7 +13,7 @@
 #include "app/servers/ui/article_finder_dialog.h"
 #include "tests/support/gui_test.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // Chooses Project > Find Servers in Articles... in `window` and runs `inside` in the open
 // dialog, which is closed afterwards when `inside` left it open.
@@ -56,4 +56,4 @@ inline void FindInArticlesAndWait(ArticleFinderDialog& dialog, const std::string
       << dialog.statusLabel.Text();
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -23,13 +23,13 @@
 namespace orvandel {
 namespace {
 
-using testing::FakeEnd;
-using testing::FakeLine;
-using testing::FakeLines;
-using testing::FakeNntpServer;
-using testing::FakeReply;
-using testing::FakeSilence;
-using testing::NntpScript;
+using test_support::FakeEnd;
+using test_support::FakeLine;
+using test_support::FakeLines;
+using test_support::FakeNntpServer;
+using test_support::FakeReply;
+using test_support::FakeSilence;
+using test_support::NntpScript;
 using Names = std::vector<std::string>;
 using Commands = std::vector<std::string>;
 

@@ -17,7 +17,7 @@
 namespace orvandel {
 namespace {
 
-using testing::WindowFixture;
+using test_support::WindowFixture;
 
 std::string Colour(const QColor& colour) {
   return std::to_string(colour.red()) + "," + std::to_string(colour.green()) + "," +

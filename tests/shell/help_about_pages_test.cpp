@@ -10,7 +10,7 @@
 namespace orvandel {
 namespace {
 
-using testing::WindowFixture;
+using test_support::WindowFixture;
 
 TEST(HelpPage, TextHasItsSixtyEightLinesExactly) {
   const std::string text = HelpText("http://home.example/");
@@ -91,7 +91,7 @@ TEST(AboutPage, LogoRules) {
   }
   {  // a file that is not a picture: the canvas stays in front and draws nothing
     WindowFixture f;
-    testing::WriteBytes(f.dir.File("orvandel.jpg"), "this is not a picture");
+    test_support::WriteBytes(f.dir.File("orvandel.jpg"), "this is not a picture");
     MainWindow& w = f.Open();
     EXPECT_TRUE(w.aboutPage.logoCanvas.isVisibleTo(&w.aboutPage));
     EXPECT_TRUE(w.aboutPage.logoCanvas.image().isNull());

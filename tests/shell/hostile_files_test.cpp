@@ -27,13 +27,13 @@ namespace orvandel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::kMiB;
-using testing::SearchFor;
-using testing::WindowFixture;
-using testing::WriteBytes;
+using test_support::kMiB;
+using test_support::SearchFor;
+using test_support::WindowFixture;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 
-constexpr const char* kFinished = testing::kFinishedSearching;
+constexpr const char* kFinished = test_support::kFinishedSearching;
 
 enum class Hostile { kFifo, kDevZero, kDevUrandom, kSparse2G, kLongLine, kFolder, kLinkLoop };
 
@@ -165,8 +165,8 @@ TEST(HostileFiles, EachCountsAsUnreadableWithoutBlockingOrUnboundedMemory) {
       const std::string path = f.dir.File(file);
       Place(hostile, path);
       const Snapshot before = Take(path);
-      const testing::RunawayGuard guard(name);
-      const testing::PeakGrowth growth;
+      const test_support::RunawayGuard guard(name);
+      const test_support::PeakGrowth growth;
       MainWindow& w = f.Open();
       // The start-up has ended and the window is drawn.
       EXPECT_TRUE(w.isVisible());
@@ -192,7 +192,7 @@ TEST(HostileFiles, AReadOnlyDataFolderStillGetsTheDefaultLists) {
   WindowFixture f;
   ASSERT_EQ(::chmod(f.dir.path().c_str(), 0555), 0);
   {
-    const testing::PermissionsHold permissions;  // the folder is read-only for root too
+    const test_support::PermissionsHold permissions;  // the folder is read-only for root too
     MainWindow& w = f.Open();
     const Settings defaults;
     EXPECT_EQ(w.defineNewsgroupsPage.requiredList.Lines(), Lines{"alt.test"});

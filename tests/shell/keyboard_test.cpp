@@ -18,7 +18,7 @@
 namespace orvandel {
 namespace {
 
-using testing::WindowFixture;
+using test_support::WindowFixture;
 using Lines = std::vector<std::string>;
 
 // The window shown and active with the focus in its first control, as after start.
@@ -28,7 +28,7 @@ MainWindow& ShownWindow(WindowFixture& f) {
   w.show();
   QApplication::setActiveWindow(&w);
   w.findServersPage.webAddressField.setFocus(Qt::OtherFocusReason);
-  testing::Pump(20);
+  test_support::Pump(20);
   return w;
 }
 
@@ -44,7 +44,7 @@ QMenu* OpenMenu() {
 void CloseMenus() {
   while (QWidget* popup = QApplication::activePopupWidget())
     popup->close();
-  testing::Pump(10);
+  test_support::Pump(10);
 }
 
 TEST(MenuKeys, AltAndALetterOpenEachMenuAndALetterPicksItsItem) {
@@ -64,20 +64,20 @@ TEST(MenuKeys, AltAndALetterOpenEachMenuAndALetterPicksItsItem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.menu_key) + std::string(1, c.item_key));
     QTest::keyClick(Focused(w), c.menu_key, Qt::AltModifier);
-    testing::Pump(50);
-    ASSERT_TRUE(testing::WaitUntil([&] { return OpenMenu() == c.menu; }, 1000));
+    test_support::Pump(50);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return OpenMenu() == c.menu; }, 1000));
     QTest::keyClick(OpenMenu(), c.item_key);
-    testing::Pump(20);
+    test_support::Pump(20);
     EXPECT_EQ(OpenMenu(), nullptr);
-    EXPECT_EQ(testing::VisiblePage(w), c.page);
+    EXPECT_EQ(test_support::VisiblePage(w), c.page);
   }
   // Alt+F, then O and S: File > Open > Server List asks for a file.
   QTest::keyClick(Focused(w), 'F', Qt::AltModifier);
-  ASSERT_TRUE(testing::WaitUntil([&] { return OpenMenu() == &w.fileMenu; }, 1000));
+  ASSERT_TRUE(test_support::WaitUntil([&] { return OpenMenu() == &w.fileMenu; }, 1000));
   QTest::keyClick(OpenMenu(), 'O');
-  ASSERT_TRUE(testing::WaitUntil([&] { return OpenMenu() == &w.openMenu; }, 1000));
+  ASSERT_TRUE(test_support::WaitUntil([&] { return OpenMenu() == &w.openMenu; }, 1000));
   QTest::keyClick(OpenMenu(), 'S');
-  testing::Pump(20);
+  test_support::Pump(20);
   ASSERT_EQ(f.ui.dialogs().size(), 1u);
   EXPECT_EQ(f.ui.dialogs()[0].title, "Open server list");
   CloseMenus();
@@ -87,9 +87,9 @@ TEST(MenuKeys, F10OpensTheFirstMenuAndArrowsWalkTheBar) {
   WindowFixture f;
   MainWindow& w = ShownWindow(f);
   QTest::keyClick(Focused(w), Qt::Key_F10);
-  ASSERT_TRUE(testing::WaitUntil([&] { return OpenMenu() == &w.fileMenu; }, 1000));
+  ASSERT_TRUE(test_support::WaitUntil([&] { return OpenMenu() == &w.fileMenu; }, 1000));
   QTest::keyClick(OpenMenu(), Qt::Key_Right);
-  ASSERT_TRUE(testing::WaitUntil([&] { return OpenMenu() == &w.projectMenu; }, 1000));
+  ASSERT_TRUE(test_support::WaitUntil([&] { return OpenMenu() == &w.projectMenu; }, 1000));
   QTest::keyClick(OpenMenu(), Qt::Key_Escape);
   CloseMenus();
 }
@@ -107,20 +107,20 @@ TEST(MenuKeys, MnemonicsAreUnderlinedOnlyWhileCued) {
   const QImage plain = BarImage(w);
   EXPECT_FALSE(MnemonicCueStyle::Instance().CuesShown());
   QTest::keyPress(Focused(w), Qt::Key_Alt, Qt::AltModifier);
-  testing::Pump(20);
+  test_support::Pump(20);
   EXPECT_TRUE(MnemonicCueStyle::Instance().CuesShown());
   EXPECT_NE(BarImage(w), plain) << "held Alt underlines the mnemonics";
   QTest::keyRelease(Focused(w), Qt::Key_Alt, Qt::NoModifier);
-  testing::Pump(20);
+  test_support::Pump(20);
   // Alt pressed and let go alone enters the bar from the keyboard: the cues stay while it does.
   EXPECT_NE(w.menuBar.activeAction(), nullptr);
   EXPECT_TRUE(MnemonicCueStyle::Instance().CuesShown());
   QTest::keyClick(Focused(w), Qt::Key_Escape);
-  testing::Pump(20);
+  test_support::Pump(20);
   CloseMenus();
   if (w.menuBar.activeAction() != nullptr) {  // some styles leave the bar in keyboard mode
     QTest::keyClick(&w.menuBar, Qt::Key_Escape);
-    testing::Pump(20);
+    test_support::Pump(20);
   }
   EXPECT_EQ(w.menuBar.activeAction(), nullptr);
   EXPECT_FALSE(MnemonicCueStyle::Instance().CuesShown());
@@ -143,8 +143,8 @@ TEST(Shortcuts, PagesAndCommandsHaveKeysShownInTheMenus) {
   for (const Case& c : pages) {
     SCOPED_TRACE(c.keys.toString().toStdString());
     QTest::keySequence(Focused(w), c.keys);
-    testing::Pump(10);
-    EXPECT_EQ(testing::VisiblePage(w), c.page);
+    test_support::Pump(10);
+    EXPECT_EQ(test_support::VisiblePage(w), c.page);
   }
   // Shown beside the items they do.
   const std::vector<std::pair<QAction*, const char*>> shown = {
@@ -178,15 +178,15 @@ TEST(Shortcuts, F5StartsAndEscapeStopsAScanOnlyOnTheSearchServersPage) {
   MainWindow& w = ShownWindow(f);
   // A button's key clicks it as the mouse would, pressed for a moment.
   QTest::keyClick(Focused(w), Qt::Key_F5);  // the Find Servers page: no scan
-  testing::Pump(300);
+  test_support::Pump(300);
   EXPECT_TRUE(f.ui.messages().empty());
   w.searchServersAction->trigger();
-  testing::Pump(10);
+  test_support::Pump(10);
   QTest::keyClick(Focused(w), Qt::Key_F5);
-  EXPECT_TRUE(testing::WaitUntil([&] { return !f.ui.messages().empty(); }, 2000));
+  EXPECT_TRUE(test_support::WaitUntil([&] { return !f.ui.messages().empty(); }, 2000));
   EXPECT_EQ(f.ui.messages(), Lines{"No servers found."});
   QTest::keyClick(Focused(w), Qt::Key_Escape);
-  EXPECT_TRUE(testing::WaitUntil(
+  EXPECT_TRUE(test_support::WaitUntil(
       [&] { return w.searchServersPage.scanStatusLabel.Text() == "Stopped "; }, 2000));
 }
 
@@ -194,7 +194,8 @@ TEST(Shortcuts, F5StartsAndEscapeStopsAScanOnlyOnTheSearchServersPage) {
 // (top to bottom, left to right in each), and comes back to the first.
 TEST(TabOrder, EveryControlOfEachPageInTheOrderOfItsRows) {
   WindowFixture f;
-  testing::WriteBytes(f.dir.File("groups.txt"), "comp.lang.c\r\n");  // no hint over the matches
+  test_support::WriteBytes(f.dir.File("groups.txt"),
+                           "comp.lang.c\r\n");  // no hint over the matches
   MainWindow& w = ShownWindow(f);
   FindServersPage& find = w.findServersPage;
   DefineNewsgroupsPage& define = w.defineNewsgroupsPage;
@@ -223,7 +224,7 @@ TEST(TabOrder, EveryControlOfEachPageInTheOrderOfItsRows) {
     SCOPED_TRACE(c.item->text().toStdString());
     c.item->trigger();
     c.order.front()->setFocus(Qt::TabFocusReason);
-    testing::Pump(10);
+    test_support::Pump(10);
     for (size_t i = 1; i <= c.order.size(); ++i) {
       QTest::keyClick(Focused(w), Qt::Key_Tab);
       QWidget* expected = c.order[i % c.order.size()];
@@ -253,7 +254,7 @@ TEST(CloseAsks, UnsavedChangesAreSavedDiscardedOrKeptAsAnswered) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (by_menu ? ", File > Exit" : ", close control"));
       WindowFixture f;
-      testing::WriteBytes(f.dir.File("servers.txt"), "a\r\n");
+      test_support::WriteBytes(f.dir.File("servers.txt"), "a\r\n");
       MainWindow& w = f.Open();
       if (c.changed) {
         w.findServersPage.serverField.setText("b");
@@ -271,9 +272,9 @@ TEST(CloseAsks, UnsavedChangesAreSavedDiscardedOrKeptAsAnswered) {
       }
       EXPECT_EQ(f.ui.questions().size(), c.changed ? 1u : 0u);
       EXPECT_EQ(f.ui.exit_statuses(), c.exits ? std::vector<int>{0} : std::vector<int>{});
-      EXPECT_EQ(testing::Exists(target), c.saved);
+      EXPECT_EQ(test_support::Exists(target), c.saved);
       if (c.saved) {
-        EXPECT_EQ(testing::ReadBytes(target), "a\r\nb\r\n");
+        EXPECT_EQ(test_support::ReadBytes(target), "a\r\nb\r\n");
       }
     }
   }

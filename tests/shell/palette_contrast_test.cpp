@@ -25,7 +25,7 @@
 namespace orvandel {
 namespace {
 
-using testing::WindowFixture;
+using test_support::WindowFixture;
 
 // Where a text is drawn, in the window's coordinates.
 struct TextPlace {
@@ -163,13 +163,13 @@ const Page kPages[] = {{"find-servers", &MainWindow::findServersAction},
                        {"about", &MainWindow::aboutAction}};
 
 TEST(PaletteContrast, EveryTextOfEveryPageReadsUnderEachPalette) {
-  for (const testing::NamedPalette& tried : testing::TriedPalettes()) {
+  for (const test_support::NamedPalette& tried : test_support::TriedPalettes()) {
     SCOPED_TRACE(tried.name);
-    testing::PaletteScope scope(tried.palette);
+    test_support::PaletteScope scope(tried.palette);
     for (bool hint_shown : {true, false}) {
       WindowFixture f;
       if (!hint_shown)
-        testing::WriteBytes(f.dir.File("groups.txt"), "comp.lang.c\r\n");
+        test_support::WriteBytes(f.dir.File("groups.txt"), "comp.lang.c\r\n");
       MainWindow& w = f.Open();
       FillWindow(w);
       w.show();
@@ -178,7 +178,7 @@ TEST(PaletteContrast, EveryTextOfEveryPageReadsUnderEachPalette) {
         double lowest = 21;
         std::string lowest_what;
         (w.*page.item)->trigger();
-        testing::Pump(30);
+        test_support::Pump(30);
         const QImage image = w.grab().toImage();
         const std::vector<TextPlace> places = TextsShown(w);
         EXPECT_GT(places.size(), 3u) << page.name;
@@ -200,9 +200,9 @@ TEST(PaletteContrast, EveryTextOfEveryPageReadsUnderEachPalette) {
 
 // What the layout names is shown under every palette.
 TEST(PaletteContrast, TheLayoutsColoursStayUnderEachPalette) {
-  for (const testing::NamedPalette& tried : testing::TriedPalettes()) {
+  for (const test_support::NamedPalette& tried : test_support::TriedPalettes()) {
     SCOPED_TRACE(tried.name);
-    testing::PaletteScope scope(tried.palette);
+    test_support::PaletteScope scope(tried.palette);
     WindowFixture f;
     MainWindow& w = f.Open();
     const QColor black(Qt::black), white(Qt::white), face(160, 160, 170);

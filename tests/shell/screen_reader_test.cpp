@@ -25,7 +25,7 @@
 namespace orvandel {
 namespace {
 
-using testing::WindowFixture;
+using test_support::WindowFixture;
 
 std::string NameOf(QWidget& widget) {
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&widget);
@@ -221,7 +221,7 @@ TEST(ScreenReader, StatusLabelsAreStatusBarsThatSayWhenTheyChange) {
     // A worker's text reaches the reader when it shows.
     std::thread worker([&] { c.label->SetText("Found 3 servers"); });
     worker.join();
-    ASSERT_TRUE(testing::WaitUntil([&] { return c.label->text() == "Found 3 servers"; }));
+    ASSERT_TRUE(test_support::WaitUntil([&] { return c.label->text() == "Found 3 servers"; }));
     EXPECT_EQ(events.NamesOf(c.label), (std::vector<std::string>{c.purpose + ": Found 3 servers"}));
     EXPECT_EQ(NameOf(*c.label), c.purpose + ": Found 3 servers");
     // The text itself is the label's, unchanged.

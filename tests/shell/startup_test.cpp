@@ -9,9 +9,9 @@
 namespace orvandel {
 namespace {
 
-using testing::ReadBytes;
-using testing::WindowFixture;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WindowFixture;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 
 TEST(StartUp, FirstStartInAnEmptyFolderCreatesTheDefaults) {
@@ -27,7 +27,7 @@ TEST(StartUp, FirstStartInAnEmptyFolderCreatesTheDefaults) {
   EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
   EXPECT_EQ(w.findServersPage.serverList.Count(), 0);
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "");
-  EXPECT_FALSE(testing::Exists(f.dir.File("servers.txt")));
+  EXPECT_FALSE(test_support::Exists(f.dir.File("servers.txt")));
   // No master list: the download hint panel covers the match list box.
   EXPECT_TRUE(w.defineNewsgroupsPage.downloadHintPanel.isVisibleTo(&w.defineNewsgroupsPage));
   EXPECT_TRUE(w.defineNewsgroupsPage.downloadHintPanel.geometry().intersects(
@@ -141,9 +141,9 @@ TEST(StartUp, TemporaryFilesLeftByAKilledSaveAreRemoved) {
     WriteBytes(f.dir.File(name), "kept");
   f.Open();
   for (const auto& name : left_over)
-    EXPECT_FALSE(testing::Exists(f.dir.File(name))) << name;
+    EXPECT_FALSE(test_support::Exists(f.dir.File(name))) << name;
   for (const auto& name : someone_elses)
-    EXPECT_TRUE(testing::Exists(f.dir.File(name))) << name;
+    EXPECT_TRUE(test_support::Exists(f.dir.File(name))) << name;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace orvandel {
 namespace {
 
-using testing::WindowFixture;
+using test_support::WindowFixture;
 
 TEST(Window, TitleSizeAndStartPage) {
   WindowFixture f;
@@ -27,7 +27,7 @@ TEST(Window, TitleSizeAndStartPage) {
   EXPECT_EQ(w.windowTitle(), "Orvandel 4.01");
   EXPECT_EQ(w.size(), QSize(620, 435));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());  // not resizable
-  EXPECT_EQ(testing::VisiblePage(w), &w.findServersPage);
+  EXPECT_EQ(test_support::VisiblePage(w), &w.findServersPage);
   EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::black));
 }
 
@@ -39,14 +39,14 @@ TEST(Window, CentringClampsToTheScreen) {
 }
 
 TEST(Window, CreateAndShowShowsTheFindServersPage) {
-  testing::TempDir dir;
-  testing::RecordingInteraction ui;
+  test_support::TempDir dir;
+  test_support::RecordingInteraction ui;
   MainWindowOptions options;
   options.data_dir = dir.path();
   options.interaction = &ui;
   auto w = MainWindow::CreateAndShow({u"ignored", u"args"}, options);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(testing::VisiblePage(*w), &w->findServersPage);
+  EXPECT_EQ(test_support::VisiblePage(*w), &w->findServersPage);
   // Centred on the primary screen (800 x 600 on the offscreen platform), keeping its size.
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
   EXPECT_EQ(w->pos(), MainWindow::CentredPosition(screen, {620, 435}));
@@ -66,7 +66,7 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
                {w.findServersAction, &w.findServersPage}};
   for (const auto& c : cases) {
     c.item->trigger();
-    EXPECT_EQ(testing::VisiblePage(w), c.page) << c.item->text().toStdString();
+    EXPECT_EQ(test_support::VisiblePage(w), c.page) << c.item->text().toStdString();
     int visible = 0;
     QWidget* const pages[] = {&w.findServersPage, &w.defineNewsgroupsPage, &w.searchServersPage,
                               &w.aboutPage, &w.helpPage()};
@@ -75,7 +75,7 @@ TEST(Window, MenuItemsSwitchToExactlyOnePage) {
     EXPECT_EQ(visible, 1);
   }
   w.HideAllPages();
-  EXPECT_EQ(testing::VisiblePage(w), nullptr);
+  EXPECT_EQ(test_support::VisiblePage(w), nullptr);
 }
 
 // The captions as they read on screen (a mnemonic's '&' is not drawn).
@@ -360,7 +360,7 @@ TEST(Looks, ButtonsAreFlatInTheirFaceColour) {
 void PressTab(QWidget& window) {
   QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
   QApplication::sendEvent(window.focusWidget() != nullptr ? window.focusWidget() : &window, &tab);
-  testing::Pump(50);
+  test_support::Pump(50);
 }
 
 bool HasBluishPixel(QPushButton& button) {
@@ -383,7 +383,7 @@ TEST(Looks, TheMessageBoxOkIsLikeEveryOtherButton) {
   MainWindow& w = f.Open();
   MessageBox box(&w, "No servers found.");
   box.show();
-  testing::Pump(50);
+  test_support::Pump(50);
   QPushButton& ok = OkOf(box);
   ASSERT_TRUE(ok.hasFocus());
   EXPECT_EQ(ok.palette().color(QPalette::Button), QColor(160, 160, 170));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 inline std::string Concat(std::initializer_list<std::string_view> parts) {
   size_t size = 0;
@@ -19,4 +19,4 @@ inline std::string Concat(std::initializer_list<std::string_view> parts) {
   return joined;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

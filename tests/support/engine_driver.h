@@ -18,7 +18,7 @@
 #include "app/net/async_line_connection.h"
 #include "app/net/conversation_engine.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // Answers every name with 127.0.0.1 without asking a name server; safe on several threads.
 inline std::vector<SocketAddress> LoopbackOnly(const std::string& /*host*/, uint16_t port) {
@@ -78,4 +78,4 @@ T RunOnEngine(ConversationEngine& engine, typename EngineConversation<T>::Body b
   return conversation.Wait();
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

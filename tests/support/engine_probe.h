@@ -7,7 +7,7 @@
 #include "app/scan/probe_conversation.h"
 #include "tests/support/engine_driver.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The body of an EngineConversation that probes with `request`; the probe's one question
 // whether it is halted answers `halted`. REQUIRES: `request` outlives the conversation.
@@ -24,4 +24,4 @@ inline ProbeResult ProbeOnEngine(ConversationEngine& engine, const ProbeRequest&
   return RunOnEngine<ProbeResult>(engine, ProbeBody(request, halted));
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // Runs the event loop until `done()` holds or `timeout_ms` pass; returns whether it held.
 template <typename Predicate>
@@ -29,4 +29,4 @@ inline void Pump(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // Polls `done` until it holds; false after a generous while (a hang, not a slow machine).
 template <typename Predicate>
@@ -19,4 +19,4 @@ bool Eventually(Predicate done) {
   return done();
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

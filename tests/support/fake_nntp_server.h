@@ -36,7 +36,7 @@
 
 #include "tests/support/loopback_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // What the server does after sending a reply.
 enum class FakeEnd {
@@ -378,4 +378,4 @@ class FakeNntpServer {
   std::unique_ptr<LoopbackServer> server_;  // last: its connections use the fields above
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -15,7 +15,7 @@
 #include "tests/support/test_certificates.h"
 #include "tests/support/tls_peer.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 enum class FakeHandshake {
   kComplete,  // the server's half of the handshake, then the script
@@ -125,4 +125,4 @@ class FakeNntpsServer {
   LoopbackServer server_;  // last: its sessions end before the fields above go
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

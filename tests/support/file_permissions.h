@@ -6,7 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // While it lives, the calling thread lacks the capabilities that bypass file permissions. They
 // stay permitted, so they come back when it goes. Without them to begin with, nothing changes.
@@ -35,4 +35,4 @@ class PermissionsHold {
   bool dropped_ = false;               // they were reduced and must be restored
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // REQUIRES: hosts.size() == 3 and speeds.size() == 2 (the third server's speed is never shown).
 inline std::string GoldenReport(const std::vector<std::string>& hosts,
@@ -38,4 +38,4 @@ inline std::string GoldenReport(const std::vector<std::string>& hosts,
   return report;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -9,7 +9,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/thread_refusal.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // A window over a temporary data folder with a recording Interaction.
 struct WindowFixture {
@@ -43,4 +43,4 @@ inline QWidget* VisiblePage(MainWindow& window) {
   return nullptr;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -14,7 +14,7 @@
 #include "app/history/history_store.h"
 #include "app/history/server_key.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The history at `path`, made if new; null, and the test failed with the store's message,
 // where it cannot be opened.
@@ -106,4 +106,4 @@ class SqlConnection {
   sqlite3* db_ = nullptr;  // the connection; null once closed
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

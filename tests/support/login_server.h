@@ -10,7 +10,7 @@
 
 #include "tests/support/fake_nntp_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // REQUIRES: `password` holds no line end.
 inline NntpScript LoginServer(const std::string& password) {
@@ -36,4 +36,4 @@ inline NntpScript LoginServer(const std::string& password) {
   return script;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

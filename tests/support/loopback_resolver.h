@@ -11,7 +11,7 @@
 
 #include "app/io/host_resolver.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 struct LoopbackResolver {
   // Every name leads to `port`; 0 keeps the port each lookup names.
@@ -35,4 +35,4 @@ struct LoopbackResolver {
   }
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

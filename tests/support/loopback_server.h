@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // One accepted connection, seen from the server side.
 class Peer {
@@ -143,4 +143,4 @@ class LoopbackServer {
   std::thread acceptor_;               // runs AcceptLoop
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

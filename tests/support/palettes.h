@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 inline QPalette FusionLightPalette() {
   const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
@@ -88,4 +88,4 @@ class PaletteScope {
   QPalette before_;  // the palette to restore
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The number that follows "FIELD:" on its line of /proc/self/status (for "VmRSS" the figure in
 // kB, without its unit); nothing when the file or the field is missing or holds no number.
@@ -29,4 +29,4 @@ inline std::optional<int64_t> ProcStatusNumber(std::string_view field) {
   return std::nullopt;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

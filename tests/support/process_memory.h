@@ -8,7 +8,7 @@
 
 #include "tests/support/proc_status.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // A field of /proc/self/status given in kB ("VmHWM", "VmRSS"), in bytes; 0 when absent.
 inline uint64_t StatusFieldBytes(const std::string& field) {
@@ -61,4 +61,4 @@ inline constexpr bool kFreedMemoryStaysResident = true;
 inline constexpr bool kFreedMemoryStaysResident = false;
 #endif
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -11,7 +11,7 @@
 
 #include "tests/support/proc_status.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The first line of a thread's (or the process's) comm file: its name.
 inline std::string ThreadName(const std::filesystem::path& comm) {
@@ -72,4 +72,4 @@ inline std::string ThreadList() {
   return list;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

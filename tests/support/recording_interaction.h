@@ -10,7 +10,7 @@
 
 #include "app/widgets/interaction.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 class RecordingInteraction : public Interaction {
  public:
@@ -110,4 +110,4 @@ class RecordingInteraction : public Interaction {
   bool open_succeeds_ = true;                       // what OpenAddress reports
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -7,7 +7,7 @@
 
 #include "tests/support/fake_nntp_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // Makes a server that greets with "200 " + `banner` and answers every newsgroup of `groups`
 // with "211 1500 1000 2622 NAME" (the tests choose how it answers the listing).
@@ -29,4 +29,4 @@ inline std::vector<NntpScript> FourKindsOfServers(AnsweringServer answering) {
           refused};
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

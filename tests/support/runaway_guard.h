@@ -13,7 +13,7 @@
 
 #include "tests/support/process_memory.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 class RunawayGuard {
  public:
@@ -62,4 +62,4 @@ class RunawayGuard {
   std::thread watcher_;                  // last: starts once the rest exists
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -7,7 +7,7 @@
 
 #include "tests/support/fake_nntp_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // `script`, but `command` (the first word of a line, in any case) is answered with `reply`;
 // every other line as `script` answers it. Calls nest: the latest wins for its command.
@@ -24,4 +24,4 @@ inline NntpScript WithReply(NntpScript script, const std::string& command, FakeR
   return script;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 class SeededRandom {
  public:
@@ -21,4 +21,4 @@ class SeededRandom {
   uint64_t state_;  // never 0
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 class SilentAddress {
  public:
@@ -66,4 +66,4 @@ class SilentAddress {
   std::vector<int> fillers_;  // attempts that keep its queue full
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

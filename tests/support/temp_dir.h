@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 class TempDir {
  public:
@@ -48,4 +48,4 @@ inline bool Exists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 struct PkeyFree {
   void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
@@ -123,4 +123,4 @@ inline ServerContext MakeServerContext(const KeyAndCertificate& identity, int ma
   return context;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

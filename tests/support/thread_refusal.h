@@ -16,7 +16,7 @@
 
 #include "app/base/thread_starter.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The message a command shows for such a refusal.
 inline const std::string kThreadRefused =
@@ -66,4 +66,4 @@ class RefuseThreadsAfter {
   RefusableThreads& threads_;  // given back every thread at the end
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -12,7 +12,7 @@
 #include "app/io/socket_bio.h"
 #include "tests/support/loopback_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 class TlsPeer {
  public:
@@ -100,4 +100,4 @@ class TlsPeer {
   bool ended_ = false;                 // the client ended or the connection failed
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -8,7 +8,7 @@
 
 #include "tests/support/gui_test.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The closing line of a search that ran to its end.
 inline constexpr char kFinishedSearching[] = "Finished searching.";
@@ -25,4 +25,4 @@ inline std::vector<std::string> SearchFor(DefineNewsgroupsPage& page, const std:
   return page.matchList.Lines();
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

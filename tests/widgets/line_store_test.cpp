@@ -16,7 +16,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(LineStore, KeepsEveryLineAsGivenThroughAnyChanges) {
-  testing::SeededRandom next(0x9E3779B97F4A7C15u);
+  test_support::SeededRandom next(0x9E3779B97F4A7C15u);
   // Mostly short lines; now and then an empty one or one longer than a block.
   auto make_line = [&next](int n) {
     switch (next() % 16) {

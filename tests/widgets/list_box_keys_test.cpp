@@ -41,11 +41,11 @@ TEST(ListBoxKeys, AMoveKeySelectsTheRowItLandsOnEvenTheCurrentOne) {
     window.resize(320, 140);
     ListBox box;
     PlaceList(box, window, QRect(10, 10, 300, 120), ListColours::kBlackOnWhite);
-    box.Replace(testing::Rows(c.rows));
+    box.Replace(test_support::Rows(c.rows));
     window.show();
     QApplication::setActiveWindow(&window);
     box.setFocus(Qt::TabFocusReason);
-    testing::Pump(5);
+    test_support::Pump(5);
     // Tab makes the first row current and selects none.
     ASSERT_EQ(box.currentIndex().row(), 0);
     ASSERT_EQ(box.SelectedIndex(), -1);

@@ -17,7 +17,7 @@
 namespace orvandel {
 namespace {
 
-using testing::WaitUntil;
+using test_support::WaitUntil;
 
 // Counts the paint events of the widget it filters.
 class PaintCounter : public QObject {
@@ -90,11 +90,61 @@ TEST(ListBoxTest, GuiThreadChangesShowAtOnceAndSelectionFollows) {
   EXPECT_EQ(box.model()->rowCount(), 0);
 }
 
+// A scan reports many servers in one go on the GUI thread: their lines are the box's at once and
+// reach the widget in one insertion when the outermost hold ends.
+TEST(ListBoxTest, GuiThreadChangesHeldReachTheWidgetTogether) {
+  ListBox box;
+  int inserts = 0;
+  QObject::connect(box.model(), &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
+  {
+    const ShowingHeld outer(box);
+    {
+      const ShowingHeld inner(box);
+      box.Append("a");
+      box.AppendMany({"b", "c"});
+    }
+    box.Append("d");
+    EXPECT_EQ(box.Count(), 4);
+    EXPECT_EQ(box.LineAt(3), "d");
+    EXPECT_EQ(box.model()->rowCount(), 0);
+  }
+  EXPECT_EQ(box.model()->rowCount(), 4);
+  EXPECT_EQ(inserts, 1);
+  EXPECT_EQ(box.model()->index(3, 0).data().toString(), "d");
+  // Selection sees every change made so far, held or not.
+  {
+    const ShowingHeld held(box);
+    box.Append("e");
+    box.Select(4);
+    EXPECT_EQ(box.SelectedIndex(), 4);
+    box.RemoveAt(0);
+  }
+  EXPECT_EQ(box.model()->rowCount(), 4);
+  EXPECT_EQ(box.model()->index(0, 0).data().toString(), "b");
+  // Without a hold a change shows at once again; a resume without a hold changes nothing.
+  box.ResumeShowing();
+  box.Append("f");
+  EXPECT_EQ(box.model()->rowCount(), 5);
+}
+
+// A worker's hold does nothing: its changes reach the widget paced, as ever.
+TEST(ListBoxTest, AWorkersHoldLeavesItsChangesPaced) {
+  ListBox box;
+  std::thread worker([&box] {
+    const ShowingHeld held(box);
+    box.Append("a");
+  });
+  worker.join();
+  ASSERT_TRUE(WaitUntil([&] { return box.model()->rowCount() == 1; }));
+  box.Append("b");  // the GUI thread holds nothing
+  EXPECT_EQ(box.model()->rowCount(), 2);
+}
+
 TEST(ListBoxTest, MixedWorkerChangesKeepTheWidgetEqualToTheModel) {
   ListBox box;
   std::thread worker([&box] {
     for (int round = 0; round < 200; ++round) {
-      box.Append(testing::Concat({"x", std::to_string(round)}));
+      box.Append(test_support::Concat({"x", std::to_string(round)}));
       if (round % 7 == 0)
         box.RemoveAt(0);
       if (round % 50 == 0)

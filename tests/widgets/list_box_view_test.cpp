@@ -30,7 +30,7 @@
 namespace orvandel {
 namespace {
 
-using testing::Rows;
+using test_support::Rows;
 
 const std::string kWide =
     "news.a-server-whose-name-is-much-wider-than-any-list-box-of-the-window.example:119 200";
@@ -105,7 +105,7 @@ class SideBySide {
     clock.start();
     for (int quiet = 0; quiet < 3 && clock.elapsed() < 5000;) {
       const size_t before = paints.painted.size();
-      testing::Pump(5);
+      test_support::Pump(5);
       quiet = paints.painted.size() == before ? quiet + 1 : 0;
     }
   }

@@ -31,8 +31,8 @@
 namespace orvandel {
 namespace {
 
-using testing::Rows;
-using testing::WaitUntil;
+using test_support::Rows;
+using test_support::WaitUntil;
 
 const std::string kBanner = "inn-peer.test InterNetNews NNRP server INN 2.7.1 ready (posting ok)";
 const std::string kLogLine = "nntps://127.0.0.1:5563   found 2 newsgroups";
@@ -50,7 +50,7 @@ class PlacedBox {
     page_.resize(size.width() + 20, size.height() + 20);
     PlaceList(box, page_, QRect(QPoint(10, 10), size), ListColours::kBlackOnWhite);
     page_.show();
-    testing::Pump(20);
+    test_support::Pump(20);
   }
 
   ListBox box;
@@ -161,10 +161,10 @@ TEST(ListBoxWideRowsTest, ANewFontRemeasuresTheRows) {
   box.AppendMany({kBanner, kLogLine});
   ExpectBarSpansTheWidestRow(box, "the window's font");
   box.setFont(NamedFont("Dialog", true, 18));
-  testing::Pump(20);
+  test_support::Pump(20);
   ExpectBarSpansTheWidestRow(box, "a larger bold font");
   box.setFont(NamedFont("Dialog", false, 8));
-  testing::Pump(20);
+  test_support::Pump(20);
   ExpectBarSpansTheWidestRow(box, "a small font");
 }
 
@@ -180,14 +180,14 @@ TEST(ListBoxWideRowsTest, ARowAPixelWiderThanItsMeasureIsDrawnWholeNotCutShort) 
     GTEST_SKIP() << "DejaVu Sans is not installed";
   box.Append("news-O-O-O-J");
   box.Flush();
-  testing::Pump(20);
+  test_support::Pump(20);
   const QModelIndex row = box.model()->index(0, 0);
   const int needed = NeededWidth(box, 0);
   ASSERT_GT(needed, box.WidestRow()) << "the row no longer needs more than its measure";
   ASSERT_LE(needed, box.WidestRow() + 2);
   QScrollBar& bar = *box.horizontalScrollBar();
   bar.setValue(bar.maximum());
-  testing::Pump(20);
+  test_support::Pump(20);
   // What the row looks like drawn with all the room it needs, at the same place.
   QStyleOptionViewItem option;
   option.initFrom(&box);
@@ -233,7 +233,7 @@ TEST(ListBoxWideRowsTest, ATooltipShowsACutRowWhole) {
   longest.resize(512);
   box.AppendMany({"short.row", kBanner, kLogLine, marked, "x\xe9\xff\xa0y", longest});
   box.Flush();
-  testing::Pump(20);
+  test_support::Pump(20);
   const int height = box.RowHeight();
   const auto middle_of = [&](int row) { return QPoint(20, row * height + height / 2); };
   struct Case {
@@ -260,7 +260,7 @@ TEST(ListBoxWideRowsTest, ATooltipShowsACutRowWhole) {
   }
   // Scrolled to the end, the short rows' starts are hidden: each is cut now.
   box.horizontalScrollBar()->setValue(box.horizontalScrollBar()->maximum());
-  testing::Pump(20);
+  test_support::Pump(20);
   EXPECT_EQ(TipAt(box, middle_of(0)), ToDisplay("short.row"));
   EXPECT_EQ(TipAt(box, middle_of(4)), ToDisplay("x\xe9\xff\xa0y"));
   QToolTip::hideText();
@@ -273,7 +273,7 @@ TEST(ListBoxWideRowsTest, KeysAndTheWheelScrollSideways) {
   box.Append(kWider);
   box.Select(2);
   box.setFocus();
-  testing::Pump(20);
+  test_support::Pump(20);
   QScrollBar& bar = *box.horizontalScrollBar();
   ASSERT_GT(bar.maximum(), 0);
   const auto key = [&](Qt::Key which) {

@@ -19,7 +19,7 @@
 namespace orvandel {
 namespace {
 
-using testing::Rows;
+using test_support::Rows;
 
 // One event a reader was sent: its type and the child it names (-1: the list itself).
 struct Sent {
@@ -76,13 +76,13 @@ class ShownBox {
     box.Replace(Rows(rows));
     window_.show();
     QApplication::setActiveWindow(&window_);
-    testing::Pump(5);
+    test_support::Pump(5);
   }
 
   // Makes the box just tall enough to show `rows` whole rows. REQUIRES: the box has rows.
   void ShowRows(int rows) {
     box.resize(box.width(), rows * box.RowHeight() + box.height() - box.viewport()->height());
-    testing::Pump(5);
+    test_support::Pump(5);
   }
 
   QAccessibleInterface& List() { return *QAccessible::queryAccessibleInterface(&box); }
@@ -92,7 +92,7 @@ class ShownBox {
       box.setFocus(Qt::OtherFocusReason);
     else
       window_.setFocus(Qt::OtherFocusReason);
-    testing::Pump(5);
+    test_support::Pump(5);
   }
 
   void Key(Qt::Key key) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 inline std::vector<std::string> Rows(int count, const std::string& prefix = "alt.binaries.row.") {
   std::vector<std::string> rows;
@@ -13,4 +13,4 @@ inline std::vector<std::string> Rows(int count, const std::string& prefix = "alt
   return rows;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -13,12 +13,12 @@ namespace orvandel {
 namespace {
 
 using Lines = std::vector<std::string>;
-using testing::DiscoveryTest;
-using testing::NewGroupsScript;
+using test_support::DiscoveryTest;
+using test_support::NewGroupsScript;
 
 TEST_F(DiscoveryTest, ABannedServerIsNeverAskedForNewGroups) {
   Open({NewGroupsScript()});
-  ASSERT_NO_FATAL_FAILURE(testing::BanInHistory(File("history.sqlite"), {"127.0.0.01"}));
+  ASSERT_NO_FATAL_FAILURE(test_support::BanInHistory(File("history.sqlite"), {"127.0.0.01"}));
   // Every line names the fake server; the banned one in two forms.
   window().findServersPage.serverList.Replace({"news://127.0.0.01/", "127.0.0.1", "127.0.0.01"});
   InDialog([&](UpdateGroupsDialog& dialog) {

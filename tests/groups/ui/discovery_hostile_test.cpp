@@ -16,14 +16,14 @@ namespace {
 
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
-using testing::DiscoveryTest;
-using testing::FakeEnd;
-using testing::FakeLine;
-using testing::FakeLines;
-using testing::FakeReply;
-using testing::NewGroupsScript;
-using testing::NntpScript;
-using testing::WaitUntil;
+using test_support::DiscoveryTest;
+using test_support::FakeEnd;
+using test_support::FakeLine;
+using test_support::FakeLines;
+using test_support::FakeReply;
+using test_support::NewGroupsScript;
+using test_support::NntpScript;
+using test_support::WaitUntil;
 
 constexpr size_t kLimit = LineConnection::kMaxLineBytes;
 constexpr size_t kStatusLimit = LineConnection::kMaxStatusLineBytes;
@@ -169,8 +169,8 @@ TEST_F(DiscoveryTest, EndlessHelpLinesEndTheServerWithMemoryBounded) {
   script.help = FakeReply{"100 help\r\n" + std::string(kLimit - 2, 'h') + "\r\n", FakeEnd::kRepeat};
   Open({script});
   InDialog([&](UpdateGroupsDialog& dialog) {
-    ASSERT_TRUE(testing::ResetPeakResident());
-    const testing::PeakGrowth peak;
+    ASSERT_TRUE(test_support::ResetPeakResident());
+    const test_support::PeakGrowth peak;
     parts().timeoutField.setText("10");
     FindGroups(dialog, 60000);
     const auto growth = static_cast<int64_t>(peak.GrowthBytes());

@@ -18,15 +18,15 @@ namespace orvandel {
 namespace {
 
 using Lines = std::vector<std::string>;
-using testing::DiscoveryTest;
-using testing::FakeEnd;
-using testing::FakeLine;
-using testing::FakeLines;
-using testing::FakeReply;
-using testing::FakeSilence;
-using testing::NewGroupsScript;
-using testing::NntpScript;
-using testing::WaitUntil;
+using test_support::DiscoveryTest;
+using test_support::FakeEnd;
+using test_support::FakeLine;
+using test_support::FakeLines;
+using test_support::FakeReply;
+using test_support::FakeSilence;
+using test_support::NewGroupsScript;
+using test_support::NntpScript;
+using test_support::WaitUntil;
 
 constexpr char kWarning[] = "This is only an exsperimentle add-on!.";
 
@@ -84,7 +84,7 @@ TEST_F(DiscoveryTest, TheDialogShowsItsPartsWithTheirDefaults) {
     EXPECT_FALSE(dialog.close());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &escape);
-    testing::Pump(20);
+    test_support::Pump(20);
     EXPECT_TRUE(dialog.isVisible());
     parts().daysField.setText("5");
     parts().discoveryStatusLabel.SetText("kept");
@@ -117,7 +117,8 @@ TEST_F(DiscoveryTest, AsksTheServerForGroupsSinceTheStartDateAndListsThem) {
     EXPECT_EQ(server->connections(), 1);
     Press(dialog, "Ok");
   });
-  EXPECT_EQ(testing::ReadBytes(File("groups.txt")), "alt.new.one\r\nalt.test\r\ncomp.new.two\r\n");
+  EXPECT_EQ(test_support::ReadBytes(File("groups.txt")),
+            "alt.new.one\r\nalt.test\r\ncomp.new.two\r\n");
   EXPECT_EQ(parts().newGroupsList.Count(), 0);
   EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
 }
@@ -221,7 +222,7 @@ TEST_F(DiscoveryTest, ListingLinesGiveTheirFirstWord) {
               (Lines{"alt.one", "alt.two\t1", "fr.\xe9t\xe9", "alt.three"}));
     Press(dialog, "Ok");
   });
-  EXPECT_EQ(testing::ReadBytes(File("groups.txt")),
+  EXPECT_EQ(test_support::ReadBytes(File("groups.txt")),
             "alt.one\r\nalt.test\r\nalt.three\r\nalt.two\t1\r\nfr.\xe9t\xe9\r\n");
 }
 
@@ -322,7 +323,7 @@ TEST_F(DiscoveryTest, WorkersShareTheServersAndAskEachOnce) {
                 "Servers left 0 Newsgroups found: " + std::to_string(2 * c.servers));
       Press(dialog, "Ok");
     });
-    EXPECT_EQ(testing::ReadBytes(File("groups.txt")),
+    EXPECT_EQ(test_support::ReadBytes(File("groups.txt")),
               "alt.new.one\r\nalt.test\r\ncomp.new.two\r\n");
   }
 }
@@ -374,7 +375,7 @@ TEST_F(DiscoveryTest, ThreadFieldThatIsNoNumberStartsNoWorker) {
       parts().connectionsField.setText(threads);
       parts().newGroupsList.Append("old");
       Press(dialog, "Find groups");
-      testing::Pump(50);
+      test_support::Pump(50);
       EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Connecting..");
       EXPECT_EQ(parts().newGroupsList.Count(), 0);
       EXPECT_EQ(server->connections(), 0);
@@ -402,7 +403,7 @@ TEST_F(DiscoveryTest, StopKeepsTheNamesAndShowsStoped) {
     EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
     // The worker's connection ends at once; it counts its server but writes no status.
     ASSERT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
-    testing::Pump(20);
+    test_support::Pump(20);
     EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
     EXPECT_EQ(parts().newGroupsList.Lines(), Lines{"alt.first"});
     Press(dialog, "Clear");
@@ -452,7 +453,7 @@ TEST_F(DiscoveryTest, NamesReadAfterStopAreNotListed) {
       Press(dialog, "Stop");
       const int listed = parts().newGroupsList.Count();
       ASSERT_TRUE(WaitUntil([&] { return WorkersEnded(); }));
-      testing::Pump(20);
+      test_support::Pump(20);
       EXPECT_EQ(parts().newGroupsList.Count(), listed);
       EXPECT_LT(listed, 100000);
     }
@@ -515,7 +516,7 @@ TEST_F(DiscoveryTest, WorkersOfAnEarlierRunTakeNoPartInANewerOne) {
     // A new run while the first worker still waits for its greeting; it ends once the earlier
     // worker has timed out as well.
     FindGroups(dialog);
-    testing::Pump(20);
+    test_support::Pump(20);
     // The earlier worker listed nothing, wrote no status and claimed no server of the new run.
     EXPECT_EQ(parts().newGroupsList.Lines(), (Lines{"alt.new.one", "comp.new.two"}));
     EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Servers left 0 Newsgroups found: 2");
@@ -535,16 +536,16 @@ TEST_F(DiscoveryTest, AThreadTheSystemRefusesEndsTheRunWithAMessage) {
     parts().connectionsField.setText("3");
     {
       // The conversations run on the window's engine, made now: every thread refused.
-      const testing::RefuseThreadsAfter refusal(fixture->threads, 0);
+      const test_support::RefuseThreadsAfter refusal(fixture->threads, 0);
       Press(dialog, "Find groups");
     }
-    EXPECT_EQ(fixture->ui.messages(), (Lines{kWarning, testing::kThreadRefused}));
+    EXPECT_EQ(fixture->ui.messages(), (Lines{kWarning, test_support::kThreadRefused}));
     EXPECT_EQ(parts().discoveryStatusLabel.Text(), "Stoped");
     EXPECT_EQ(server->connections(), 0);
     parts().timeoutField.setText("1");
     {
       // One loop is enough; the names are looked up on it then.
-      const testing::RefuseThreadsAfter refusal(fixture->threads, 1);
+      const test_support::RefuseThreadsAfter refusal(fixture->threads, 1);
       FindGroups(dialog);
     }
     EXPECT_GE(parts().newGroupsList.Count(), 4);  // the silent script may fall to one of them
@@ -557,7 +558,7 @@ TEST_F(DiscoveryTest, AThreadTheSystemRefusesEndsTheRunWithAMessage) {
 // The server time-out bounds the connection attempt: servers whose address never answers are
 // passed over once it has passed, and hold no connection meanwhile.
 TEST_F(DiscoveryTest, ASilentAddressIsPassedOverAtTheTimeOut) {
-  testing::SilentAddress silent;
+  test_support::SilentAddress silent;
   ASSERT_TRUE(silent.Silent());
   Open({NewGroupsScript()});
   const std::string entry = "127.0.0.1:" + std::to_string(silent.port());

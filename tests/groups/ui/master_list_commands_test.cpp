@@ -21,12 +21,12 @@ namespace orvandel {
 namespace {
 
 using Lines = std::vector<std::string>;
-using testing::SearchFor;
-using testing::WaitUntil;
-using testing::WindowFixture;
-using testing::WriteBytes;
+using test_support::SearchFor;
+using test_support::WaitUntil;
+using test_support::WindowFixture;
+using test_support::WriteBytes;
 
-constexpr const char* kFinished = testing::kFinishedSearching;
+constexpr const char* kFinished = test_support::kFinishedSearching;
 
 const char kMasterList[] =
     "alt.test\r\ncomp.lang.c\r\ncomp.os.linux\r\nde.comp.lang.java\r\ncomp.lang.c\r\n"
@@ -125,7 +125,7 @@ class HoldingMatches : public LineSink {
 
 // A word search over groups.txt in a folder of its own, filling a holding match list.
 struct HeldSearch {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   HoldingMatches matches;
   WorkerSet workers;
   WordSearch search{matches, [this] { matches.Clear(); }, workers, dir.File("groups.txt")};
@@ -135,13 +135,13 @@ TEST(WordSearch, StopKeepsTheMatchesWithoutTheClosingLine) {
   HeldSearch held;
   auto& [dir, matches, workers, search] = held;
   WriteBytes(dir.File("groups.txt"), "comp.a\nalt.b\ncomp.c\ncomp.d\n");
-  const int threads = testing::ProgramThreadCount();
+  const int threads = test_support::ProgramThreadCount();
   search.Start("comp");
   ASSERT_TRUE(WaitUntil([&] { return matches.Holding(); }));
   // "Stop" while the worker holds its first match, the rest of the file unread.
   search.Stop();
   matches.Release();
-  ASSERT_TRUE(WaitUntil([&] { return testing::ProgramThreadCount() == threads; }));
+  ASSERT_TRUE(WaitUntil([&] { return test_support::ProgramThreadCount() == threads; }));
   EXPECT_EQ(matches.Shown(), Lines{"comp.a"});
   // A new search starts afresh.
   search.Start("comp");
@@ -158,7 +158,7 @@ TEST(WordSearch, ANewSearchEndsTheRunningOneBeforeEmptyingTheList) {
   HeldSearch held;
   auto& [dir, matches, workers, search] = held;
   WriteBytes(dir.File("groups.txt"), old_list);
-  const int threads = testing::ProgramThreadCount();
+  const int threads = test_support::ProgramThreadCount();
   search.Start("comp");
   ASSERT_TRUE(WaitUntil([&] { return matches.Holding(); }));
   // The older search goes on in its open file while the newer one reads a new groups.txt; the
@@ -172,7 +172,7 @@ TEST(WordSearch, ANewSearchEndsTheRunningOneBeforeEmptyingTheList) {
   search.Start("comp");
   releaser.join();
   ASSERT_TRUE(
-      WaitUntil([&] { return matches.Closed() && testing::ProgramThreadCount() == threads; }));
+      WaitUntil([&] { return matches.Closed() && test_support::ProgramThreadCount() == threads; }));
   EXPECT_EQ(matches.Shown(), (Lines{"comp.new.1", "comp.new.2", kFinished}));
 }
 
@@ -183,13 +183,13 @@ TEST(WordSearch, AThreadTheSystemRefusesEndsTheSearchWithAMessage) {
   DefineNewsgroupsPage& page = f.Open().defineNewsgroupsPage;
   page.searchField.setText("comp");
   {
-    const testing::RefuseThreadsAfter refusal(f.threads, 0);
+    const test_support::RefuseThreadsAfter refusal(f.threads, 0);
     page.searchButton.click();
   }
-  EXPECT_EQ(f.ui.messages(), Lines{testing::kThreadRefused});
+  EXPECT_EQ(f.ui.messages(), Lines{test_support::kThreadRefused});
   EXPECT_EQ(page.matchList.Count(), 0);
   EXPECT_EQ(SearchFor(page, "sci"), (Lines{"sci.lang", kFinished}));
-  EXPECT_EQ(testing::ReadBytes(f.dir.File("groups.txt")), kMasterList);
+  EXPECT_EQ(test_support::ReadBytes(f.dir.File("groups.txt")), kMasterList);
 }
 
 TEST(DownloadHint, OpensTheArchiveAddressAndHidesThePanelWhenThatStarts) {
@@ -223,7 +223,7 @@ TEST(DownloadHint, ASearchThatFindsTheMasterListShowsItsMatchesInFront) {
               in_front() == &page.downloadHintPanel);
 
   EXPECT_EQ(SearchFor(page, "comp"), Lines{kFinished});
-  testing::Pump(50);
+  test_support::Pump(50);
   EXPECT_TRUE(page.downloadHintPanel.isVisible());
 
   WriteBytes(f.dir.File("groups.txt"), kMasterList);

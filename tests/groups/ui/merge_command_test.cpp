@@ -15,10 +15,10 @@ namespace orvandel {
 namespace {
 
 using Lines = std::vector<std::string>;
-using testing::DiscoveryTest;
-using testing::NewGroupsScript;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test_support::DiscoveryTest;
+using test_support::NewGroupsScript;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 class MergeCommand : public DiscoveryTest {
  protected:

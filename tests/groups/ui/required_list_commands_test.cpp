@@ -12,10 +12,10 @@ namespace orvandel {
 namespace {
 
 using Lines = std::vector<std::string>;
-using testing::ReadBytes;
-using testing::WaitUntil;
-using testing::WindowFixture;
-using testing::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WaitUntil;
+using test_support::WindowFixture;
+using test_support::WriteBytes;
 
 class RequiredList : public ::testing::Test {
  protected:

@@ -2,7 +2,7 @@
 
 #include "tests/host/cases/messages.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using enum VirtualMachine;
@@ -370,4 +370,4 @@ std::string ExpectedOutput(const HostRunCase& c, Platform platform, int pointer_
   return output;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -9,7 +9,7 @@
 
 #include "tests/host/cases/platform.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The virtual machine that a host finds: linked into the executable on Linux, registered in the
 // Wine prefix that the case runs in on Windows.
@@ -56,4 +56,4 @@ bool RunsOn(const HostRunCase& c, Platform platform);
 // Windows the C run time writes standard output in text mode: each LF becomes CR LF.
 std::string ExpectedOutput(const HostRunCase& c, Platform platform, int pointer_bits);
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 inline const std::string kVmUnsupported =
     "The Java Virtual Machine does not support this application.\n";
@@ -16,4 +16,4 @@ inline const std::string kBadClassResource =
 inline const std::string kNoMainClass =
     "Unable to start the application.  No main class specified.\n";
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

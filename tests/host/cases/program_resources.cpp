@@ -2,7 +2,7 @@
 
 #include "tests/host/cases/messages.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 void AppendUnit(uint16_t unit, std::string* out) {
@@ -34,4 +34,4 @@ std::vector<ResourceRecord> ExpectedProgramResources(const std::string& archive)
   };
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

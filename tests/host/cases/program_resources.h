@@ -9,9 +9,9 @@
 
 #include "tests/host/cases/resource_summary.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // archive: the bytes of the class archive that the build wrote for the program.
 std::vector<ResourceRecord> ExpectedProgramResources(const std::string& archive);
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

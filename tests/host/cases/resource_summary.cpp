@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 uint64_t Fnv1a64(const std::string& bytes) {
@@ -34,4 +34,4 @@ std::vector<std::string> SummaryLines(std::vector<ResourceRecord> records) {
   return lines;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 struct ResourceRecord {
   uint32_t type;      // 6 string block, 10 RCDATA
@@ -20,4 +20,4 @@ struct ResourceRecord {
 // "type T id I language L size S fnv1a64 H" (H: 16 hexadecimal digits of the data's FNV-1a hash).
 std::vector<std::string> SummaryLines(std::vector<ResourceRecord> records);
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

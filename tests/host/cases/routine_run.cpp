@@ -14,7 +14,7 @@
 #include "host/utf8_text.h"
 #include "host/win_main.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 std::string Hex(uint32_t value, int digits) {
@@ -216,4 +216,4 @@ std::string RunRoutine(const RoutineCase& c) {
   return "unknown routine";
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

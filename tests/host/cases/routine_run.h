@@ -7,9 +7,9 @@
 
 #include "tests/host/cases/routines.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // What the case's routine reports.
 std::string RunRoutine(const RoutineCase& c);
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

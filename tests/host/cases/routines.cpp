@@ -2,7 +2,7 @@
 
 #include "tests/host/cases/messages.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using enum Routine;
@@ -201,4 +201,4 @@ std::string ExpectedResult(const RoutineCase& c, Platform platform) {
   return c.expected;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

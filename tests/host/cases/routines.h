@@ -9,7 +9,7 @@
 
 #include "tests/host/cases/platform.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 enum class Routine {
   kCoInitializeTwice,         // on a new thread: CoInitialize, CoInitialize, both undone, again
@@ -44,4 +44,4 @@ const RoutineCase* FindRoutineCase(const std::string& name);
 
 std::string ExpectedResult(const RoutineCase& c, Platform platform);
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -14,7 +14,8 @@ std::atomic<unsigned long> nothrow_allocations{0};
 }  // namespace
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  const auto failing = orvandel::testing::TestSetting("ORVANDEL_HOST_FAULT", "nothrow_new", 10);
+  const auto failing =
+      orvandel::test_support::TestSetting("ORVANDEL_HOST_FAULT", "nothrow_new", 10);
   if (failing && ++nothrow_allocations == *failing)
     return nullptr;
   try {

@@ -30,7 +30,7 @@ HRESULT FaultPointCoInitialize(LPVOID reserved) {
   const bool main_thread = co_initialize_calls++ == 0;
   if (main_thread)
     main_thread_id = GetCurrentThreadId();
-  const auto status = orvandel::testing::TestSetting(
+  const auto status = orvandel::test_support::TestSetting(
       kSetting, main_thread ? "co_initialize_main" : "co_initialize_thread", 16);
   if (status)
     return static_cast<HRESULT>(*status);
@@ -45,7 +45,7 @@ void FaultPointCoUninitialize() {
 HANDLE FaultPointCreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stack_size,
                               LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD creation_flags,
                               LPDWORD thread_id) {
-  if (const auto error = orvandel::testing::TestSetting(kSetting, "create_thread", 16)) {
+  if (const auto error = orvandel::test_support::TestSetting(kSetting, "create_thread", 16)) {
     SetLastError(static_cast<DWORD>(*error));
     return nullptr;
   }

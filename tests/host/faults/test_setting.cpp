@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 std::optional<unsigned long> TestSetting(const char* variable, const char* name, int base) {
   const char* setting = std::getenv(variable);
@@ -13,4 +13,4 @@ std::optional<unsigned long> TestSetting(const char* variable, const char* name,
   return std::strtoul(setting + length + 1, nullptr, base);
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

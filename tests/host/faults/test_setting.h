@@ -4,10 +4,10 @@
 
 #include <optional>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The value of name in the environment variable, read in base (16 or 10), or nothing when the
 // variable is unset or names another setting. Allocates nothing: allocation functions call it.
 std::optional<unsigned long> TestSetting(const char* variable, const char* name, int base);
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -6,7 +6,7 @@
 #include "host/class_launcher.h"
 #include "tests/host/faults/test_setting.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 // The status the environment sets for step, or fallback.
@@ -136,4 +136,4 @@ HRESULT FakeClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
   return factory.QueryInterface(riid, object);
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -15,9 +15,9 @@
 
 #include <windows.h>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // The class object, as an in-process server's DllGetClassObject gives it.
 HRESULT FakeClassObject(REFCLSID clsid, REFIID riid, LPVOID* object);
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -6,7 +6,8 @@
 namespace {
 
 [[maybe_unused]] const bool registered = [] {
-  orvandel::win32::RegisterInprocServer(CLSID_VirtualMachine, orvandel::testing::FakeClassObject);
+  orvandel::win32::RegisterInprocServer(CLSID_VirtualMachine,
+                                        orvandel::test_support::FakeClassObject);
   return true;
 }();
 

@@ -3,5 +3,5 @@
 #include "tests/host/modules/fake_virtual_machine.h"
 
 HRESULT ServerClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
-  return orvandel::testing::FakeClassObject(clsid, riid, object);
+  return orvandel::test_support::FakeClassObject(clsid, riid, object);
 }

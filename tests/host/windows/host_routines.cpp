@@ -16,12 +16,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: host_routines CASE\n");
     return 2;
   }
-  const orvandel::testing::RoutineCase* c = orvandel::testing::FindRoutineCase(argv[1]);
+  const orvandel::test_support::RoutineCase* c = orvandel::test_support::FindRoutineCase(argv[1]);
   if (c == nullptr) {
     std::fprintf(stderr, "host_routines: no case %s\n", argv[1]);
     return 2;
   }
-  const std::string result = orvandel::testing::RunRoutine(*c);
+  const std::string result = orvandel::test_support::RunRoutine(*c);
   std::fwrite(result.data(), 1, result.size(), stdout);
   return 0;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using orvandel::testing::ResourceRecord;
+using orvandel::test_support::ResourceRecord;
 
 constexpr uint32_t kNamed = 0xFFFFFFFF;
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   }
   std::vector<ResourceRecord> records;
   EnumResourceTypesA(module, AddType, reinterpret_cast<LONG_PTR>(&records));
-  for (const std::string& line : orvandel::testing::SummaryLines(records))
+  for (const std::string& line : orvandel::test_support::SummaryLines(records))
     std::printf("%s\n", line.c_str());
   FreeLibrary(module);
   return 0;

@@ -13,7 +13,7 @@
 #include "tests/host/wine/wine_runner.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 template <typename Case>
@@ -108,4 +108,4 @@ INSTANTIATE_TEST_SUITE_P(Builds, WineProgramResources, ::testing::ValuesIn(Windo
                          });
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 const char* PrefixName(VirtualMachine vm) {
@@ -74,4 +74,4 @@ ProcessResult RunUnderWine(const WindowsBuild& build, VirtualMachine vm, const s
   return result;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

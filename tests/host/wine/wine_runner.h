@@ -9,7 +9,7 @@
 #include "tests/host/cases/host_runs.h"
 #include "tests/host/process_runner.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 struct WindowsBuild {
   std::string arch;    // x86_64 or i686
@@ -33,4 +33,4 @@ ProcessResult RunUnderWine(const WindowsBuild& build, VirtualMachine vm, const s
                            const std::vector<std::string>& extra = {},
                            const std::string& working_directory = "");
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

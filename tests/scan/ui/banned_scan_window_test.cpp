@@ -9,7 +9,7 @@
 #include "tests/scan/scan_fixture.h"
 #include "tests/support/history_file.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -51,4 +51,4 @@ TEST(BannedScanWindow, AScanOfBannedEntriesOnlyCompletes) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

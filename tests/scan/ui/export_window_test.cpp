@@ -8,7 +8,7 @@
 #include "tests/support/golden_report.h"
 #include "tests/support/report_servers.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 constexpr char kSessionFirst[] = "You have to complete a search session first.";
@@ -162,4 +162,4 @@ TEST(ResultList, AnEmptyResultsListGivesAnEmptyFileAndAFailureIsReported) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

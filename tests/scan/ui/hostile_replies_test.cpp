@@ -11,7 +11,7 @@
 #include "tests/scan/scan_fixture.h"
 #include "tests/support/process_memory.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using namespace std::string_literals;
@@ -134,4 +134,4 @@ TEST(HostileReplies, EachProbeEndsWithAClearOutcomeAndTheScanCompletes) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -12,7 +12,7 @@
 #include "tests/scan/scan_fixture.h"
 #include "tests/support/process_memory.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 // 40 server log lines of a megabyte each: the server log holds each line whole, each row shows
@@ -56,4 +56,4 @@ TEST(HugeLines, AMegabyteLogLineIsLoggedWholeAndShownCut) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -12,7 +12,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/runaway_guard.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 // A newer "Start" keeps the earlier scan's workers out: whatever they learn after it is dropped.
@@ -354,4 +354,4 @@ TEST(ScanConcurrency, ClearListDuringAScanCompletesIt) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -13,7 +13,7 @@
 #include "tests/scan/scan_fixture.h"
 #include "tests/support/history_file.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 int WindowScans(const std::string& path) {
@@ -70,9 +70,9 @@ TEST(ScanHistoryWindow, AFinishedScanIsRecordedBesideAnotherWriter) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 // Another program holds a write transaction on the history while the window's scan ends: the
@@ -103,4 +103,4 @@ TEST(ScanHistoryWindow, TheWindowDoesNotWaitForALockedHistory) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

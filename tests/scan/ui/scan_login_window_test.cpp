@@ -16,7 +16,7 @@
 #include "tests/support/login_server.h"
 #include "tests/support/temp_dir.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 const std::vector<std::string> kGroups = {"alt.test", "alt.secret"};
@@ -102,4 +102,4 @@ TEST_F(WindowLogin, ANetrcOthersMayReadIsSaidOnceAndTheScanGoesOnWithoutIt) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

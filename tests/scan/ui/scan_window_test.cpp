@@ -14,7 +14,7 @@
 #include "tests/support/silent_address.h"
 #include "tests/support/thread_refusal.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 const std::vector<std::string> kGroups = {"alt.test", "alt.other"};
@@ -503,4 +503,4 @@ TEST(Scan, ASilentAddressFailsAtTheTimeOutAndStopEndsAttemptsAtOnce) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

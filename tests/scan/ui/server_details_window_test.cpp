@@ -19,7 +19,7 @@
 #include "tests/scan/scan_fixture.h"
 #include "tests/support/script_reply.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 const std::vector<std::string> kGroups = {"alt.test", "comp.lang.c"};
@@ -378,4 +378,4 @@ TEST(ServerDetailsWindow, AHistoryThatCannotBeOpenedLeavesItsColumnsEmptyAndIsSa
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -13,7 +13,7 @@
 #include "tests/groups/discovery_support.h"
 #include "tests/support/fake_nntps_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -126,4 +126,4 @@ TEST_F(TlsFaults, TheDiscoveryAsksATlsServer) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

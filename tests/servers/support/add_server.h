@@ -8,7 +8,7 @@
 
 #include "app/shell/main_window.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // `text` is taken a byte per character (Latin-1), so tests can type any byte.
 inline void AddServer(MainWindow& w, const std::string& text) {
@@ -17,4 +17,4 @@ inline void AddServer(MainWindow& w, const std::string& text) {
   w.findServersPage.addServerButton.click();
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool GzipBomb::NextPiece(std::string& piece) {
   return true;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 class GzipBomb {
  public:
@@ -28,4 +28,4 @@ class GzipBomb {
   uint64_t next_ = 0;  // pieces given so far
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

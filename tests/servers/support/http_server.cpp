@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 namespace {
 
@@ -205,4 +205,4 @@ void HttpServer::Serve(Peer& peer) {
   }
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

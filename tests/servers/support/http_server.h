@@ -18,7 +18,7 @@
 
 #include "tests/support/loopback_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 struct HttpRoute {
   enum class Kind {
@@ -98,4 +98,4 @@ class HttpServer {
   LoopbackServer server_;                    // last: its threads stop before the rest goes
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -10,7 +10,7 @@
 
 #include "tests/support/fake_nntp_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 // A newsgroup of a PathsServer.
 struct PathsGroup {
@@ -57,4 +57,4 @@ inline NntpScript SilentAtHdr() {
   return script;
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

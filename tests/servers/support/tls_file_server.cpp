@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 namespace {
 
@@ -109,4 +109,4 @@ std::string TlsFileServer::Log() const {
   return ReadBytes(folder_ + "/tls-server.log");
 }
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 
 class TlsFileServer {
  public:
@@ -30,4 +30,4 @@ class TlsFileServer {
   pid_t pid_ = -1;      // the server process; -1 when it could not be started
 };
 
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -18,7 +18,7 @@
 #include "tests/servers/support/paths_server.h"
 #include "tests/support/fake_nntp_server.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -204,7 +204,7 @@ TEST_F(ArticleFinderDialogTest, StopEndsTheConnectionAtOnceAndKeepsTheNamesFound
     // The server sees the connection go long before the 10 s time-out.
     server->WaitAllClosed();
     EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(5));
-    testing::Pump(50);
+    test_support::Pump(50);
     EXPECT_EQ(dialog.statusLabel.Text(), "Stopped: 1 articles read, 2 servers");
   });
 }
@@ -278,7 +278,7 @@ void PressKey(QWidget& dialog, Qt::Key key) {
   QApplication::sendEvent(focused, &press);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
   QApplication::sendEvent(focused, &release);
-  testing::Pump(20);
+  test_support::Pump(20);
 }
 
 TEST_F(ArticleFinderDialogTest, CloseIsReachedByTabAndEndsTheRunAsItClosesTheDialog) {
@@ -299,7 +299,7 @@ TEST_F(ArticleFinderDialogTest, CloseIsReachedByTabAndEndsTheRunAsItClosesTheDia
     dialog.findButton.click();
     ASSERT_TRUE(WaitUntil([&] { return server->commands().size() == 2; }));  // GROUP, HDR
     dialog.rootField.setFocus();
-    testing::Pump(20);
+    test_support::Pump(20);
     std::vector<QWidget*> reached;  // where each Tab took the focus
     while (reached.size() < 20 && (reached.empty() || reached.back() != &dialog.closeButton)) {
       PressKey(dialog, Qt::Key_Tab);
@@ -321,4 +321,4 @@ TEST_F(ArticleFinderDialogTest, CloseIsReachedByTabAndEndsTheRunAsItClosesTheDia
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

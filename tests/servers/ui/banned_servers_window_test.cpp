@@ -17,7 +17,7 @@
 #include "tests/support/gui_test.h"
 #include "tests/support/history_file.h"
 
-namespace orvandel::testing {
+namespace orvandel::test_support {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -112,4 +112,4 @@ TEST(BannedServers, AddToListInTheArticleFinderKeepsThemOut) {
 }
 
 }  // namespace
-}  // namespace orvandel::testing
+}  // namespace orvandel::test_support

@@ -17,10 +17,10 @@
 namespace orvandel {
 namespace {
 
-using testing::HttpRoute;
-using testing::HttpServer;
-using testing::WaitUntil;
-using testing::WindowFixture;
+using test_support::HttpRoute;
+using test_support::HttpServer;
+using test_support::WaitUntil;
+using test_support::WindowFixture;
 using Lines = std::vector<std::string>;
 
 constexpr long kPeakBoundMiB = 200;
@@ -29,7 +29,7 @@ constexpr int kFinderEndsMs = 120000;  // generous: sanitizer builds read 256 Mi
 
 // The peak since the last reset, kept in the test's report (--gtest_output=xml) and checked.
 void ExpectPeakBounded() {
-  const auto peak = static_cast<long>(testing::PeakResidentBytes() / testing::kMiB);
+  const auto peak = static_cast<long>(test_support::PeakResidentBytes() / test_support::kMiB);
   ::testing::Test::RecordProperty("peak_MiB", std::to_string(peak));
   EXPECT_LT(peak, kPeakBoundMiB);
 }
@@ -60,7 +60,7 @@ HttpRoute Streamed(std::string head, std::string filler, std::string tail, uint6
 }
 
 MainWindow& OpenWith(WindowFixture& f, const std::string& address) {
-  testing::WriteBytes(f.dir.File("websites.txt"), address + "\r\n");
+  test_support::WriteBytes(f.dir.File("websites.txt"), address + "\r\n");
   return f.Open();
 }
 
@@ -76,7 +76,8 @@ void SearchToEnd(MainWindow& w) {
 // 10 GiB of zeros without a line end in about 10 MB of gzip: the line beyond the limit is never
 // held, the decoded size limit ends the page, and the link of its first line stays.
 TEST(FinderHostilePage, AGzipBombStaysBoundedAndEndsAtTheSizeLimit) {
-  auto bomb = std::make_shared<testing::GzipBomb>("<a href=\"news://bomb.example/\">\n", 10240);
+  auto bomb =
+      std::make_shared<test_support::GzipBomb>("<a href=\"news://bomb.example/\">\n", 10240);
   ASSERT_EQ(bomb->decoded_bytes() >> 30, 10u);
   ASSERT_LT(bomb->encoded_bytes(), 16 * kMiB);
   HttpRoute route;
@@ -88,7 +89,7 @@ TEST(FinderHostilePage, AGzipBombStaysBoundedAndEndsAtTheSizeLimit) {
   http.Route("/bomb", route);
   WindowFixture f;
   MainWindow& w = OpenWith(f, http.Url("/bomb"));
-  testing::ResetPeakResident();
+  test_support::ResetPeakResident();
   SearchToEnd(w);
   ExpectPeakBounded();
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"bomb.example"});
@@ -105,7 +106,7 @@ TEST(FinderHostilePage, AGigabyteWithoutALineEndStaysBoundedAndOffersNothing) {
                                "", length));
   WindowFixture f;
   MainWindow& w = OpenWith(f, http.Url("/long"));
-  testing::ResetPeakResident();
+  test_support::ResetPeakResident();
   SearchToEnd(w);
   ExpectPeakBounded();
   EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
@@ -179,7 +180,7 @@ TEST(FinderHostilePage, StopEndsTheFinderInsideAnEndlessLine) {
   http.Route("/endless", route);
   WindowFixture f;
   MainWindow& w = OpenWith(f, http.Url("/endless"));
-  testing::ResetPeakResident();
+  test_support::ResetPeakResident();
   w.findServersPage.webAddressList.Select(0);
   w.findServersPage.searchPageButton.click();
   std::shared_ptr<ServerFinder> finder = w.findServersPage.NewestFinder();
@@ -189,7 +190,7 @@ TEST(FinderHostilePage, StopEndsTheFinderInsideAnEndlessLine) {
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 0 servers");
   EXPECT_TRUE(WaitUntil([&] { return finder->Finished(); }));
   const uint64_t at_stop = http.streamed_bytes();
-  testing::Pump(100);
+  test_support::Pump(100);
   // The connection has gone: the server sends at most what the sockets still took.
   EXPECT_LT(http.streamed_bytes() - at_stop, 16 * kMiB);
   ExpectPeakBounded();

@@ -20,11 +20,11 @@
 namespace orvandel {
 namespace {
 
-using testing::HttpRoute;
-using testing::HttpServer;
-using testing::WaitUntil;
-using testing::WindowFixture;
-using testing::WriteBytes;
+using test_support::HttpRoute;
+using test_support::HttpServer;
+using test_support::WaitUntil;
+using test_support::WindowFixture;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 using Kind = HttpRoute::Kind;
 
@@ -137,7 +137,7 @@ TEST(Finder, SearchWithoutASelectionShowsTheMessage) {
   EXPECT_EQ(f.ui.messages(), Lines{"Please select a web address to search."});
   EXPECT_EQ(w.findServersPage.NewestFinder(), nullptr);
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "");
-  testing::Pump(50);
+  test_support::Pump(50);
   EXPECT_TRUE(http.requests().empty());
 }
 
@@ -150,10 +150,10 @@ TEST(Finder, AThreadTheSystemRefusesEndsTheSearchWithAMessage) {
   MainWindow& w = OpenWith(f, {http.Url("/page")}, {"old.example"});
   const std::string label = w.findServersPage.finderStatusLabel.Text();
   {
-    const testing::RefuseThreadsAfter refusal(f.threads, 0);
+    const test_support::RefuseThreadsAfter refusal(f.threads, 0);
     EXPECT_EQ(Search(w, 0), nullptr);
   }
-  EXPECT_EQ(f.ui.messages(), Lines{testing::kThreadRefused});
+  EXPECT_EQ(f.ui.messages(), Lines{test_support::kThreadRefused});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), label);
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(), Lines{"old.example"});
   EXPECT_TRUE(http.requests().empty());
@@ -185,7 +185,7 @@ TEST(Finder, HarvestsAPageIntoTheServerList) {
   EXPECT_EQ(http.requests()[0].user_agent, "Orvandel/4.01");
   EXPECT_TRUE(f.ui.messages().empty());
   // Harvested servers are not saved by themselves.
-  EXPECT_EQ(testing::ReadBytes(f.dir.File("servers.txt")), "old.example\r\nx.example\r\n");
+  EXPECT_EQ(test_support::ReadBytes(f.dir.File("servers.txt")), "old.example\r\nx.example\r\n");
 }
 
 // A link's scheme decides the entry: snews and nntps links give the entries the list reads as
@@ -321,7 +321,7 @@ TEST(Finder, AddressesThatAreNotUrlsAreNotFoundWithoutAFetch) {
     EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Not found")
         << "\"" << addresses[i] << "\"";
   }
-  testing::Pump(50);
+  test_support::Pump(50);
   EXPECT_EQ(http.accepted_connections(), 0);
   EXPECT_EQ(w.findServersPage.serverListBox.Count(), 0);
 }
@@ -403,7 +403,7 @@ TEST(FinderStop, EndsAFinderWhosePageNeverAnswersAtOnce) {
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 2 servers");
   EXPECT_TRUE(Ends(finder));
   EXPECT_TRUE(WaitUntil([&] { return http.closed_by_client() == 1; }));  // connection released
-  testing::Pump(50);
+  test_support::Pump(50);
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 2 servers");
 }
 
@@ -420,7 +420,7 @@ TEST(FinderStop, WhileReadingKeepsWhatWasAppendedAndAppendsNothingMore) {
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 2 servers");
   http.Release("/slow");
   EXPECT_TRUE(Ends(finder));
-  testing::Pump(50);
+  test_support::Pump(50);
   EXPECT_EQ(w.findServersPage.serverListBox.Lines(), (Lines{"one.example", "two.example"}));
   EXPECT_EQ(TableOf(w), w.findServersPage.serverListBox.Lines());
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "found 2 servers");
@@ -481,7 +481,7 @@ std::string ShuffledPage(std::vector<std::string> hosts, unsigned seed) {
 TEST(Finder, TwoFindersMeetingTheSameAddressesAppendEachOnce) {
   std::vector<std::string> hosts;
   for (int i = 0; i < 20000; ++i)
-    hosts.push_back(testing::Concat({"s", std::to_string(i), ".example"}));
+    hosts.push_back(test_support::Concat({"s", std::to_string(i), ".example"}));
   HttpServer http;
   http.Route("/a", Page(ShuffledPage(hosts, 1)));
   http.Route("/b", Page(ShuffledPage(hosts, 2)));
@@ -532,10 +532,11 @@ TEST(Finder, HarvestsALargePageOfAnyBytes) {
         repeat ? expected[random() % expected.size()] : filler(random() % 40, host_bytes_excluded);
     if (link % 500 == 0)
       page += filler(1'000'000, no_n_nor_ends);  // a megabyte before a link
-    page += filler(random() % 50, before_marker_excluded) + "news://" + host +
-            (random() % 2 ? testing::Concat({"\"", filler(random() % 30, no_n_nor_ends), "/"})
-                          : testing::Concat({"/", filler(random() % 30, no_n_nor_ends), "\""})) +
-            filler(random() % 50, no_n_nor_ends) + (random() % 2 ? "\r\n" : "\r");
+    page +=
+        filler(random() % 50, before_marker_excluded) + "news://" + host +
+        (random() % 2 ? test_support::Concat({"\"", filler(random() % 30, no_n_nor_ends), "/"})
+                      : test_support::Concat({"/", filler(random() % 30, no_n_nor_ends), "\""})) +
+        filler(random() % 50, no_n_nor_ends) + (random() % 2 ? "\r\n" : "\r");
     if (seen.insert(host).second)
       expected.push_back(host);
   }

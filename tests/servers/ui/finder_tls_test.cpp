@@ -9,14 +9,14 @@
 namespace orvandel {
 namespace {
 
-using testing::WaitUntil;
-using testing::WindowFixture;
-using testing::WriteBytes;
+using test_support::WaitUntil;
+using test_support::WindowFixture;
+using test_support::WriteBytes;
 
 TEST(FinderTls, ASelfSignedServerIsNotTrusted) {
-  testing::TempDir served;
+  test_support::TempDir served;
   WriteBytes(served.File("page.html"), "<a href=\"news://tls.example\">x</a>\r\n");
-  testing::TlsFileServer tls(served.path());
+  test_support::TlsFileServer tls(served.path());
   if (!tls.running())
     GTEST_SKIP() << "openssl s_server could not be started";
   WindowFixture f;

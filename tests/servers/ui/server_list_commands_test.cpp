@@ -17,10 +17,10 @@
 namespace orvandel {
 namespace {
 
-using testing::AddServer;
-using testing::ReadBytes;
-using testing::WindowFixture;
-using testing::WriteBytes;
+using test_support::AddServer;
+using test_support::ReadBytes;
+using test_support::WindowFixture;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kBlimey = "Blimey! You've got this one already, mate!";
@@ -54,7 +54,7 @@ TEST(OpenServerList, ReplacesTheListAndShowsTheFindServersPage) {
   EXPECT_EQ(f.ui.dialogs()[0].folder, f.dir.path());
   ExpectServers(w, {"new.a", "old.a", "new.b"});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 3 servers");
-  EXPECT_EQ(testing::VisiblePage(w), &w.findServersPage);
+  EXPECT_EQ(test_support::VisiblePage(w), &w.findServersPage);
   // A host only the longer list held is no duplicate any more.
   AddServer(w, "old.c");
   AddServer(w, "old.a");
@@ -71,7 +71,7 @@ TEST(OpenServerList, CancelKeepsEverything) {
   w.OpenServerList();
   ExpectServers(w, {"a", "b"});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 2 servers");
-  EXPECT_EQ(testing::VisiblePage(w), &w.defineNewsgroupsPage);
+  EXPECT_EQ(test_support::VisiblePage(w), &w.defineNewsgroupsPage);
 }
 
 TEST(OpenServerList, AFileThatCannotBeOpenedEmptiesTheListAndKeepsTheLabel) {
@@ -83,7 +83,7 @@ TEST(OpenServerList, AFileThatCannotBeOpenedEmptiesTheListAndKeepsTheLabel) {
   w.OpenServerList();
   ExpectServers(w, {});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "Found 2 servers");
-  EXPECT_EQ(testing::VisiblePage(w), &w.findServersPage);
+  EXPECT_EQ(test_support::VisiblePage(w), &w.findServersPage);
   EXPECT_TRUE(f.ui.messages().empty());
   AddServer(w, "a");
   EXPECT_TRUE(f.ui.messages().empty());
@@ -97,7 +97,7 @@ TEST(OpenServerList, AFolderThatOpensButCannotBeReadKeepsTheLabel) {
   w.OpenServerList();
   ExpectServers(w, {});
   EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), "");
-  EXPECT_EQ(testing::VisiblePage(w), &w.findServersPage);
+  EXPECT_EQ(test_support::VisiblePage(w), &w.findServersPage);
 }
 
 // ---- save ----
@@ -145,11 +145,11 @@ TEST(SaveServerList, AnEmptyListGivesAnEmptyFileAndCancelWritesNothing) {
   MainWindow& w = f.Open();
   f.ui.AnswerNextDialog(std::nullopt);
   w.findServersPage.SaveServerList();
-  EXPECT_FALSE(testing::Exists(f.dir.File("servers.txt")));
+  EXPECT_FALSE(test_support::Exists(f.dir.File("servers.txt")));
   WriteBytes(f.dir.File("servers.txt"), "old\r\n");
   f.ui.AnswerNextDialog(f.dir.File("servers.txt"));
   w.findServersPage.SaveServerList();
-  EXPECT_TRUE(testing::Exists(f.dir.File("servers.txt")));
+  EXPECT_TRUE(test_support::Exists(f.dir.File("servers.txt")));
   EXPECT_EQ(ReadBytes(f.dir.File("servers.txt")), "");
 }
 

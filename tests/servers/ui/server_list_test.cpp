@@ -74,7 +74,7 @@ TEST(ServerList, DuplicateTestFollowsEveryChange) {
   // A model of the list with the plain linear duplicate test, driven by the same random changes.
   Lines model;
   std::mt19937 random(7);
-  auto host = [&random] { return testing::Concat({"h", std::to_string(random() % 60)}); };
+  auto host = [&random] { return test_support::Concat({"h", std::to_string(random() % 60)}); };
   for (int step = 0; step < 3000; ++step) {
     switch (random() % 10) {
       case 0:
@@ -117,7 +117,7 @@ TEST(ServerList, DuplicateTestFollowsEveryChange) {
   }
   Lines every_host;
   for (int i = 0; i < 60; ++i)
-    every_host.push_back(testing::Concat({"h", std::to_string(i)}));
+    every_host.push_back(test_support::Concat({"h", std::to_string(i)}));
   ExpectList(f.list, f.box, model, every_host);
 }
 
@@ -242,7 +242,7 @@ TEST(ServerList, AShownCountIsTheCountTheChangeLeft) {
   std::atomic<bool> done{false};
   std::thread appender([&f, &done] {
     for (int i = 0; i < 100000 && !done.load(); ++i)
-      f.list.AppendIfNew(testing::Concat({"t", std::to_string(i)}));
+      f.list.AppendIfNew(test_support::Concat({"t", std::to_string(i)}));
   });
   for (int i = 0; i < 200; ++i) {
     f.list.ReplaceAndShow({"r"}, status, CountOnly);
@@ -257,7 +257,7 @@ TEST(ServerList, AShownCountIsTheCountTheChangeLeft) {
 TEST(ServerList, GrowsBeyondTwoThousandEntries) {
   ListFixture f;
   for (int i = 0; i < 2500; ++i)
-    ASSERT_TRUE(f.list.AppendIfNew(testing::Concat({"s", std::to_string(i)})));
+    ASSERT_TRUE(f.list.AppendIfNew(test_support::Concat({"s", std::to_string(i)})));
   EXPECT_EQ(f.list.Count(), 2500);
   EXPECT_EQ(f.box.Count(), 2500);
   EXPECT_FALSE(f.list.AppendIfNew("s2499"));
@@ -275,7 +275,7 @@ TEST(ServerList, ThreadsAppendingTheSameHostsAppendEachOnce) {
       for (int i = 0; i < kHosts; ++i) {
         // Each thread walks the same hosts in its own order.
         const int host = (t % 2 == 0) ? i : kHosts - 1 - i;
-        list.AppendIfNew(testing::Concat({"h", std::to_string(host)}));
+        list.AppendIfNew(test_support::Concat({"h", std::to_string(host)}));
       }
     });
   }
@@ -287,7 +287,7 @@ TEST(ServerList, ThreadsAppendingTheSameHostsAppendEachOnce) {
   EXPECT_EQ(list.Entries(), lines);
   EXPECT_EQ(lines[0], "h0");
   EXPECT_EQ(lines[1], "h1");
-  testing::Pump(50);
+  test_support::Pump(50);
   f.box.Flush();
   EXPECT_EQ(f.box.model()->rowCount(), kHosts);  // the widget caught up with the model
 }

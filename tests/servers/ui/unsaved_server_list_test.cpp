@@ -17,10 +17,10 @@
 namespace orvandel {
 namespace {
 
-using testing::AddServer;
-using testing::ReadBytes;
-using testing::WindowFixture;
-using testing::WriteBytes;
+using test_support::AddServer;
+using test_support::ReadBytes;
+using test_support::WindowFixture;
+using test_support::WriteBytes;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kQuestion = "Save the changes to the server list?";
@@ -144,7 +144,7 @@ TEST(UnsavedServerList, OpenAndClearAskFirstAndDoWhatTheAnswerSays) {
             bytes += host + "\r\n";
           EXPECT_EQ(ReadBytes(saved), bytes);
         } else {
-          EXPECT_FALSE(testing::Exists(saved));
+          EXPECT_FALSE(test_support::Exists(saved));
         }
         if (answer.goes_on) {
           EXPECT_EQ(w.findServersPage.finderStatusLabel.Text(), action.label);
@@ -194,7 +194,7 @@ void Focus(MainWindow& w, QWidget& widget) {
   w.show();
   QApplication::setActiveWindow(&w);
   widget.setFocus(Qt::TabFocusReason);
-  testing::Pump(20);
+  test_support::Pump(20);
   ASSERT_TRUE(widget.hasFocus());
 }
 
