@@ -17,6 +17,23 @@ class LineSink {
   virtual void Append(std::string line) = 0;
   // Appends `lines` in order as one change: no other change comes between them.
   virtual void AppendMany(std::vector<std::string> lines) = 0;
+  // Until the matching ResumeShowing, changes made on this thread may be shown together when it
+  // comes rather than one by one; the lines are the sink's at once. Holds nest.
+  virtual void HoldShowing() {}
+  virtual void ResumeShowing() {}
+};
+
+// Holds the showing of a sink's changes for its scope: many changes made in one go reach the
+// widget as one.
+class ShowingHeld {
+ public:
+  explicit ShowingHeld(LineSink& sink) : sink_(sink) { sink_.HoldShowing(); }
+  ~ShowingHeld() { sink_.ResumeShowing(); }
+  ShowingHeld(const ShowingHeld&) = delete;
+  ShowingHeld& operator=(const ShowingHeld&) = delete;
+
+ private:
+  LineSink& sink_;  // whose showing is held
 };
 
 // The lines of a list, read as they are now.

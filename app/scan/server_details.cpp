@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 #include "app/io/tls_verdict.h"
 
@@ -429,14 +430,31 @@ size_t InsertionPoint(const std::vector<ServerDetailsRow>& rows,
 void ServerDetails::Clear(std::vector<std::string> groups) {
   groups_ = std::move(groups);
   rows_.clear();
+  untold_ = 0;
   if (observer_)
     observer_->DetailsCleared();
 }
 
 void ServerDetails::Add(std::string entry, ProbeResult result, int64_t reported_at) {
   rows_.push_back({std::move(entry), std::move(result), reported_at, std::nullopt, false});
+  if (holds_ > 0)
+    return;
+  untold_ = rows_.size();
   if (observer_)
     observer_->DetailsRowAdded(rows_.size() - 1);
+}
+
+ServerDetails::TellingHeld::TellingHeld(ServerDetails& details) : details_(details) {
+  if (details_.holds_++ == 0)
+    details_.untold_ = details_.rows_.size();
+}
+
+ServerDetails::TellingHeld::~TellingHeld() {
+  if (--details_.holds_ > 0)
+    return;
+  const size_t first = std::exchange(details_.untold_, details_.rows_.size());
+  if (details_.observer_ && first < details_.rows_.size())
+    details_.observer_->DetailsRowsAdded(first, details_.rows_.size() - first);
 }
 
 void ServerDetails::ScanOver() {

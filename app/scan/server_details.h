@@ -126,7 +126,12 @@ class ServerDetailsObserver {
   virtual ~ServerDetailsObserver() = default;
   virtual void DetailsCleared() = 0;               // a new scan: no rows, new wanted newsgroups
   virtual void DetailsRowAdded(size_t index) = 0;  // row `index` came, at the end
-  virtual void DetailsScanOver() = 0;              // the scan is over and recorded
+  // Rows `first` to `first + count - 1` came together, at the end, in that order.
+  virtual void DetailsRowsAdded(size_t first, size_t count) {
+    for (size_t k = first; k < first + count; ++k)
+      DetailsRowAdded(k);
+  }
+  virtual void DetailsScanOver() = 0;  // the scan is over and recorded
 };
 
 // The servers of the last scan, in the order they were reported. One thread (the GUI thread).
@@ -140,6 +145,19 @@ class ServerDetails {
   void Clear(std::vector<std::string> groups);
   // Keeps what the probe of the server list's line `entry` found, reported at `reported_at`.
   void Add(std::string entry, ProbeResult result, int64_t reported_at);
+
+  // For its scope, rows added are told of together when it ends (a scan reporting many servers
+  // in one go). Holds nest; the outermost tells.
+  class TellingHeld {
+   public:
+    explicit TellingHeld(ServerDetails& details);
+    ~TellingHeld();
+    TellingHeld(const TellingHeld&) = delete;
+    TellingHeld& operator=(const TellingHeld&) = delete;
+
+   private:
+    ServerDetails& details_;  // whose telling is held
+  };
   // The scan is over and its history written.
   void ScanOver();
   // What the history says of row `index`. REQUIRES: `index` < rows().size().
@@ -156,6 +174,8 @@ class ServerDetails {
   std::vector<std::string> groups_;            // the scan's wanted newsgroups, in order
   std::vector<ServerDetailsRow> rows_;         // one per reported server
   ServerDetailsObserver* observer_ = nullptr;  // told of changes; not owned
+  int holds_ = 0;                              // TellingHeld scopes open
+  size_t untold_ = 0;                          // the first row added that is not told yet
 };
 
 }  // namespace orvandel

@@ -88,7 +88,8 @@ void ListBox::PushLocked(Op op) {
 
 void ListBox::AfterChange() {
   if (std::this_thread::get_id() == gui_thread_) {
-    Flush();
+    if (holds_ == 0)
+      Flush();
     return;
   }
   {
@@ -238,6 +239,18 @@ void ListBox::SetAt(int index, std::string line) {
     PushLocked(Op{Op::kSet, index});
   }
   AfterChange();
+}
+
+void ListBox::HoldShowing() {
+  if (std::this_thread::get_id() == gui_thread_)
+    ++holds_;
+}
+
+void ListBox::ResumeShowing() {
+  if (std::this_thread::get_id() != gui_thread_ || holds_ == 0)
+    return;
+  if (--holds_ == 0)
+    Flush();
 }
 
 int ListBox::Count() const {

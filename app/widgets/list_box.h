@@ -7,7 +7,9 @@
 // A change made on a worker thread updates the store at once and reaches the widget through one
 // queued flush, and flushes are paced at most one per kFlushIntervalMs, so lines that arrive
 // faster than the eye are shown in batches rather than one event per line; the first change
-// after a quiet spell shows at once. A change made on the GUI thread reaches the widget at once.
+// after a quiet spell shows at once. A change made on the GUI thread reaches the widget at once,
+// or, while the GUI thread holds the showing (a scan reporting many servers in one go), with the
+// others at its end.
 // Between a worker's change and its flush the widget may show a changed row's new text early,
 // never late. Emptying the box swaps in an empty store; a large old one is freed off the
 // calling thread.
@@ -87,6 +89,10 @@ class ListBox : public UniformListView, public LineSink, public LineSource {
   // Out-of-range indexes are ignored.
   void RemoveAt(int index) EXCLUDES(mutex_);
   void SetAt(int index, std::string line) EXCLUDES(mutex_);
+  // On the GUI thread, changes made there wait for the last ResumeShowing and reach the widget in
+  // one flush; elsewhere these do nothing (a worker's changes are flushed later anyway).
+  void HoldShowing() override;
+  void ResumeShowing() override EXCLUDES(mutex_);
 
   int Count() const override EXCLUDES(mutex_);
   std::vector<std::string> Lines() const override EXCLUDES(mutex_);
@@ -144,6 +150,7 @@ class ListBox : public UniformListView, public LineSink, public LineSource {
   std::unique_ptr<LineStore> lines_ GUARDED_BY(mutex_);  // the lines; never null
   std::deque<Op> pending_ GUARDED_BY(mutex_);            // changes not yet shown by the widget
   bool flush_scheduled_ GUARDED_BY(mutex_) = false;      // a queued Flush is on its way
+  int holds_ = 0;  // HoldShowing calls not yet resumed, on the GUI thread. GUI thread only
   BackgroundRelease releaser_;  // frees emptied stores of many lines off the calling thread
 };
 

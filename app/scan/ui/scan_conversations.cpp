@@ -243,23 +243,31 @@ void ScanConversations::ReportFinished() {
       claimed.push_back(shared_->claimed[index]);
     claims = shared_->claimed.size();
   }
-  for (size_t k = 0; k < finished.size(); ++k) {
-    if (shared_->quit.load())
-      return;
-    ++reported_;
-    if (claimed[k].banned) {
-      ReportBanned(std::move(claimed[k]));
-      continue;
-    }
-    // Kept for the history and the details by the scan's rule: a failure the stop caused is
-    // not the server's.
-    if (KeepOfProbe(finished[k].second, state_.Halted()).counts) {
-      if (history_)
+  {
+    // Every probe waiting is reported in this one pass: the list boxes show the pass's lines
+    // and the details table its rows at its end, each in one change, not one per server.
+    const ShowingHeld log_held(log_);
+    const ShowingHeld results_held(results_);
+    std::optional<ServerDetails::TellingHeld> details_held;
+    if (details_)
+      details_held.emplace(*details_);
+    for (size_t k = 0; k < finished.size(); ++k) {
+      if (shared_->quit.load())
+        return;
+      ++reported_;
+      if (claimed[k].banned) {
+        ReportBanned(std::move(claimed[k]));
+        continue;
+      }
+      // Kept for the history and the details by the scan's rule: a failure the stop caused is
+      // not the server's. Looked at before the report, which may end the scan.
+      const bool kept = KeepOfProbe(finished[k].second, state_.Halted()).counts;
+      if (kept && history_)
         history_->Add(claimed[k].host, finished[k].second);
-      if (details_)
-        details_->Add(claimed[k].host, finished[k].second, NowSeconds());
+      Report(claimed[k], finished[k].second);
+      if (kept && details_)
+        details_->Add(std::move(claimed[k].host), std::move(finished[k].second), NowSeconds());
     }
-    Report(std::move(claimed[k]), finished[k].second);
   }
   // Once the scan is over and every claimed server has been reported, it is recorded; a claim
   // still out is recorded when it comes, or when the conversations end.
@@ -302,7 +310,7 @@ std::string ScanConversations::LogLine(const std::string& host, const ProbeResul
 
 // Each report takes the locks of the scan's order (scan_state.h): the lines stand at each place,
 // so the analysis checks their order there.
-void ScanConversations::Report(Claimed claimed, const ProbeResult& result) {
+void ScanConversations::Report(Claimed& claimed, const ProbeResult& result) {
   // The scan's rule, as it stands before any "Stop"; a stop is looked at below, where the scan
   // looks at "halted".
   const ProbeKeep keep = KeepOfProbe(result, false);

@@ -88,8 +88,8 @@ class ScanConversations {
   void StartBatch();
   // Logs a banned entry as banned and takes it out of the servers left to test.
   void ReportBanned(Claimed claimed);
-  // Reports one probe of `claimed`, as the scan's rule says.
-  void Report(Claimed claimed, const ProbeResult& result);
+  // Reports one probe of `claimed` (its position kept up to date), as the scan's rule says.
+  void Report(Claimed& claimed, const ProbeResult& result);
   // Whether the scan still runs this run; ScanState's lock held.
   bool CurrentLocked() const REQUIRES(state_.mutex());
   // Finds the claimed entry in the table (entries only move up) and keeps its position; false

@@ -104,18 +104,37 @@ void ServerDetailsModel::DetailsCleared() {
 }
 
 void ServerDetailsModel::DetailsRowAdded(size_t index) {
-  if (history_) {
-    auto [history, banned] = HistoryOfRow(*history_, details_.rows()[index].entry);
-    details_.SetHistory(index, std::move(history), banned);
+  DetailsRowsAdded(index, 1);
+}
+
+void ServerDetailsModel::DetailsRowsAdded(size_t first, size_t count) {
+  std::vector<size_t> passing;
+  for (size_t index = first; index < first + count; ++index) {
+    if (history_) {
+      auto [history, banned] = HistoryOfRow(*history_, details_.rows()[index].entry);
+      details_.SetHistory(index, std::move(history), banned);
+    }
+    if (PassesFilter(details_.rows()[index], filter_, columns_))
+      passing.push_back(index);
   }
-  if (!PassesFilter(details_.rows()[index], filter_, columns_))
+  if (passing.empty())
     return;
-  // Every other row keeps its place: the one row comes in where it sorts.
-  const size_t at = InsertionPoint(details_.rows(), columns_, sort_, shown_, index);
-  const int row = static_cast<int>(at);
-  beginInsertRows(QModelIndex(), row, row);
-  shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(at), index);
-  endInsertRows();
+  if (!sort_.column || *sort_.column >= columns_.size()) {
+    // In the order of the reports the rows come in together, after every other.
+    const int row = static_cast<int>(shown_.size());
+    beginInsertRows(QModelIndex(), row, row + static_cast<int>(passing.size()) - 1);
+    shown_.insert(shown_.end(), passing.begin(), passing.end());
+    endInsertRows();
+  } else {
+    // Every other row keeps its place: each row comes in where it sorts.
+    for (size_t index : passing) {
+      const size_t at = InsertionPoint(details_.rows(), columns_, sort_, shown_, index);
+      const int row = static_cast<int>(at);
+      beginInsertRows(QModelIndex(), row, row);
+      shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(at), index);
+      endInsertRows();
+    }
+  }
   TellShownChanged();
 }
 

@@ -58,6 +58,7 @@ class ServerDetailsModel : public QAbstractTableModel, public ServerDetailsObser
   // ---- ServerDetailsObserver ----
   void DetailsCleared() override;
   void DetailsRowAdded(size_t index) override;
+  void DetailsRowsAdded(size_t first, size_t count) override;
   void DetailsScanOver() override;
 
  private:
