@@ -78,11 +78,11 @@ struct ProbeKeep {
   int32_t mark = 0;     // its mark: 0 answered; 1 refused, unreadable greeting or failed
 };
 
-// The one rule of the window's probe worker and the command-line tool: `stopped` says the scan
-// was stopped ("Stop", Ctrl-C) before the result was kept. Once stopped no block is shown, and a
+// The one rule of the window's scan and the command-line tool: `stopped` says the scan was
+// stopped ("Stop", Ctrl-C) before the result was kept. Once stopped no block is shown, and a
 // failure is the stop's doing, not the server's: it is not counted. A halted probe keeps nothing.
-// The window's worker ends at a stop, so it looks at `stopped` only where its scan looks at
-// "halted".
+// The window's conversations end at a stop, so it looks at `stopped` only where its scan looks
+// at "halted".
 ProbeKeep KeepOfProbe(const ProbeResult& result, bool stopped);
 
 }  // namespace orvandel

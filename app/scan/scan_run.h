@@ -1,4 +1,4 @@
-// What every probe worker of one scan shares: fixed when "Start" is pressed, never changed.
+// What every conversation of one scan shares: fixed when "Start" is pressed, never changed.
 #pragma once
 
 #include <cstdint>

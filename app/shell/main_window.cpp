@@ -35,7 +35,7 @@ MainWindow::MainWindow(MainWindowOptions options)
 }
 
 MainWindow::~MainWindow() {
-  // Workers write into the controls: they go before the controls do.
+  // Workers and conversations write into the controls: they go before the controls do.
   workers_.QuitAll();
   engine_.End();  // every conversation ends while the pages it writes to exist
 }

@@ -1,10 +1,11 @@
 // The main window: composes the five pages (Search Servers, Find Servers, Define Newsgroup
 // List, About, Help Topics) and the menus, and runs the start-up sequence.
 //
-// Each page owns its controls, its commands and the workers it starts; the window hands the
-// pages what they share (the interaction, the worker set, the server list, the required list)
-// and switches between them. Widgets are touched only on the GUI thread; workers write to the
-// pages' ListBox and SyncLabel controls, whose lines and texts any thread may read and change.
+// Each page owns its controls, its commands and the workers and conversations it starts; the
+// window hands the pages what they share (the interaction, the worker set, the conversation
+// engine, the server list, the required list) and switches between them. Widgets are touched
+// only on the GUI thread; workers and the discovery's conversations write to the pages' ListBox
+// and SyncLabel controls, whose lines and texts any thread may read and change.
 #pragma once
 
 #include <QAction>

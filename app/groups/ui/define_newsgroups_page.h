@@ -4,8 +4,8 @@
 // into the master list.
 //
 // Controls are touched on the GUI thread only; the word search's worker writes the match list,
-// the discovery's workers the dialog's new-groups list and status label, from their own threads,
-// through the lists' LineSinks and the label's StatusSink.
+// the discovery's conversations (on the engine's loops) the dialog's new-groups list and status
+// label, through the lists' LineSinks and the label's StatusSink.
 #pragma once
 
 #include <QLabel>

@@ -26,7 +26,7 @@ void UpdateGroupsDialog::Parts::MergeFoundGroups(const std::function<void()>& cl
     close();
     return;
   }
-  // One step with respect to the workers: what is appended after this is not merged.
+  // One step with respect to the conversations: what is appended after this is not merged.
   std::vector<std::string> found = newGroupsList.TakeAll();
 
   newGroupsList.Append("Sorting..");

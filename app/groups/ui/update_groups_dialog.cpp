@@ -84,7 +84,8 @@ void UpdateGroupsDialog::Build() {
 }
 
 void UpdateGroupsDialog::Wire() {
-  // Workers read days and timeout while they run; they get copies kept under the run's lock.
+  // Conversations read days and timeout while they run; they get copies kept under the run's
+  // lock.
   connect(&parts_.daysField, &QLineEdit::textChanged, this,
           [this](const QString& text) { parts_.discovery.KeepDaysText(FromNumberField(text)); });
   connect(&parts_.timeoutField, &QLineEdit::textChanged, this,

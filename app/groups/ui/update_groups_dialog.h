@@ -3,9 +3,9 @@
 // The dialog is built anew on each opening (on the stack of "Update NewsGroups"), while its
 // Parts (the fields for days, timeout and connections, the new-groups list box, the status label
 // and the discovery they drive) are made once with the Define Newsgroup List page: the
-// discovery's workers write the list and the label also while the dialog is closed. The dialog
-// places its parts in itself when it is built and gives them back (unparented and hidden) when it
-// goes, before its own children are destroyed, so they outlive every opening.
+// discovery's conversations write the list and the label also while the dialog is closed. The
+// dialog places its parts in itself when it is built and gives them back (unparented and hidden)
+// when it goes, before its own children are destroyed, so they outlive every opening.
 //
 // "Ok" is the only way the dialog closes: the close control and Escape do nothing.
 #pragma once

@@ -1,4 +1,4 @@
-// The Search Servers page: its controls, the scan's state and probe workers, and the commands
+// The Search Servers page: its controls, the scan's state and conversations, and the commands
 // that start, stop and clear a scan, prune the servers it found unresponsive, open a result and
 // save the results.
 //
