@@ -14,10 +14,10 @@
 #include "app/cli/progress_bar.h"
 #include "app/cli/server_list_additions.h"
 #include "app/cli/stop_signal.h"
-#include "app/io/line_connection.h"
 #include "app/io/server_entry.h"
 #include "app/servers/article_paths.h"
 #include "app/servers/path_servers.h"
+#include "app/transport/line_connection.h"
 
 namespace orvandel::cli {
 

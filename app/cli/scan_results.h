@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/io/server_entry.h"
-#include "app/io/tls_verdict.h"
 #include "app/net/conversation_batch.h"
 #include "app/scan/result_row.h"
 #include "app/scan/server_facts.h"
+#include "app/transport/tls_verdict.h"
 
 namespace orvandel::cli {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <numeric>
 
-#include "app/base/substring_finder.h"
+#include "app/groups/substring_finder.h"
 #include "app/io/line_ends.h"
 #include "app/io/line_limit.h"
 #include "app/io/lines_file.h"

@@ -12,8 +12,8 @@
 #include <cerrno>
 
 #include "app/io/host_name.h"
-#include "app/io/socket_stream.h"
-#include "app/io/tls_stream.h"
+#include "app/transport/socket_stream.h"
+#include "app/transport/tls_stream.h"
 
 namespace orvandel {
 

@@ -12,10 +12,10 @@
 
 #include "app/base/mutex.h"
 #include "app/base/thread_starter.h"
-#include "app/io/host_resolver.h"
 #include "app/net/conversation_batch.h"
 #include "app/net/event_loops.h"
 #include "app/net/name_lookups.h"
+#include "app/transport/host_resolver.h"
 
 namespace orvandel {
 

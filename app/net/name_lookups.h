@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/base/thread_starter.h"
-#include "app/io/host_resolver.h"
+#include "app/transport/host_resolver.h"
 
 namespace orvandel {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/io/server_entry.h"
-#include "app/io/tls_context.h"
 #include "app/scan/netrc_logins.h"
 #include "app/scan/result_row.h"
 #include "app/scan/server_facts.h"
+#include "app/transport/tls_context.h"
 
 namespace orvandel {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/io/tls_verdict.h"
+#include "app/transport/tls_verdict.h"
 
 namespace orvandel {
 

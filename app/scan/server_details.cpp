@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/io/tls_verdict.h"
+#include "app/transport/tls_verdict.h"
 
 namespace orvandel {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/io/line_connection.h"
 #include "app/servers/path_servers.h"
+#include "app/transport/line_connection.h"
 
 namespace orvandel {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/io/line_connection.h"
 #include "app/servers/article_paths.h"
 #include "app/servers/path_servers.h"
 #include "app/servers/ui/article_finder_dialog.h"
 #include "app/shell/main_window.h"
+#include "app/transport/line_connection.h"
 #include "bench/support/timing.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/recording_interaction.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/io/line_connection.h"
+#include "app/transport/line_connection.h"
 #include "bench/support/timing.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/test_certificates.h"

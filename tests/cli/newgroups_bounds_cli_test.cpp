@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/groups/discovery_conversation.h"
-#include "app/io/line_connection.h"
+#include "app/transport/line_connection.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/fake_nntp_server.h"
 #include "tests/support/temp_dir.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/io/line_connection.h"
 #include "app/io/server_entry.h"
 #include "app/servers/article_paths.h"
 #include "app/servers/path_servers.h"
+#include "app/transport/line_connection.h"
 #include "tests/inn/fed_servers.h"
 #include "tests/inn/inn_server.h"
 #include "tests/support/loopback_server.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/io/tls_context.h"
 #include "app/net/conversation_engine.h"
 #include "app/scan/netrc_logins.h"
 #include "app/scan/probe.h"
+#include "app/transport/tls_context.h"
 #include "tests/inn/inn_server.h"
 #include "tests/support/engine_probe.h"
 #include "tests/support/temp_dir.h"

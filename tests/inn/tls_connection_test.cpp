@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/io/line_connection.h"
 #include "app/io/server_entry.h"
+#include "app/transport/line_connection.h"
 #include "tests/inn/inn_server.h"
 #include "tests/support/loopback_resolver.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/io/line_connection.h"
+#include "app/transport/line_connection.h"
 
 namespace orvandel::test_support {
 namespace {

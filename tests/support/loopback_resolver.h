@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/io/host_resolver.h"
+#include "app/transport/host_resolver.h"
 
 namespace orvandel::test_support {
 

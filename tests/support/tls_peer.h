@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/io/socket_bio.h"
+#include "app/transport/socket_bio.h"
 #include "tests/support/loopback_server.h"
 
 namespace orvandel::test_support {

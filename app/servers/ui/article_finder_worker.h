@@ -12,10 +12,10 @@
 #include <string>
 
 #include "app/base/worker.h"
-#include "app/io/line_connection.h"
 #include "app/servers/article_paths.h"
 #include "app/servers/path_servers.h"
 #include "app/servers/ui/article_finder.h"
+#include "app/transport/line_connection.h"
 
 namespace orvandel {
 

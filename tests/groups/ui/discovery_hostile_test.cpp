@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/groups/discovery_conversation.h"
-#include "app/io/line_connection.h"
+#include "app/transport/line_connection.h"
 #include "tests/groups/discovery_support.h"
 #include "tests/support/process_memory.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/io/line_connection.h"
+#include "app/transport/line_connection.h"
 #include "tests/scan/scan_fixture.h"
 #include "tests/support/process_memory.h"
 

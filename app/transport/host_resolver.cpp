@@ -1,4 +1,4 @@
-#include "app/io/host_resolver.h"
+#include "app/transport/host_resolver.h"
 
 #include <netdb.h>
 

@@ -1,4 +1,4 @@
-#include "app/io/socket_receive.h"
+#include "app/transport/socket_receive.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -15,12 +15,12 @@
 #include <string_view>
 
 #include "app/base/mutex.h"
-#include "app/io/byte_stream.h"
-#include "app/io/host_resolver.h"
 #include "app/io/line_limit.h"
-#include "app/io/tls_context.h"
-#include "app/io/tls_verdict.h"
 #include "app/io/unique_fd.h"
+#include "app/transport/byte_stream.h"
+#include "app/transport/host_resolver.h"
+#include "app/transport/tls_context.h"
+#include "app/transport/tls_verdict.h"
 
 namespace orvandel {
 

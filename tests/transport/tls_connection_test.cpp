@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/io/line_connection.h"
+#include "app/transport/line_connection.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_certificates.h"

@@ -1,10 +1,10 @@
-#include "app/io/socket_stream.h"
+#include "app/transport/socket_stream.h"
 
 #include <sys/socket.h>
 
 #include <cerrno>
 
-#include "app/io/socket_receive.h"
+#include "app/transport/socket_receive.h"
 
 namespace orvandel {
 

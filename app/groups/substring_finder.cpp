@@ -1,4 +1,4 @@
-#include "app/base/substring_finder.h"
+#include "app/groups/substring_finder.h"
 
 #include <string.h>
 

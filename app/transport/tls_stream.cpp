@@ -1,4 +1,4 @@
-#include "app/io/tls_stream.h"
+#include "app/transport/tls_stream.h"
 
 #include <arpa/inet.h>
 #include <openssl/err.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/io/socket_bio.h"
+#include "app/transport/socket_bio.h"
 
 namespace orvandel {
 

@@ -1,11 +1,11 @@
-#include "app/io/socket_bio.h"
+#include "app/transport/socket_bio.h"
 
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <cstdint>
 
-#include "app/io/socket_receive.h"
+#include "app/transport/socket_receive.h"
 
 namespace orvandel {
 

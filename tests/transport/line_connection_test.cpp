@@ -1,4 +1,4 @@
-#include "app/io/line_connection.h"
+#include "app/transport/line_connection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/io/tls_context.h"
+#include "app/transport/tls_context.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "app/io/tls_stream.h"
+#include "app/transport/tls_stream.h"
 
 namespace orvandel {
 

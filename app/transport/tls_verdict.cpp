@@ -1,4 +1,4 @@
-#include "app/io/tls_verdict.h"
+#include "app/transport/tls_verdict.h"
 
 #include <openssl/x509_vfy.h>
 

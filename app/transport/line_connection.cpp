@@ -1,4 +1,4 @@
-#include "app/io/line_connection.h"
+#include "app/transport/line_connection.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -14,8 +14,8 @@
 
 #include "app/io/host_name.h"
 #include "app/io/line_ends.h"
-#include "app/io/socket_stream.h"
-#include "app/io/tls_stream.h"
+#include "app/transport/socket_stream.h"
+#include "app/transport/tls_stream.h"
 
 namespace orvandel {
 

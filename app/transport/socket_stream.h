@@ -1,7 +1,7 @@
 // The plain socket as a connection's byte stream.
 #pragma once
 
-#include "app/io/byte_stream.h"
+#include "app/transport/byte_stream.h"
 
 namespace orvandel {
 

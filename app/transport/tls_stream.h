@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/io/byte_stream.h"
-#include "app/io/tls_context.h"
-#include "app/io/tls_verdict.h"
+#include "app/transport/byte_stream.h"
+#include "app/transport/tls_context.h"
+#include "app/transport/tls_verdict.h"
 
 struct ssl_st;
 struct x509_store_ctx_st;

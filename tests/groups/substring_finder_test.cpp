@@ -1,6 +1,6 @@
 // The fixed-string finder against std::string_view::find, which is plainly right: at every start,
 // at the ends of a text, across its 16-byte blocks, for every needle length the search meets.
-#include "app/base/substring_finder.h"
+#include "app/groups/substring_finder.h"
 
 #include <gtest/gtest.h>
 
