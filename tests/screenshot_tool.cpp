@@ -185,9 +185,9 @@ int main(int argc, char** argv) {
         return FakeLines({"101 Capability list:", "VERSION 2", "IMPLEMENTATION INN 2.7.1", "READER",
                           "POST", "AUTHINFO USER", "HDR", "OVER", "LIST ACTIVE COUNTS", "STARTTLS",
                           "COMPRESS DEFLATE", "."});
+      // The date of the current article (the group's first, 1000, as GROUP made it current).
       if (line.rfind("hdr Date", 0) == 0 || line.rfind("HDR Date", 0) == 0)
-        return FakeLines(
-            {"225 headers follow", line.substr(9) + " Mon, 02 Nov 2026 09:15:00 +0000", "."});
+        return FakeLines({"225 headers follow", "1000 Mon, 02 Nov 2026 09:15:00 +0000", "."});
       return std::nullopt;
     };
     orvandel::test_support::NntpScript login;
