@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "app/io/host_name.h"
+#include "app/transport/connect_result.h"
 #include "app/transport/socket_stream.h"
 #include "app/transport/tls_stream.h"
 
@@ -66,22 +67,6 @@ std::optional<Clock::time_point> DeadlineAfter(int64_t timeout_ms) {
 
 bool Passed(const std::optional<Clock::time_point>& deadline) {
   return deadline && Clock::now() >= *deadline;
-}
-
-// How a non-blocking connect ended (as LineConnection reads it).
-enum class Connected { kNo, kYes, kThenReset };
-
-// A peer that accepts, sends and resets at once may have done all that before this looks; a
-// refused attempt reports ECONNREFUSED, so ECONNRESET (and EPIPE, a reset after the peer's
-// orderly end) means the connection was made.
-Connected ConnectResult(int fd) {
-  int error = 0;
-  socklen_t length = sizeof error;
-  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-    return Connected::kNo;
-  if (error == 0 || error == EPIPE)
-    return Connected::kYes;
-  return error == ECONNRESET ? Connected::kThenReset : Connected::kNo;
 }
 
 }  // namespace

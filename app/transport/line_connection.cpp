@@ -14,6 +14,7 @@
 
 #include "app/io/host_name.h"
 #include "app/io/line_ends.h"
+#include "app/transport/connect_result.h"
 #include "app/transport/socket_stream.h"
 #include "app/transport/tls_stream.h"
 
@@ -29,18 +30,9 @@ using Clock = std::chrono::steady_clock;
 // range.
 constexpr int64_t kLongestWaitMs = int64_t{1} << 40;
 
-// How a non-blocking connect ended.
-enum class Connected {
-  kNo,
-  kYes,
-  kThenReset,  // made, and reset by the peer before we looked: what it sent is still there
-};
-
 // Waits for a non-blocking connect on `fd` to end, or for `wake` to be signalled (an abort).
 // A shutdown would not stop an attempt that has not started yet, so the abort also wakes this
-// wait. A peer that accepts, sends and resets at once may have done all that before this thread
-// looks; a refused attempt reports ECONNREFUSED, so ECONNRESET (and EPIPE, a reset after the
-// peer's orderly end) means the connection was made.
+// wait.
 Connected AwaitConnect(int fd, int wake) {
   pollfd fds[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
   for (;;) {
@@ -49,15 +41,8 @@ Connected AwaitConnect(int fd, int wake) {
       continue;
     if (rc < 0 || (fds[1].revents & POLLIN) != 0)
       return Connected::kNo;
-    if (fds[0].revents != 0) {
-      int error = 0;
-      socklen_t length = sizeof error;
-      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-        return Connected::kNo;
-      if (error == 0 || error == EPIPE)
-        return Connected::kYes;
-      return error == ECONNRESET ? Connected::kThenReset : Connected::kNo;
-    }
+    if (fds[0].revents != 0)
+      return ConnectResult(fd);
   }
 }
 
