@@ -1,11 +1,14 @@
 // The Define Newsgroup List page: its controls, the master list's start-up check, the word
-// search, the download hint and the opening of the Update groups dialog.
+// search, the download hint, the required list's commands (its editor's) and the opening of the
+// Update groups dialog.
 #include "app/groups/ui/define_newsgroups_page.h"
 
 #include <QKeySequence>
 #include <QMetaObject>
 #include <QShortcut>
 
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "app/io/lines_file.h"
@@ -45,6 +48,7 @@ DefineNewsgroupsPage::DefineNewsgroupsPage(Interaction& interaction, WorkerSet& 
           [this] { HideDownloadHintSoon(); }),
       updateGroups(servers, interaction, engine, nntp_port, PathIn(data_dir, "groups.txt"),
                    downloadHintPanel, PathIn(data_dir, "history.sqlite")),
+      required_(requiredList, PathIn(data_dir, "test.txt")),
       interaction_(interaction),
       servers_(servers),
       data_dir_(std::move(data_dir)),
@@ -168,6 +172,47 @@ void DefineNewsgroupsPage::StopWordSearch() {
 void DefineNewsgroupsPage::DownloadGroupList() {
   if (interaction_.OpenAddress(settings_.group_zip))
     downloadHintPanel.setVisible(false);
+}
+
+void DefineNewsgroupsPage::AddMatchToRequired() {
+  const int selected = matchList.SelectedIndex();
+  // The search's closing line is a row of the list but names no group: taken as nothing
+  // selected. Known by its place, since a master-list line may read the same; asked first, as
+  // once it is shown the list grows no more.
+  if (wordSearch.ClosingLineShown() && selected == matchList.Count() - 1)
+    return;
+  std::optional<std::string> match = matchList.LineAt(selected);
+  if (!match)
+    return;
+  required_.Add(std::move(*match));
+}
+
+void DefineNewsgroupsPage::DeleteSelectedRequired() {
+  required_.DeleteSelected();
+}
+
+void DefineNewsgroupsPage::MoveRequiredUp() {
+  required_.MoveSelectedUp();
+}
+
+void DefineNewsgroupsPage::MoveRequiredDown() {
+  required_.MoveSelectedDown();
+}
+
+void DefineNewsgroupsPage::AddTypedGroup() {
+  required_.AddTyped(FromTyped(groupField.text()));
+}
+
+void DefineNewsgroupsPage::ClearRequiredList() {
+  required_.Clear();
+}
+
+void DefineNewsgroupsPage::SaveRequiredList() {
+  required_.Save();
+}
+
+void DefineNewsgroupsPage::LoadRequiredList() {
+  required_.Load();
 }
 
 void DefineNewsgroupsPage::OpenUpdateGroupsDialog() {

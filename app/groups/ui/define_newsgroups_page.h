@@ -1,7 +1,7 @@
 // The Define Newsgroup List page: the word search over the master list (groups.txt), the
-// required newsgroup list (kept in test.txt), the hint to download the master list when it is
-// missing, and the Update groups dialog that finds new newsgroups on the servers and merges them
-// into the master list.
+// required newsgroup list (kept in test.txt by its RequiredListEditor), the hint to download the
+// master list when it is missing, and the Update groups dialog that finds new newsgroups on the
+// servers and merges them into the master list.
 //
 // Controls are touched on the GUI thread only; the word search's worker writes the match list,
 // the discovery's conversations (on the engine's loops) the dialog's new-groups list and status
@@ -19,6 +19,7 @@
 #include "app/base/settings.h"
 #include "app/base/sinks.h"
 #include "app/base/worker.h"
+#include "app/groups/ui/required_list_editor.h"
 #include "app/groups/ui/update_groups_dialog.h"
 #include "app/groups/ui/word_search.h"
 #include "app/widgets/interaction.h"
@@ -101,10 +102,11 @@ class DefineNewsgroupsPage : public QWidget {
   // the program runs does not bring the hint back.
   void HideDownloadHintSoon();
 
-  Interaction& interaction_;    // whom the page asks
-  const LineSource& servers_;   // the server list "Update NewsGroups" needs filled
-  const std::string data_dir_;  // folder of groups.txt and test.txt
-  const Settings settings_;     // the address of the master list's archive
+  RequiredListEditor required_;  // edits requiredList and keeps it in test.txt
+  Interaction& interaction_;     // whom the page asks
+  const LineSource& servers_;    // the server list "Update NewsGroups" needs filled
+  const std::string data_dir_;   // folder of groups.txt and test.txt
+  const Settings settings_;      // the address of the master list's archive
 };
 
 }  // namespace orvandel
