@@ -21,9 +21,9 @@ void WorkerThread::Join() {
 void WorkerSet::Add(std::shared_ptr<Worker> worker) {
   std::vector<std::shared_ptr<Worker>> reaped;  // destroyed (joined) outside the lock
   MutexLock lock(mutex_);
-  auto done = std::stable_partition(workers_.begin(), workers_.end(), [](const auto& w) {
-    return !(w->Finished() && w.use_count() == 1);
-  });
+  auto done =
+      std::stable_partition(workers_.begin(), workers_.end(),
+                            [](const std::shared_ptr<Worker>& w) { return !w->Finished(); });
   reaped.assign(std::make_move_iterator(done), std::make_move_iterator(workers_.end()));
   workers_.erase(done, workers_.end());
   workers_.push_back(std::move(worker));

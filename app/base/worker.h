@@ -28,7 +28,9 @@ class Worker {
   virtual ~Worker() = default;
   // Thread-safe: asks the worker to end promptly, also when it waits for the network.
   virtual void RequestQuit() = 0;
-  // Whether the worker's thread has finished its work.
+  // Whether the worker's body has returned and let go of what it held (WorkerThread::finished):
+  // from then on nothing runs on its thread, and whoever destroys the worker only joins an
+  // ended thread. Never false again once true.
   virtual bool Finished() const = 0;
 };
 
@@ -70,7 +72,9 @@ class WorkerSet {
   WorkerSet(const WorkerSet&) = delete;
   WorkerSet& operator=(const WorkerSet&) = delete;
 
-  // Keeps `worker` until it has finished and nobody else refers to it.
+  // Keeps `worker` until it has finished. Each Add lets go of the workers that have finished
+  // since, outside the lock; a finished worker somebody else still shares ends with that last
+  // share, on the sharer's thread.
   void Add(std::shared_ptr<Worker> worker) EXCLUDES(mutex_);
   // Asks every worker to quit and waits for all of them.
   void QuitAll() EXCLUDES(mutex_);
@@ -81,7 +85,7 @@ class WorkerSet {
   ThreadStarter& threads_;  // makes every worker's thread
 
   Mutex mutex_;  // guards workers_; nothing else is taken while it is held
-  std::vector<std::shared_ptr<Worker>> workers_ GUARDED_BY(mutex_);  // started, not yet reaped
+  std::vector<std::shared_ptr<Worker>> workers_ GUARDED_BY(mutex_);  // not finished at the last Add
 };
 
 }  // namespace orvandel

@@ -1,6 +1,6 @@
 // Worker threads and the releases off the calling thread, each on a thread of its own made
 // through the starter it is handed: what a refused start leaves, when a body's captures are gone,
-// and which threads a test counts as the program's.
+// which threads a test counts as the program's, and when a set lets go of its workers.
 #include "app/base/worker.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +149,49 @@ TEST(WorkerSet, ItsWorkersStartThroughItsStarterAndQuitAllEndsEveryOne) {
   EXPECT_EQ(ended.load(), 0);
   workers.QuitAll();  // the set held the only references: each is joined
   EXPECT_EQ(ended.load(), 3);
+}
+
+// A worker whose body returns at once, and notes where it is destroyed.
+class FinishingWorker : public Worker {
+ public:
+  FinishingWorker(ThreadStarter& threads, std::atomic<bool>& destroyed,
+                  std::atomic<std::thread::id>& where)
+      : note_(destroyed, where) {
+    thread_.Start(threads, [] {});
+  }
+  void RequestQuit() override {}
+  bool Finished() const override { return thread_.finished(); }
+
+ private:
+  NoteDestroyed note_;
+  WorkerThread thread_;  // last: joins first
+};
+
+// A set lets go of a worker once it has finished, whoever else still shares it: the next Add
+// destroys one nobody shares, and one still shared ends with its last share, not with the set.
+TEST(WorkerSet, TheNextAddLetsGoOfEveryFinishedWorkerSharedOrNot) {
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared elsewhere" : "held by the set only");
+    RefusableThreads threads;
+    std::atomic<int> ended{0};
+    std::atomic<bool> destroyed{false};
+    std::atomic<std::thread::id> destroyed_on{};
+    WorkerSet workers(threads);
+    auto finishing = std::make_shared<FinishingWorker>(threads, destroyed, destroyed_on);
+    std::shared_ptr<Worker> elsewhere;
+    if (shared)
+      elsewhere = finishing;
+    ASSERT_TRUE(Eventually([&] { return finishing->Finished(); }));
+    workers.Add(std::move(finishing));
+    workers.Add(std::make_shared<QuittingWorker>(threads, ended));
+    EXPECT_EQ(destroyed.load(), !shared);
+    elsewhere.reset();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(destroyed_on.load(), std::this_thread::get_id());
+    EXPECT_EQ(ended.load(), 0);  // the running one is kept until QuitAll
+    workers.QuitAll();
+    EXPECT_EQ(ended.load(), 1);
+  }
 }
 
 TEST(BackgroundRelease, FreesOnAThreadOfItsOwnOrHereWhenTheSystemRefusesOne) {
