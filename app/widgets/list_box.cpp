@@ -3,18 +3,14 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
+
+#include "app/base/mutex.h"
 
 #include "app/widgets/latin1.h"
 
 namespace orvandel {
-
-namespace {
-
-// An emptied store of at least this many lines is freed off the thread that emptied it.
-constexpr size_t kReleaseInBackgroundLines = 1 << 16;
-
-}  // namespace
 
 int ListBoxViewModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : rows_;
@@ -58,49 +54,86 @@ void ListBoxViewModel::Reset(int rows) {
   endResetModel();
 }
 
-ListBox::ListBox(QWidget* parent)
+// Passes the lines' news on to the list box: at once on the GUI thread, by one queued call by
+// name from a worker (it carries no data of ours: the changes wait in the lines, under their
+// lock). Outlives the list box while a worker is still telling it.
+class ListBox::Watcher final : public LinesWatcher {
+ public:
+  explicit Watcher(ListBox& box)
+      : gui_box_(box), gui_thread_(std::this_thread::get_id()), box_(&box) {}
+
+  void LinesChanged() override {
+    if (OnGuiThread()) {
+      gui_box_.ChangedOnGuiThread();
+      return;
+    }
+    MutexLock lock(mutex_);
+    if (box_ == nullptr || flush_scheduled_)
+      return;
+    flush_scheduled_ = true;
+    QMetaObject::invokeMethod(box_, "PacedFlush", Qt::QueuedConnection);
+  }
+  void HoldShowing() override {
+    if (OnGuiThread())
+      ++gui_box_.holds_;
+  }
+  void ResumeShowing() override {
+    if (!OnGuiThread() || gui_box_.holds_ == 0)
+      return;
+    if (--gui_box_.holds_ == 0)
+      gui_box_.Flush();
+  }
+
+  // GUI thread: a flush is under way; a worker's change after this asks for another.
+  void FlushStarts() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    flush_scheduled_ = false;
+  }
+  // GUI thread: the list box is going; a worker still telling asks it for nothing.
+  void Detach() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    box_ = nullptr;
+  }
+
+ private:
+  bool OnGuiThread() const { return std::this_thread::get_id() == gui_thread_; }
+
+  ListBox& gui_box_;                  // the list box, touched only on the GUI thread
+  const std::thread::id gui_thread_;  // the thread that may touch the widget
+  // Innermost: a worker holds it only to post its request.
+  Mutex mutex_;
+  ListBox* box_ GUARDED_BY(mutex_);                  // a worker's request goes here; null once gone
+  bool flush_scheduled_ GUARDED_BY(mutex_) = false;  // a queued flush is on its way
+};
+
+ListBox::ListBox(QWidget* parent) : ListBox(std::make_unique<ListLines>(), nullptr, parent) {}
+
+ListBox::ListBox(ListLines& lines, QWidget* parent) : ListBox(nullptr, &lines, parent) {}
+
+ListBox::ListBox(std::unique_ptr<ListLines> own, ListLines* given, QWidget* parent)
     : UniformListView(parent),
+      own_lines_(std::move(own)),
+      lines_(given != nullptr ? *given : *own_lines_),
       view_model_(*this),
       pacer_(kFlushIntervalMs, [this] { Flush(); }),
-      gui_thread_(std::this_thread::get_id()),
-      lines_(std::make_unique<LineStore>()) {
+      watcher_(std::make_shared<Watcher>(*this)) {
   setModel(&view_model_);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(this, &QAbstractItemView::activated, this,
           [this](const QModelIndex& index) { emit lineActivated(index.row()); });
+  lines_.Watch(watcher_);
+  Flush();
 }
 
 ListBox::~ListBox() {
+  watcher_->Detach();
+  lines_.Watch(nullptr);
   setModel(nullptr);
 }
 
-void ListBox::PushLocked(Op op) {
-  // Consecutive appends become one insertion in the widget.
-  if (op.kind == Op::kAppend && !pending_.empty() && pending_.back().kind == Op::kAppend) {
-    pending_.back().count += op.count;
-    return;
-  }
-  // A reset makes everything before it moot.
-  if (op.kind == Op::kReset)
-    pending_.clear();
-  pending_.push_back(op);
-}
-
-void ListBox::AfterChange() {
-  if (std::this_thread::get_id() == gui_thread_) {
-    if (holds_ == 0)
-      Flush();
-    return;
-  }
-  {
-    MutexLock lock(mutex_);
-    if (flush_scheduled_ || pending_.empty())
-      return;
-    flush_scheduled_ = true;
-  }
-  // Invoked by name so that the queued call carries no data of ours: the changes travel
-  // through pending_, under our own lock.
-  QMetaObject::invokeMethod(this, "PacedFlush", Qt::QueuedConnection);
+void ListBox::ChangedOnGuiThread() {
+  if (holds_ == 0)
+    Flush();
 }
 
 void ListBox::PacedFlush() {
@@ -109,25 +142,20 @@ void ListBox::PacedFlush() {
 
 void ListBox::Flush() {
   pacer_.Cancel();
-  std::deque<Op> ops;
-  {
-    MutexLock lock(mutex_);
-    ops.swap(pending_);
-    flush_scheduled_ = false;
-  }
-  for (const Op& op : ops) {
-    switch (op.kind) {
-      case Op::kAppend:
-        view_model_.AppendRows(op.count);
+  watcher_->FlushStarts();
+  for (const LinesChange& change : lines_.TakeChanges()) {
+    switch (change.kind) {
+      case LinesChange::kAppend:
+        view_model_.AppendRows(change.count);
         break;
-      case Op::kRemove:
-        view_model_.RemoveRow(op.count);
+      case LinesChange::kRemove:
+        view_model_.RemoveRow(change.count);
         break;
-      case Op::kSet:
-        view_model_.SetRow(op.count);
+      case LinesChange::kSet:
+        view_model_.SetRow(change.count);
         break;
-      case Op::kReset:
-        view_model_.Reset(op.count);
+      case LinesChange::kReset:
+        view_model_.Reset(change.count);
         break;
     }
   }
@@ -141,133 +169,28 @@ ListBox::Shown ListBox::ShownPart(std::string_view line) {
 }
 
 std::optional<QString> ListBox::ShownLine(int row) const {
-  MutexLock lock(mutex_);
-  if (row < 0 || static_cast<size_t>(row) >= lines_->size())
-    return std::nullopt;
-  const Shown shown = ShownPart(lines_->At(static_cast<size_t>(row)));
-  if (!shown.cut)
-    return ToDisplay(shown.bytes);
-  return ToDisplay(shown.bytes) + QChar(0x2026);
+  return lines_.ReadLocked([row](const LineStore& lines) -> std::optional<QString> {
+    if (row < 0 || static_cast<size_t>(row) >= lines.size())
+      return std::nullopt;
+    const Shown shown = ShownPart(lines.At(static_cast<size_t>(row)));
+    if (!shown.cut)
+      return ToDisplay(shown.bytes);
+    return ToDisplay(shown.bytes) + QChar(0x2026);
+  });
 }
 
 int64_t ListBox::WidestText(int first, int last, const TextWidths& widths, int64_t floor) const {
-  MutexLock lock(mutex_);
-  // The store may have changed since the widget was told of these rows: what it holds now is
+  // The lines may have changed since the widget was told of these rows: what they hold now is
   // measured, and a change still to come is measured when it is shown.
-  const size_t end = std::min(static_cast<size_t>(last) + 1, lines_->size());
-  int64_t widest = floor;
-  for (size_t row = static_cast<size_t>(first); row < end; ++row) {
-    const Shown shown = ShownPart(lines_->At(row));
-    widest = std::max(widest, widths.WidthAbove(widest, shown.bytes, shown.cut));
-  }
-  return widest;
-}
-
-void ListBox::Append(std::string line) {
-  {
-    MutexLock lock(mutex_);
-    lines_->Append(line);
-    PushLocked(Op{Op::kAppend, 1});
-  }
-  AfterChange();
-}
-
-void ListBox::AppendMany(std::vector<std::string> lines) {
-  if (lines.empty())
-    return;
-  {
-    MutexLock lock(mutex_);
-    for (const std::string& line : lines)
-      lines_->Append(line);
-    PushLocked(Op{Op::kAppend, static_cast<int>(lines.size())});
-  }
-  AfterChange();
-}
-
-void ListBox::Clear() {
-  ReplaceStore(std::make_unique<LineStore>());
-}
-
-void ListBox::Replace(std::vector<std::string> lines) {
-  auto store = std::make_unique<LineStore>();
-  for (const std::string& line : lines)
-    store->Append(line);
-  ReplaceStore(std::move(store));
-}
-
-void ListBox::ReplaceStore(std::unique_ptr<LineStore> lines) {
-  std::unique_ptr<LineStore> old;
-  {
-    MutexLock lock(mutex_);
-    const int count = static_cast<int>(lines->size());
-    old = std::exchange(lines_, std::move(lines));
-    PushLocked(Op{Op::kReset, count});
-  }
-  AfterChange();
-  if (old->size() >= kReleaseInBackgroundLines)
-    releaser_.Release(std::move(old));
-}
-
-std::vector<std::string> ListBox::TakeAll() {
-  std::unique_ptr<LineStore> taken;
-  {
-    MutexLock lock(mutex_);
-    taken = std::exchange(lines_, std::make_unique<LineStore>());
-    PushLocked(Op{Op::kReset, 0});
-  }
-  AfterChange();
-  return taken->Lines();
-}
-
-void ListBox::RemoveAt(int index) {
-  {
-    MutexLock lock(mutex_);
-    if (index < 0 || static_cast<size_t>(index) >= lines_->size())
-      return;
-    lines_->Remove(static_cast<size_t>(index));
-    PushLocked(Op{Op::kRemove, index});
-  }
-  AfterChange();
-}
-
-void ListBox::SetAt(int index, std::string line) {
-  {
-    MutexLock lock(mutex_);
-    if (index < 0 || static_cast<size_t>(index) >= lines_->size())
-      return;
-    lines_->Set(static_cast<size_t>(index), line);
-    PushLocked(Op{Op::kSet, index});
-  }
-  AfterChange();
-}
-
-void ListBox::HoldShowing() {
-  if (std::this_thread::get_id() == gui_thread_)
-    ++holds_;
-}
-
-void ListBox::ResumeShowing() {
-  if (std::this_thread::get_id() != gui_thread_ || holds_ == 0)
-    return;
-  if (--holds_ == 0)
-    Flush();
-}
-
-int ListBox::Count() const {
-  MutexLock lock(mutex_);
-  return static_cast<int>(lines_->size());
-}
-
-std::vector<std::string> ListBox::Lines() const {
-  MutexLock lock(mutex_);
-  return lines_->Lines();
-}
-
-std::optional<std::string> ListBox::LineAt(int index) const {
-  MutexLock lock(mutex_);
-  if (index < 0 || static_cast<size_t>(index) >= lines_->size())
-    return std::nullopt;
-  return std::string(lines_->At(static_cast<size_t>(index)));
+  return lines_.ReadLocked([&](const LineStore& lines) {
+    const size_t end = std::min(static_cast<size_t>(last) + 1, lines.size());
+    int64_t widest = floor;
+    for (size_t row = static_cast<size_t>(first); row < end; ++row) {
+      const Shown shown = ShownPart(lines.At(row));
+      widest = std::max(widest, widths.WidthAbove(widest, shown.bytes, shown.cut));
+    }
+    return widest;
+  });
 }
 
 int ListBox::SelectedIndex() {
