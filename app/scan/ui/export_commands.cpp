@@ -25,7 +25,7 @@ void SearchServersPage::SaveHtmlReport() {
     interaction.ShowMessage(kCompleteSearchFirstMessage);
     return;
   }
-  if (resultsList.Count() == 0) {
+  if (state_.results().Count() == 0) {
     interaction.ShowMessage("Found nothing to display.");
     return;
   }
@@ -52,7 +52,7 @@ void SearchServersPage::SaveResultList() {
   const auto path = interaction.AskSaveFile("Save As", data_dir_, "testresult.txt");
   if (!path)
     return;
-  const WriteResult written = WriteLinesFile(*path, resultsList.Lines());
+  const WriteResult written = WriteLinesFile(*path, state_.results().Lines());
   if (!written.ok)
     interaction.ShowMessage(SaveFailedMessage(*path, written.error));
 }

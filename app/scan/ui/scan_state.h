@@ -35,6 +35,7 @@
 #include "app/scan/scan_progress.h"
 #include "app/scan/server_pruning.h"
 #include "app/servers/ui/server_list.h"
+#include "app/widgets/list_lines.h"
 
 namespace orvandel {
 
@@ -79,9 +80,14 @@ class ScanState final : public ServerListObserver {
   // The wanted newsgroups the last "Start" copied (the rows' group cells).
   std::vector<std::string> WantedGroups() EXCLUDES(mutex_);
 
+  // The results lines (a block per server tested) and the log's, which the page's list boxes
+  // show and the exports read. Any thread.
+  ListLines& results() { return results_lines_; }
+  ListLines& log() { return log_lines_; }
+
   // The address results line `index` opens, or nothing when there is no such line.
   std::optional<std::string> AddressOfLine(int index) const;
-  // "Clear": the results lines are gone. REQUIRES: the results list box emptied in the same step.
+  // "Clear": the results lines are gone. REQUIRES: results() emptied in the same step.
   void ForgetResultLines();
 
   // ---- for the scan's conversations (claims) and its reports (GUI thread) ----
@@ -130,6 +136,8 @@ class ScanState final : public ServerListObserver {
   std::vector<std::string> wanted_groups_ GUARDED_BY(mutex_);  // copied at "Start"
   // Per results line since the last "Clear": the address it opens. GUI thread only.
   std::vector<std::string> result_addresses_;
+  ListLines results_lines_;  // the results, appended only on the GUI thread (AppendBlock)
+  ListLines log_lines_;      // the scan's log
 };
 
 }  // namespace orvandel

@@ -148,8 +148,8 @@ void SearchServersPage::StartScan() {
                                                          : data_dir_ + "/login-in-clear.txt"),
       &netrc_problem);
   conversations_ =
-      std::make_unique<ScanConversations>(*engine, run, around_.servers, state_, serverLogList,
-                                          resultsList, scanStatusLabel, *connections);
+      std::make_unique<ScanConversations>(*engine, run, around_.servers, state_, state_.log(),
+                                          state_.results(), scanStatusLabel, *connections);
   conversations_->RecordInto(
       std::make_unique<ScanHistoryLog>(HistoryPath(), *connections, *timeout, run->groups));
   conversations_->ReportInto(details_);
@@ -172,8 +172,8 @@ void SearchServersPage::StopScan() {
 
 void SearchServersPage::ClearResults() {
   // Between two reports, which are the GUI thread's too.
-  resultsList.Clear();
-  serverLogList.Clear();
+  state_.results().Clear();
+  state_.log().Clear();
   state_.ForgetResultLines();
 }
 

@@ -67,12 +67,21 @@ class SearchServersPage : public QWidget {
   // Whether no conversation of a scan runs and no finished probe waits to be reported.
   bool ScanIdle() const { return !conversations_ || conversations_->Idle(); }
 
+ private:
+  // Before the controls: the list boxes show the state's lines.
+  Surroundings around_;         // the window's parts the page uses
+  const std::string data_dir_;  // where the save dialogs open
+  const uint16_t port_;         // port of every news server
+  // Writes the scan status label, which it outlives; nothing writes it before the label is built.
+  ScanState state_{around_.servers, scanStatusLabel};
+
+ public:
   // ---- controls, in the order they are built (their stacking order) ----
   QLabel titleLabel;
   QLabel serverLogCaption;
-  ListBox serverLogList;
+  ListBox serverLogList{state_.log()};
   QLabel resultsCaption;
-  ListBox resultsList;
+  ListBox resultsList{state_.results()};
   QPushButton startButton;
   QPushButton stopButton;
   QPushButton clearButton;
@@ -97,10 +106,6 @@ class SearchServersPage : public QWidget {
   // has outdated it), so none waits on a slow or silent server for nothing.
   void EndOutdatedConversations();
 
-  Surroundings around_;                                // the window's parts the page uses
-  const std::string data_dir_;                         // where the save dialogs open
-  const uint16_t port_;                                // port of every news server
-  ScanState state_{around_.servers, scanStatusLabel};  // after the label it writes
   // The last scan's servers, as the Server Details window shows them; before the conversations
   // that fill it.
   ServerDetails details_;

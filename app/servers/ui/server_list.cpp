@@ -24,7 +24,7 @@ ServerListObserver& Nobody() {
 
 }  // namespace
 
-ServerList::ServerList(ListBox& list_box) : list_box_(list_box), observer_(&Nobody()) {}
+ServerList::ServerList(ListLines& lines) : lines_(lines), observer_(&Nobody()) {}
 
 void ServerList::SetObserver(ServerListObserver* observer) {
   MutexLock lock(mutex_);
@@ -87,7 +87,7 @@ void ServerList::Replace(std::vector<std::string> hosts) {
 
 void ServerList::ReplaceLocked(std::vector<std::string> hosts) {
   StoreEntriesLocked(hosts);
-  list_box_.Replace(std::move(hosts));
+  lines_.Replace(std::move(hosts));
   observer_->ListChanged(Count());
 }
 
@@ -100,7 +100,7 @@ void ServerList::ReplaceAndShow(std::vector<std::string> hosts, StatusSink& stat
 
 bool ServerList::RemoveAt(int index) {
   MutexLock lock(mutex_);
-  if (index < 0 || index >= list_box_.Count())
+  if (index < 0 || index >= lines_.Count())
     return false;
   const auto position = static_cast<size_t>(index);
   if (position < entries_.size()) {
@@ -109,7 +109,7 @@ bool ServerList::RemoveAt(int index) {
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
     count_.store(static_cast<int32_t>(entries_.size()));
   }
-  list_box_.RemoveAt(index);
+  lines_.RemoveAt(index);
   observer_->ListChanged(Count());
   return true;
 }
@@ -141,7 +141,7 @@ bool ServerList::HasUnsavedChanges() {
 }
 
 void ServerList::TakeListBoxLinesLocked() {
-  StoreEntriesLocked(list_box_.Lines());
+  StoreEntriesLocked(lines_.Lines());
 }
 
 std::optional<ServerList::Entry> ServerList::EntryAtLocked(size_t position) const {
@@ -161,7 +161,7 @@ std::optional<size_t> ServerList::PositionOfLocked(uint64_t key, size_t last_see
 void ServerList::AppendLocked(std::string host) {
   index_.Add(host);
   entries_.push_back(Entry{host, NewKeyLocked()});
-  list_box_.Append(std::move(host));
+  lines_.Append(std::move(host));
   count_.store(static_cast<int32_t>(entries_.size()));
 }
 

@@ -55,8 +55,11 @@ class ServerList {
   // What a change shows in a status label, made from the count the change leaves.
   using CountText = std::string (*)(int32_t count);
 
-  // A list without an observer until one registers. REQUIRES: `list_box` outlives the list.
-  explicit ServerList(ListBox& list_box);
+  // A list without an observer until one registers, kept in step with `lines` (the server list
+  // box's lines). REQUIRES: `lines` outlives the list.
+  explicit ServerList(ListLines& lines);
+  // The same over the lines `list_box` shows. REQUIRES: `list_box` outlives the list.
+  explicit ServerList(ListBox& list_box) : ServerList(list_box.lines()) {}
   ServerList(const ServerList&) = delete;
   ServerList& operator=(const ServerList&) = delete;
 
@@ -142,7 +145,7 @@ class ServerList {
 
   std::string history_file_;     // holds the banned list; set once, then only read
   LineSink* notices_ = nullptr;  // tells the user of a banned server kept out
-  ListBox& list_box_;            // the server list box, changed only here
+  ListLines& lines_;             // the server list box's lines, changed only here
   Mutex mutex_;                  // makes each change of the list one step
   // The running scan's bookkeeping; a do-nothing observer while none is registered.
   ServerListObserver* observer_ GUARDED_BY(mutex_);
