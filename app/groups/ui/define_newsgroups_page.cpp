@@ -44,7 +44,7 @@ DefineNewsgroupsPage::DefineNewsgroupsPage(Interaction& interaction, WorkerSet& 
                                            uint16_t nntp_port, std::string data_dir,
                                            Settings settings)
     : wordSearch(
-          matchList, [this] { matchList.Clear(); }, workers, PathIn(data_dir, "groups.txt"),
+          match_lines_, [this] { match_lines_.Clear(); }, workers, PathIn(data_dir, "groups.txt"),
           [this] { HideDownloadHintSoon(); }),
       updateGroups(servers, interaction, engine, nntp_port, PathIn(data_dir, "groups.txt"),
                    downloadHintPanel, PathIn(data_dir, "history.sqlite")),

@@ -58,6 +58,16 @@ class DefineNewsgroupsPage : public QWidget {
   void CheckMasterList();
   void LoadRequiredList();
 
+ private:
+  // Before the list boxes that show them: the matches, which the word search fills, and the
+  // required newsgroups.
+  ListLines match_lines_;
+  ListLines required_lines_;
+
+ public:
+  // The wanted newsgroups, as the scan reads them. Any thread.
+  const LineSource& requiredLines() const { return required_lines_; }
+
   // ---- controls, in the order they are built ----
   QLabel titleLabel;
   QLabel searchCaption;
@@ -74,8 +84,8 @@ class DefineNewsgroupsPage : public QWidget {
   QPushButton downloadGroupListButton;
   QLabel hintUnzipLabel;
   QLabel hintFolderLabel;
-  ListBox matchList;
-  ListBox requiredList;
+  ListBox matchList{match_lines_};
+  ListBox requiredList{required_lines_};
   QPushButton updateGroupsButton;
   QPushButton stopSearchButton;
   QPushButton addMatchButton;

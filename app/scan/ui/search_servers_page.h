@@ -35,12 +35,12 @@ class SearchServersPage : public QWidget {
  public:
   // What the page reads and writes beyond its own controls, each built before the page.
   struct Surroundings {
-    Interaction& interaction;       // whom the page asks
-    SharedEngine& engine;           // where the scan's conversations run
-    ServerList& servers;            // the list the scan walks
-    ListBox& server_list_box;       // its list box: "Start" needs a line in it
-    ListBox& required_list;         // the wanted newsgroups
-    SyncLabel& server_count_label;  // pruning shows the servers left there
+    Interaction& interaction;           // whom the page asks
+    SharedEngine& engine;               // where the scan's conversations run
+    ServerList& servers;                // the list the scan walks
+    const LineSource& server_list_box;  // its list box's lines: "Start" needs a line in it
+    const LineSource& required_list;    // the wanted newsgroups' lines
+    SyncLabel& server_count_label;      // pruning shows the servers left there
   };
 
   // Builds the page's controls in their places; the window places the page itself.
