@@ -46,8 +46,7 @@ constexpr const char* kAlreadyListedMessage = "Blimey! You've got this one alrea
 
 FindServersPage::FindServersPage(Interaction& interaction, WorkerSet& workers, std::string data_dir,
                                  Settings settings)
-    : serverList(serverListBox),
-      messages(interaction),
+    : messages(interaction),
       interaction_(interaction),
       workers_(workers),
       data_dir_(std::move(data_dir)),

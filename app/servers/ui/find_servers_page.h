@@ -21,6 +21,7 @@
 #include "app/servers/ui/server_list.h"
 #include "app/widgets/interaction.h"
 #include "app/widgets/list_box.h"
+#include "app/widgets/list_lines.h"
 #include "app/widgets/sync_label.h"
 
 namespace orvandel {
@@ -64,6 +65,11 @@ class FindServersPage : public QWidget {
   void LoadWebAddresses();
   void LoadServerList();
 
+  // ---- the server list: its lines first, then the list over them; the box below shows them ----
+  ListLines serverLines;  // the server list's lines, which serverListBox shows
+  // The server list shown in serverListBox; the scan's state observes it once built. Any thread.
+  ServerList serverList{serverLines};
+
   // ---- controls, in the order they are built (their stacking order) ----
   QLabel titleLabel;
   QLabel webAddressHint;
@@ -75,7 +81,7 @@ class FindServersPage : public QWidget {
   QLabel webAddressesCaption;
   ListBox webAddressList;
   QLabel serverListCaption;
-  ListBox serverListBox;
+  ListBox serverListBox{serverLines};
   QPushButton searchPageButton;
   QPushButton stopSearchButton;
   QPushButton removeWebAddressButton;
@@ -85,8 +91,6 @@ class FindServersPage : public QWidget {
   QPushButton saveServersButton;
   SyncLabel finderStatusLabel;
 
-  // The server list shown in serverListBox; the scan's state observes it once built. Any thread.
-  ServerList serverList;
   // Messages other threads have for the user (banned servers kept out).
   QueuedMessages messages;
 

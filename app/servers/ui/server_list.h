@@ -7,8 +7,8 @@
 // server list box; anything that writes the list box directly breaks the duplicate test. Any
 // thread may call the public methods.
 //
-// Lock order (the scan's locks are stated with it, in the scan's state): the results' append
-// lock, then mutex_, then the scan's result lock. The observer is called with mutex_ held and
+// Lock order (stated with the scan's locks, in app/scan/ui/scan_state.h): mutex_, then the scan
+// state's lock; the lines' own lock is innermost. The observer is called with mutex_ held and
 // takes only locks ordered after it.
 #pragma once
 
