@@ -85,15 +85,19 @@ std::vector<std::string> ReadArguments(std::span<const std::string> args,
   return operands;
 }
 
-std::optional<std::vector<std::string>> ReadCommandArguments(std::string_view command,
-                                                             std::span<const std::string> args,
-                                                             const std::vector<OptionRule>& rules) {
+CommandLine ReadCommandLine(std::string_view command, std::span<const std::string> args,
+                            const std::vector<OptionRule>& rules, const bool& help,
+                            std::string_view help_text) {
+  CommandLine line;
   try {
-    return ReadArguments(args, rules);
+    line.operands = ReadArguments(args, rules);
   } catch (const UsageError& error) {
-    RejectCommandLine(command, error.what());
-    return std::nullopt;
+    line.end_with = RejectCommandLine(command, error.what());
+    return line;
   }
+  if (help)
+    line.end_with = WriteStandardOutput(help_text).ok ? kDone : kFileFailed;
+  return line;
 }
 
 int RejectCommandLine(std::string_view command, const std::string& message) {

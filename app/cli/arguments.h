@@ -34,11 +34,19 @@ struct OptionRule {
 std::vector<std::string> ReadArguments(std::span<const std::string> args,
                                        const std::vector<OptionRule>& rules);
 
-// ReadArguments for subcommand `command`; a UsageError is reported as RejectCommandLine reports
-// it, and gives nothing.
-std::optional<std::vector<std::string>> ReadCommandArguments(std::string_view command,
-                                                             std::span<const std::string> args,
-                                                             const std::vector<OptionRule>& rules);
+// What reading a subcommand's command line gave.
+struct CommandLine {
+  std::vector<std::string> operands;  // in order
+  // The status to end with at once: kUsage after a UsageError (reported as RejectCommandLine
+  // reports it), or --help's once `help_text` was written. Unset: the command goes on.
+  std::optional<int> end_with;
+};
+
+// ReadArguments for subcommand `command`, then --help: when `help` (which a rule sets) is true,
+// `help_text` goes to standard output and the command ends.
+CommandLine ReadCommandLine(std::string_view command, std::span<const std::string> args,
+                            const std::vector<OptionRule>& rules, const bool& help,
+                            std::string_view help_text);
 
 // Tells the user on standard error that the command line of subcommand `command` is wrong:
 // `message` (naming the option or operand), then a hint at the command's --help. Returns kUsage,

@@ -96,14 +96,13 @@ int RunArticlesCommand(std::span<const std::string> args, ThreadStarter& threads
       {"quiet", 'q', false, [&](const std::string&) { quiet = true; }},
       {"help", 'h', false, [&](const std::string&) { help = true; }},
   };
-  const auto operands = ReadCommandArguments(kCommand, args, rules);
-  if (!operands)
-    return kUsage;
-  if (help)
-    return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
+  const CommandLine command_line = ReadCommandLine(kCommand, args, rules, help, kHelp);
+  if (command_line.end_with)
+    return *command_line.end_with;
+  const std::vector<std::string>& operands = command_line.operands;
   std::string wrong;
-  if (!operands->empty())
-    wrong = "takes no operand, not '" + operands->front() + "'";
+  if (!operands.empty())
+    wrong = "takes no operand, not '" + operands.front() + "'";
   else if (!server)
     wrong = "needs --server ENTRY";
   else if (groups.empty())

@@ -41,15 +41,15 @@ using BanListChange = std::function<bool(HistoryStore& history, const std::strin
 int RunBanListCommand(const char* command, const char* help_text, std::span<const std::string> args,
                       const BanListChange& change) {
   bool help = false;
-  const auto operands = ReadCommandArguments(
-      command, args, {{"help", 'h', false, [&](const std::string&) { help = true; }}});
-  if (!operands)
-    return kUsage;
-  if (help)
-    return WriteStandardOutput(help_text).ok ? kDone : kFileFailed;
-  if (operands->size() != 1)
+  const CommandLine command_line = ReadCommandLine(
+      command, args, {{"help", 'h', false, [&](const std::string&) { help = true; }}}, help,
+      help_text);
+  if (command_line.end_with)
+    return *command_line.end_with;
+  const std::vector<std::string>& operands = command_line.operands;
+  if (operands.size() != 1)
     return RejectCommandLine(command, "takes one server entry");
-  const std::string& entry = operands->front();
+  const std::string& entry = operands.front();
   const std::string key = HistoryKeyOf(entry);
   if (key.empty())
     return RejectCommandLine(command, "takes a server entry, not '" + entry + "'");

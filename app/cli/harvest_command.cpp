@@ -107,12 +107,11 @@ int RunHarvestCommand(std::span<const std::string> args, ThreadStarter& threads)
       {"quiet", 'q', false, [&](const std::string&) { quiet = true; }},
       {"help", 'h', false, [&](const std::string&) { help = true; }},
   };
-  const auto urls = ReadCommandArguments(kCommand, args, rules);
-  if (!urls)
-    return kUsage;
-  if (help)
-    return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
-  if (urls->empty())
+  const CommandLine command_line = ReadCommandLine(kCommand, args, rules, help, kHelp);
+  if (command_line.end_with)
+    return *command_line.end_with;
+  const std::vector<std::string>& urls = command_line.operands;
+  if (urls.empty())
     return RejectCommandLine(kCommand, "needs at least one URL");
   std::optional<std::vector<std::string>> existing = ReadServerListInto(kCommand, into);
   if (!existing)
@@ -121,7 +120,7 @@ int RunHarvestCommand(std::span<const std::string> args, ThreadStarter& threads)
   StopSignal& stop = StopSignal::Install();
   HarvestedList list(std::move(*existing));
   size_t pages_read = 0;
-  for (const std::string& url : *urls) {
+  for (const std::string& url : urls) {
     if (stop.requested())
       break;
     if (ReadPage(url, timeout_seconds, list, stop, threads) == PageHarvest::kRead)

@@ -173,23 +173,23 @@ int Forget(HistoryStore& history, int32_t days) {
 
 int RunHistoryCommand(std::span<const std::string> args) {
   HistoryCommandLine line;
-  const auto operands = ReadCommandArguments(kCommand, args, OptionRules(line));
-  if (!operands)
-    return kUsage;
-  if (line.help)
-    return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
-  if (operands->size() > 1)
-    return RejectCommandLine(kCommand, "takes one entry at most, not '" + (*operands)[1] + "'");
-  if (line.forget_days && (!operands->empty() || line.since_days))
+  const CommandLine command_line =
+      ReadCommandLine(kCommand, args, OptionRules(line), line.help, kHelp);
+  if (command_line.end_with)
+    return *command_line.end_with;
+  const std::vector<std::string>& operands = command_line.operands;
+  if (operands.size() > 1)
+    return RejectCommandLine(kCommand, "takes one entry at most, not '" + operands[1] + "'");
+  if (line.forget_days && (!operands.empty() || line.since_days))
     return RejectCommandLine(kCommand, "--forget-older-than takes no entry and no --since");
-  if (!operands->empty() && HistoryKeyOf(operands->front()).empty())
-    return RejectCommandLine(kCommand, "takes a server entry, not '" + operands->front() + "'");
+  if (!operands.empty() && HistoryKeyOf(operands.front()).empty())
+    return RejectCommandLine(kCommand, "takes a server entry, not '" + operands.front() + "'");
   const std::unique_ptr<HistoryStore> history = OpenHistory(kCommand);
   if (!history)
     return kFileFailed;
   if (line.forget_days)
     return Forget(*history, *line.forget_days);
-  const std::string key = operands->empty() ? "" : HistoryKeyOf(operands->front());
+  const std::string key = operands.empty() ? "" : HistoryKeyOf(operands.front());
   const int64_t since = line.since_days ? NowSeconds() - int64_t{*line.since_days} * kDaySeconds
                                         : std::numeric_limits<int64_t>::min();
   HistoryError error;

@@ -221,13 +221,13 @@ int RunNewgroupsCommand(std::span<const std::string> args) {
 
 int RunNewgroupsCommand(std::span<const std::string> args, ThreadStarter& threads) {
   NewgroupsCommandLine line;
-  const auto operands = ReadCommandArguments(kCommand, args, OptionRules(line));
-  if (!operands)
-    return kUsage;
-  if (line.help)
-    return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
-  if (!operands->empty())
-    return RejectCommandLine(kCommand, "takes no operand, not '" + operands->front() + "'");
+  const CommandLine command_line =
+      ReadCommandLine(kCommand, args, OptionRules(line), line.help, kHelp);
+  if (command_line.end_with)
+    return *command_line.end_with;
+  const std::vector<std::string>& operands = command_line.operands;
+  if (!operands.empty())
+    return RejectCommandLine(kCommand, "takes no operand, not '" + operands.front() + "'");
   std::optional<std::vector<std::string>> servers = ReadListFile(kCommand, line.servers_file);
   if (!servers)
     return kFileFailed;

@@ -143,14 +143,13 @@ int RunScanCommand(std::span<const std::string> args) {
 int RunScanCommand(std::span<const std::string> args, ThreadStarter& threads) {
   ScanCommandLine line;
   line.settings.netrc_file = HomeNetrcPath();
-  const auto operands = ReadCommandArguments(kCommand, args, OptionRules(line));
-  if (!operands)
-    return kUsage;
-  if (line.help) {
-    return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
-  }
-  if (!operands->empty())
-    return RejectCommandLine(kCommand, "takes no operand, not '" + operands->front() + "'");
+  const CommandLine command_line =
+      ReadCommandLine(kCommand, args, OptionRules(line), line.help, kHelp);
+  if (command_line.end_with)
+    return *command_line.end_with;
+  const std::vector<std::string>& operands = command_line.operands;
+  if (!operands.empty())
+    return RejectCommandLine(kCommand, "takes no operand, not '" + operands.front() + "'");
   const ScanSettings& settings = line.settings;
   std::optional<std::vector<std::string>> servers = ReadListFile(kCommand, settings.servers_file);
   if (!servers)

@@ -68,14 +68,13 @@ int RunSearchCommand(std::span<const std::string> args) {
       {"groups", 0, true, [&](const std::string& v) { groups_file = v; }},
       {"help", 'h', false, [&](const std::string&) { help = true; }},
   };
-  const auto operands = ReadCommandArguments(kCommand, args, rules);
-  if (!operands)
-    return kUsage;
-  if (help)
-    return WriteStandardOutput(kHelp).ok ? kDone : kFileFailed;
+  const CommandLine command_line = ReadCommandLine(kCommand, args, rules, help, kHelp);
+  if (command_line.end_with)
+    return *command_line.end_with;
+  const std::vector<std::string>& operands = command_line.operands;
   // The words as the window's field would hold them typed one after the other.
   std::string text;
-  for (const std::string& word : *operands)
+  for (const std::string& word : operands)
     text += (text.empty() ? "" : " ") + word;
   const std::optional<std::vector<std::string>> words = ParseSearchText(text);
   if (!words || words->empty())
