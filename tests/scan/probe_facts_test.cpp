@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,12 +62,13 @@ struct Probed {
   Lines commands;
 };
 
-Probed Probe(const NntpScript& script, bool learn_facts = true) {
+// Probes a server of `script` for kGroups, the request as `adjust` leaves it.
+Probed ProbeWith(const NntpScript& script, const std::function<void(ProbeRequest&)>& adjust) {
   FakeNntpServer server(script);
   ProbeRequest request = ProbeRequestFor("server.test", ServerEntry{"127.0.0.1", server.port()});
   request.read_timeout_ms = 2000;
   request.groups = kGroups;
-  request.learn_facts = learn_facts;
+  adjust(request);
   ConversationEngine engine(SystemResolve, 1);
   Probed probed;
   probed.result =
@@ -76,6 +78,10 @@ Probed Probe(const NntpScript& script, bool learn_facts = true) {
   EXPECT_TRUE(server.WaitAllClosed());
   probed.commands = server.commands();
   return probed;
+}
+
+Probed Probe(const NntpScript& script, bool learn_facts = true) {
+  return ProbeWith(script, [&](ProbeRequest& request) { request.learn_facts = learn_facts; });
 }
 
 // Equal cells, but for the speed text, which is a time measured.
@@ -240,21 +246,10 @@ NntpScript WantsALogin() {
 }
 
 Probed ProbeWithLogin(const NntpScript& script, const std::string& password, bool in_clear) {
-  FakeNntpServer server(script);
-  ProbeRequest request = ProbeRequestFor("server.test", ServerEntry{"127.0.0.1", server.port()});
-  request.read_timeout_ms = 2000;
-  request.groups = kGroups;
-  request.login = NetrcLogin{"ann", password};
-  request.password_in_clear = in_clear;
-  ConversationEngine engine(SystemResolve, 1);
-  Probed probed;
-  probed.result =
-      test_support::RunOnEngine<ProbeResult>(engine, [&](AsyncLineConnection& connection) {
-        return ProbeOn(connection, request, [] { return false; });
-      });
-  EXPECT_TRUE(server.WaitAllClosed());
-  probed.commands = server.commands();
-  return probed;
+  return ProbeWith(script, [&](ProbeRequest& request) {
+    request.login = NetrcLogin{"ann", password};
+    request.password_in_clear = in_clear;
+  });
 }
 
 TEST(ProbeFacts, AGroupThatWantsALoginIsAskedAgainAfterIt) {
