@@ -10,6 +10,11 @@ namespace orvandel {
 
 namespace {
 
+// A yes/no as the summaries keep it, 1 or 0 as SQLite stores it.
+std::optional<int64_t> AsInteger(const std::optional<bool>& value) {
+  return value ? std::optional<int64_t>(*value) : std::nullopt;
+}
+
 using history_sql::ErrorOf;
 using history_sql::GroupRow;
 using history_sql::ProbeRow;
@@ -178,14 +183,10 @@ bool HistoryStore::RecordScan(const ScanRecord& scan, HistoryError& error) {
     add_probe.Bind(14, server.tls_version);
     add_probe.Bind(15, server.capabilities);
     add_probe.Bind(16, server.login_required);
-    bool ok =
-        add_probe.StepOnce() &&
-        summaries.Add({scan_id, position, scan.when, server.key, server.entry, server.outcome,
-                       server.banner,
-                       server.posting ? std::optional<int64_t>(*server.posting) : std::nullopt,
-                       server.certificate_fingerprint,
-                       server.login_required ? std::optional<int64_t>(*server.login_required)
-                                             : std::nullopt});
+    bool ok = add_probe.StepOnce() &&
+              summaries.Add({scan_id, position, scan.when, server.key, server.entry, server.outcome,
+                             server.banner, AsInteger(server.posting),
+                             server.certificate_fingerprint, AsInteger(server.login_required)});
     for (const GroupRecord& group : server.groups) {
       if (!ok)
         break;
