@@ -56,15 +56,20 @@ class PlacedBox {
   ListBox box;
 };
 
-// How wide row `row` must be for the box's delegate to draw it whole.
-int NeededWidth(ListBox& box, int row) {
+// The style option the box's delegate draws and measures its rows with.
+QStyleOptionViewItem RowOption(ListBox& box) {
   QStyleOptionViewItem option;
   option.initFrom(&box);
   option.widget = &box;
   option.font = box.font();
   option.fontMetrics = QFontMetrics(option.font);
   option.decorationPosition = QStyleOptionViewItem::Left;
-  return box.itemDelegate()->sizeHint(option, box.model()->index(row, 0)).width();
+  return option;
+}
+
+// How wide row `row` must be for the box's delegate to draw it whole.
+int NeededWidth(ListBox& box, int row) {
+  return box.itemDelegate()->sizeHint(RowOption(box), box.model()->index(row, 0)).width();
 }
 
 // How wide the rows are laid out: what the viewport shows and what the bar scrolls to.
@@ -189,12 +194,7 @@ TEST(ListBoxWideRowsTest, ARowAPixelWiderThanItsMeasureIsDrawnWholeNotCutShort) 
   bar.setValue(bar.maximum());
   test_support::Pump(20);
   // What the row looks like drawn with all the room it needs, at the same place.
-  QStyleOptionViewItem option;
-  option.initFrom(&box);
-  option.widget = &box;
-  option.font = box.font();
-  option.fontMetrics = QFontMetrics(option.font);
-  option.decorationPosition = QStyleOptionViewItem::Left;
+  QStyleOptionViewItem option = RowOption(box);
   option.rect = QRect(-bar.value(), 0, needed, box.RowHeight());
   option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
   QImage whole(box.viewport()->width(), box.RowHeight(), QImage::Format_RGB32);
