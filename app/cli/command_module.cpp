@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/cli/exit_status.h"
@@ -49,11 +49,8 @@ struct ModuleFile {
 ModuleFile MakeMemoryFile() {
   ModuleFile file;
   file.fd = UniqueFd(::memfd_create("orvandel-cli-commands", MFD_CLOEXEC));
-  if (file.fd.valid()) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", file.fd.get());
-    file.path = path;
-  }
+  if (file.fd.valid())
+    file.path = "/proc/self/fd/" + std::to_string(file.fd.get());
   return file;
 }
 
