@@ -26,7 +26,7 @@ bool HistoryJobs::Post(std::function<void()> job) {
   if (thread_.joinable())
     thread_.join();
   try {
-    thread_ = std::thread([this] { Drain(); });
+    thread_ = threads_.Start([this] { Drain(); });
   } catch (const std::system_error&) {
     jobs_.pop_back();
     return false;

@@ -15,12 +15,14 @@
 #include "app/base/condition.h"
 #include "app/base/mutex.h"
 #include "app/base/thread_annotations.h"
+#include "app/base/thread_starter.h"
 
 namespace orvandel {
 
 class HistoryJobs {
  public:
-  HistoryJobs() = default;
+  // REQUIRES: `threads` outlives the jobs; it makes each thread that runs them.
+  explicit HistoryJobs(ThreadStarter& threads = SystemThreads()) : threads_(threads) {}
   // Runs every job handed over, then joins its thread.
   ~HistoryJobs();
   HistoryJobs(const HistoryJobs&) = delete;
@@ -40,8 +42,9 @@ class HistoryJobs {
   // The thread's body: runs jobs until none is left.
   void Drain() EXCLUDES(mutex_);
 
-  Mutex mutex_;     // a leaf: nothing else is taken while it is held
-  Condition idle_;  // signalled when draining_ goes false
+  ThreadStarter& threads_;  // makes the thread that runs the jobs
+  Mutex mutex_;             // a leaf: nothing else is taken while it is held
+  Condition idle_;          // signalled when draining_ goes false
   std::deque<std::function<void()>> jobs_ GUARDED_BY(mutex_);  // handed over, not started
   bool draining_ GUARDED_BY(mutex_) = false;                   // the thread runs Drain
   std::thread thread_ GUARDED_BY(mutex_);  // the newest Drain's; joinable until joined

@@ -17,12 +17,14 @@
 #include "app/history/history_store.h"
 #include "tests/support/history_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_refusal.h"
 
 namespace orvandel {
 namespace {
 
 using test_support::OneFailedServerScan;
 using test_support::OpenHistoryOrFail;
+using test_support::RefusableThreads;
 using test_support::SqlConnection;
 using test_support::SqlFirstRow;
 using test_support::SqlNumber;
@@ -67,6 +69,23 @@ TEST(HistoryJobs, RunInOrderOffTheCallerAndTheirEndWaitsForThem) {
   ASSERT_TRUE(jobs.Post([&] { later = !later; }));
   jobs.WaitIdle();
   EXPECT_FALSE(later);
+}
+
+// The jobs' thread comes from the starter they are handed: when it refuses, Post says so and the
+// job never runs; once threads start again the next job runs.
+TEST(HistoryJobs, ARefusedThreadRunsNothingAndIsSaid) {
+  RefusableThreads threads;
+  HistoryJobs jobs(threads);
+  threads.RefuseAfter(0);
+  bool ran = false;
+  EXPECT_FALSE(jobs.Post([&] { ran = true; }));
+  jobs.WaitIdle();
+  EXPECT_FALSE(ran);
+  threads.AllowAll();
+  EXPECT_TRUE(jobs.Post([&] { ran = true; }));
+  jobs.WaitIdle();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(threads.started(), 1);
 }
 
 // The window ends its process with std::_Exit: a scan still waiting for another writer's lock
